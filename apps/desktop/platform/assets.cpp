@@ -1,0 +1,39 @@
+#include "platform/assets.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qb {
+
+std::string headerValue(const Headers& headers, std::string_view name) {
+  for (const auto& [k, v] : headers) {
+    if (k.size() == name.size() &&
+        std::equal(k.begin(), k.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        })) {
+      return v;
+    }
+  }
+  return {};
+}
+
+namespace {
+class MemoryBody final : public BodyReader {
+ public:
+  explicit MemoryBody(std::string data) : data_(std::move(data)) {}
+  Result<std::size_t> read(char* buf, std::size_t n) override {
+    std::size_t k = std::min(n, data_.size() - pos_);
+    std::memcpy(buf, data_.data() + pos_, k);
+    pos_ += k;
+    return k;
+  }
+
+ private:
+  std::string data_;
+  std::size_t pos_ = 0;
+};
+}  // namespace
+
+std::unique_ptr<BodyReader> memoryBody(std::string data) { return std::make_unique<MemoryBody>(std::move(data)); }
+
+}  // namespace qb

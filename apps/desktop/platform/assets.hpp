@@ -1,0 +1,51 @@
+#pragma once
+// The app origin's HTTP handler, independent of the webview: a request goes in, a response with a
+// streamed body comes out. The GTK backend adapts it to WebKit's custom URI scheme.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/error.hpp"
+
+namespace qb {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// Case-insensitive lookup; empty when absent.
+std::string headerValue(const Headers& headers, std::string_view name);
+
+struct AssetRequest {
+  std::string method;  // "GET", "HEAD", ...
+  std::string path;    // the URL's path as sent, still percent-encoded, without query or fragment
+  std::string query;   // without the leading "?"
+  Headers headers;
+};
+
+class BodyReader {
+ public:
+  virtual ~BodyReader() = default;
+  // Reads up to n bytes into buf; 0 means the end of the body.
+  virtual Result<std::size_t> read(char* buf, std::size_t n) = 0;
+};
+
+struct AssetResponse {
+  int status = 200;
+  std::string reason = "OK";
+  Headers headers;
+  std::unique_ptr<BodyReader> body;  // null: no body
+};
+
+class AssetHandler {
+ public:
+  virtual ~AssetHandler() = default;
+  // Called on any thread; must not touch GTK.
+  virtual AssetResponse serve(const AssetRequest& request) = 0;
+};
+
+// A body held in memory (index.html, error texts).
+std::unique_ptr<BodyReader> memoryBody(std::string data);
+
+}  // namespace qb

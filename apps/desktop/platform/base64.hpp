@@ -1,0 +1,13 @@
+#pragma once
+// Byte arrays cross the bridge as Base64 text.
+#include <string>
+#include <string_view>
+
+#include "platform/error.hpp"
+
+namespace qb {
+
+std::string base64Encode(std::string_view bytes);
+Result<std::string> base64Decode(std::string_view text);
+
+}  // namespace qb

@@ -1,0 +1,98 @@
+#include "platform/fsutil.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <sstream>
+
+namespace qb {
+namespace {
+
+std::mutex faultMu;
+std::function<bool(std::string_view)> faultHook;
+
+bool faulted(std::string_view step) {
+  std::lock_guard lock(faultMu);
+  return faultHook && faultHook(step);
+}
+
+std::string errnoText() { return std::strerror(errno); }
+
+std::string tempSuffix() {
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  static const char* hex = "0123456789abcdef";
+  std::string s = ".tmp-";
+  auto v = rng();
+  for (int i = 0; i < 12; ++i) s += hex[(v >> (i * 4)) & 0xf];
+  return s;
+}
+
+}  // namespace
+
+void setWriteFaultForTesting(std::function<bool(std::string_view step)> fault) {
+  std::lock_guard lock(faultMu);
+  faultHook = std::move(fault);
+}
+
+Status fsyncDir(const std::filesystem::path& dir) {
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail("open " + dir.string() + ": " + errnoText());
+  int rc = ::fsync(fd);
+  int saved = errno;
+  ::close(fd);
+  if (rc != 0) return fail("fsync " + dir.string() + ": " + std::strerror(saved));
+  return {};
+}
+
+Status writeFileAtomic(const std::filesystem::path& path, std::string_view data, std::filesystem::perms perms) {
+  auto dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  auto tmp = dir / (path.filename().string() + tempSuffix());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(perms));
+  if (fd < 0) return fail("create " + tmp.string() + ": " + errnoText());
+  auto abandon = [&](std::string msg) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return fail(std::move(msg));
+  };
+  // The umask must not widen or narrow what the caller asked for.
+  if (::fchmod(fd, static_cast<mode_t>(perms)) != 0) return abandon("chmod " + tmp.string() + ": " + errnoText());
+  std::size_t off = 0;
+  while (off < data.size()) {
+    if (faulted("write")) return abandon("write " + tmp.string() + ": injected fault");
+    ssize_t n = ::write(fd, data.data() + off, data.size() - off);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return abandon("write " + tmp.string() + ": " + errnoText());
+    }
+    off += static_cast<std::size_t>(n);
+  }
+  if (faulted("fsync") || ::fsync(fd) != 0) return abandon("fsync " + tmp.string() + ": " + errnoText());
+  if (::close(fd) != 0) {
+    ::unlink(tmp.c_str());
+    return fail("close " + tmp.string() + ": " + errnoText());
+  }
+  if (faulted("rename") || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    auto msg = "rename " + tmp.string() + ": " + errnoText();
+    ::unlink(tmp.c_str());
+    return fail(msg);
+  }
+  return fsyncDir(dir);
+}
+
+Result<std::string> readWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("open " + path.string() + ": " + errnoText());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return fail("read " + path.string() + ": read error");
+  return ss.str();
+}
+
+}  // namespace qb

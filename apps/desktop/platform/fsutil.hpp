@@ -1,0 +1,21 @@
+#pragma once
+// File writes that never leave a half-written file: temp file in the same folder, write, fsync,
+// rename over the target, fsync of the folder.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/error.hpp"
+
+namespace qb {
+
+Status writeFileAtomic(const std::filesystem::path& path, std::string_view data,
+                       std::filesystem::perms perms = std::filesystem::perms(0644));
+Result<std::string> readWholeFile(const std::filesystem::path& path);
+Status fsyncDir(const std::filesystem::path& dir);
+
+// Tests stop a write at a named step ("write", "fsync", "rename") to prove the old file survives.
+void setWriteFaultForTesting(std::function<bool(std::string_view step)> fault);
+
+}  // namespace qb
