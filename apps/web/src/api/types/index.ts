@@ -1,0 +1,13 @@
+// Server records exactly as they arrive (snake_case keys, plain objects).
+export type * from './envelope'
+export type * from './role'
+export type * from './user'
+export type * from './company'
+export type * from './gitea'
+export type * from './instance'
+export type * from './auth'
+export type * from './invite'
+export type * from './notification'
+export type * from './client'
+export type * from './project'
+export type * from './incident'

@@ -1,0 +1,44 @@
+export type ProjectRole = 'read' | 'dev' | 'qa' | 'pm'
+export type Methodology = 'scrum' | 'kanban'
+
+/** A CI run as shown beside a repository. */
+export interface RunSummary {
+  id: string
+  status: 'queued' | 'in_progress' | 'completed' | (string & {})
+  conclusion: 'success' | 'failure' | 'cancelled' | 'skipped' | null | (string & {})
+  started_at?: string
+  completed_at?: string
+}
+
+/** Element of a project's `repos`. */
+export interface ProjectRepo {
+  /** Used in every `/project-repos/{id}/...` path. */
+  id: string
+  /** `owner/name` in Gitea. */
+  full_name: string
+  default_branch: string
+  html_url: string
+  latest_run?: RunSummary
+}
+
+/** Element of `GET /projects`, and `GET /projects/{id}`. */
+export interface Project {
+  /** A UUID. */
+  id: string
+  name: string
+  notes: string
+  client_id: string
+  client_name: string
+  client_is_internal: boolean
+  owner_only: boolean
+  methodology: Methodology
+  /** Missing means `read`. */
+  my_role?: ProjectRole
+  repos: ProjectRepo[]
+  default_board?: { project_repo_id: string; board_id: string }
+}
+
+/** Reply `data` of `GET /projects/favorites`. */
+export interface ProjectFavorites {
+  project_ids: string[]
+}
