@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# make bench: every benchmark, each printing its own figures.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+dir=apps/desktop/build/bench
+npm run build -w apps/web --silent >/dev/null && scripts/sync-frontend.sh
+cmake -S apps/desktop -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLBANK_BENCH=ON -DQUILLBANK_TESTS=OFF -DQUILLBANK_VERSION=1.0.0 >/dev/null
+cmake --build "$dir" -j "$(nproc)" >/dev/null || { echo "bench: build failed"; exit 1; }
+rc=0
+for b in "$dir"/bench_*; do
+  [[ -x "$b" ]] || continue
+  echo "== $(basename "$b")"
+  "$b" || rc=1
+done
+for s in apps/desktop/bench/*.sh; do
+  [[ -x "$s" ]] || continue
+  echo "== $(basename "$s")"
+  QUILLBANK_BIN="$dir/quillbank" "$s" || rc=1
+done
+for s in apps/web/build/chunk-sizes.mjs; do
+  [[ -f "$s" ]] || continue
+  echo "== web chunk sizes"
+  node "$s" || rc=1
+done
+exit $rc
