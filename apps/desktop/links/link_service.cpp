@@ -1,0 +1,22 @@
+#include "links/link_service.hpp"
+
+#include <utility>
+
+namespace qb {
+
+std::string LinkService::TakePending() {
+  std::lock_guard lock(mu_);
+  return std::exchange(pending_, std::string());
+}
+
+void LinkService::set(std::string route) {
+  std::lock_guard lock(mu_);
+  pending_ = std::move(route);
+}
+
+void registerLinkService(ServiceRegistry& registry, LinkService& links) {
+  registry.add("LinkService", "TakePending",
+               [&links](const nlohmann::json&) -> Result<nlohmann::json> { return nlohmann::json(links.TakePending()); });
+}
+
+}  // namespace qb
