@@ -1,0 +1,107 @@
+import type { Permission, ProjectRole, User } from '../../web/src/api/types/index.ts'
+import type { ClientRec, MembershipRec, ProjectRec, Store, UserRec } from './store.ts'
+
+/** Every permission string, in the catalogue's order, with its label and group. */
+export const PERMISSION_CATALOGUE: { key: Permission; label: string; group: string }[] = [
+  { key: 'projects.read', label: 'View projects', group: 'Projects' },
+  { key: 'projects.write', label: 'Create and edit projects', group: 'Projects' },
+  { key: 'projects.issues', label: 'Write issues', group: 'Projects' },
+  { key: 'projects.ci', label: 'Run and cancel workflows', group: 'Projects' },
+  { key: 'clients.read', label: 'View clients', group: 'Clients' },
+  { key: 'clients.write', label: 'Create and edit clients', group: 'Clients' },
+  { key: 'clients.owner_only', label: 'See owner-only clients', group: 'Clients' },
+  { key: 'proposals.read', label: 'View proposals and the pipeline', group: 'Proposals' },
+  { key: 'proposals.write', label: 'Edit proposals and the catalog', group: 'Proposals' },
+  { key: 'users.manage', label: 'Manage the team', group: 'Team' },
+  { key: 'roles.manage', label: 'Manage roles', group: 'Team' },
+  { key: 'incidents.read', label: 'View incidents', group: 'Monitoring' },
+  { key: 'incidents.ack', label: 'Acknowledge incidents', group: 'Monitoring' },
+  { key: 'monitors.read', label: 'View status and monitors', group: 'Monitoring' },
+  { key: 'monitors.write', label: 'Edit monitors', group: 'Monitoring' },
+  { key: 'alerts.manage', label: 'Manage alert channels', group: 'Monitoring' },
+  { key: 'maintenance.manage', label: 'Manage maintenance windows', group: 'Monitoring' },
+  { key: 'servers.read', label: 'View servers', group: 'Servers' },
+  { key: 'servers.manage', label: 'Manage servers and agents', group: 'Servers' },
+  { key: 'scope.all', label: 'See every client and project', group: 'Access' },
+]
+
+export const ALL_PERMISSIONS: Permission[] = PERMISSION_CATALOGUE.map((p) => p.key)
+
+/** Rank of a member without any role: junior to every role. */
+export const NO_ROLE_RANK = 1000
+
+/** What one user may do in one company. */
+export interface Access {
+  member: MembershipRec
+  permissions: Set<Permission>
+  rank: number
+  isOwner: boolean
+  /** Owner, or holds `clients.owner_only`: sees owner-only records, acts on every rank. */
+  ownerHolder: boolean
+  scopeAll: boolean
+}
+
+export function accessFor(store: Store, member: MembershipRec): Access {
+  const roles = store.rolesOf(member)
+  const permissions = new Set<Permission>()
+  for (const r of roles) for (const p of r.permissions) permissions.add(p)
+  const isOwner = roles.some((r) => r.name === 'Owner')
+  return {
+    member,
+    permissions,
+    rank: roles.length ? Math.min(...roles.map((r) => r.position)) : NO_ROLE_RANK,
+    isOwner,
+    ownerHolder: isOwner || permissions.has('clients.owner_only'),
+    scopeAll: permissions.has('scope.all'),
+  }
+}
+
+export function canSeeClient(a: Access, c: ClientRec): boolean {
+  if (c.company_id !== a.member.company_id) return false
+  if (c.owner_only && !a.ownerHolder) return false
+  return a.scopeAll || a.member.client_ids.includes(c.id)
+}
+
+export function canSeeProject(store: Store, a: Access, p: ProjectRec): boolean {
+  if (p.company_id !== a.member.company_id) return false
+  const client = store.state.clients.find((c) => c.id === p.client_id)
+  if ((p.owner_only || client?.owner_only) && !a.ownerHolder) return false
+  if (a.scopeAll) return true
+  return a.member.project_ids.includes(p.id) || (client !== undefined && a.member.client_ids.includes(client.id))
+}
+
+export function projectRole(a: Access, projectId: string): ProjectRole {
+  return a.member.project_roles[projectId] ?? (a.isOwner ? 'pm' : 'read')
+}
+
+/** The user as `GET /users/me` answers it, for the given company (or none). */
+export function userRecord(store: Store, u: UserRec, access: Access | null): User {
+  const roles = access ? store.rolesOf(access.member) : []
+  const companyClients = access ? store.state.clients.filter((c) => canSeeClient(access, c)) : []
+  const companyProjects = access ? store.state.projects.filter((p) => canSeeProject(store, access, p)) : []
+  return {
+    id: u.id,
+    username: u.username,
+    full_name: u.full_name,
+    email: u.email,
+    avatar_url: avatarUrl(u),
+    created_at: u.created_at,
+    roles: roles.map((r) => ({ id: r.id, name: r.name, color: r.color })),
+    permissions: access ? ALL_PERMISSIONS.filter((p) => access.permissions.has(p)) : [],
+    rank: access ? access.rank : NO_ROLE_RANK,
+    scope: {
+      all: access ? access.scopeAll : false,
+      client_ids: access ? (access.scopeAll ? [] : companyClients.map((c) => c.id)) : [],
+      project_ids: access ? (access.scopeAll ? [] : companyProjects.filter((p) => access.member.project_ids.includes(p.id)).map((p) => p.id)) : [],
+    },
+    must_change_password: u.must_change_password,
+    gitea_login: u.gitea_login,
+    gitea_user_id: u.gitea_user_id,
+    is_site_admin: u.is_site_admin,
+    can_create_company: u.is_site_admin || store.state.settings.allow_org_creation,
+  }
+}
+
+export function avatarUrl(u: UserRec): string {
+  return u.avatar ? `/api/v1/users/${u.id}/avatar?v=${u.avatar_version}` : ''
+}

@@ -1,0 +1,25 @@
+import type { Context } from 'hono'
+import type { Ctx } from '../context.ts'
+import { HttpError } from './http.ts'
+
+export function clientIp(c: Context): string {
+  const env = c.env as { incoming?: { socket?: { remoteAddress?: string } } } | undefined
+  return env?.incoming?.socket?.remoteAddress ?? 'local'
+}
+
+/** Refuse with 429 while `key` has `limit` failures inside the window. */
+export function tooMany(ctx: Ctx, key: string, limit: number, windowMs: number, message: string): void {
+  const wait = ctx.limiter.blockedFor(key, limit, windowMs)
+  if (wait > 0) throw new HttpError(429, 'too_many_attempts', message, { 'Retry-After': String(Math.ceil(wait / 1000)) })
+}
+
+export const LOGIN_LIMIT = { limit: 5, windowMs: 15 * 60_000 }
+export const LINK_LIMIT = { limit: 10, windowMs: 60_000 }
+export const LINK_BUSY = 'Too many attempts. Wait a minute and try again.'
+
+/** Link tokens (invites, resets, setup) are guessed per address: count failures, refuse when too many. */
+export function linkGuard(ctx: Ctx, c: Context): { key: string; fail: () => void } {
+  const key = `link:${clientIp(c)}`
+  tooMany(ctx, key, LINK_LIMIT.limit, LINK_LIMIT.windowMs, LINK_BUSY)
+  return { key, fail: () => ctx.limiter.fail(key) }
+}

@@ -1,0 +1,109 @@
+import type { Context, MiddlewareHandler } from 'hono'
+import type { Permission } from '../../web/src/api/types/index.ts'
+import { accessFor } from './access.ts'
+import type { Ctx, Env, Session } from './context.ts'
+import { HttpError, forbidden } from './lib/http.ts'
+import { digest, newId, newToken } from './lib/ids.ts'
+import type { UserRec } from './store.ts'
+
+export function issueSession(ctx: Ctx, user: UserRec): { access_token: string; refresh_token: string; expires_in: number } {
+  const now = ctx.clock.now()
+  const refresh = newToken('qbr_')
+  const refreshId = newId()
+  ctx.store.state.refresh_tokens.push({
+    id: refreshId,
+    hash: digest(refresh),
+    user_id: user.id,
+    created_at: ctx.clock.iso(now),
+    expires_at: ctx.clock.iso(now + ctx.opts.refreshTtlMs),
+    revoked_at: null,
+  })
+  return { access_token: issueAccess(ctx, user.id, refreshId), refresh_token: refresh, expires_in: Math.round(ctx.opts.accessTtlMs / 1000) }
+}
+
+export function issueAccess(ctx: Ctx, userId: string, refreshId: string): string {
+  const now = ctx.clock.now()
+  const token = newToken('qba_')
+  // Drop access tokens that ran out long ago, so the store does not grow without end.
+  ctx.store.state.access_tokens = ctx.store.state.access_tokens.filter((t) => Date.parse(t.expires_at) > now - 86_400_000)
+  ctx.store.state.access_tokens.push({ hash: digest(token), user_id: userId, refresh_id: refreshId, expires_at: ctx.clock.iso(now + ctx.opts.accessTtlMs) })
+  return token
+}
+
+/** Revoke sessions of a user: one, all, or all but one. */
+export function revokeSessions(ctx: Ctx, userId: string, which: { only?: string; except?: string } = {}): void {
+  const at = ctx.clock.iso()
+  const hit = (id: string) => (which.only !== undefined ? id === which.only : id !== which.except)
+  for (const r of ctx.store.state.refresh_tokens) if (r.user_id === userId && r.revoked_at === null && hit(r.id)) r.revoked_at = at
+  ctx.store.state.access_tokens = ctx.store.state.access_tokens.filter((t) => !(t.user_id === userId && hit(t.refresh_id)))
+}
+
+export function bearer(c: Context): string | null {
+  const h = c.req.header('authorization') ?? ''
+  const m = /^Bearer\s+(\S+)$/i.exec(h)
+  return m ? m[1]! : null
+}
+
+const unauthorized = (message: string, code: string) => new HttpError(401, code, message, { 'WWW-Authenticate': 'Bearer' })
+
+/** The session of a valid access token, or a 401. */
+export function authenticate(ctx: Ctx, c: Context): { user: UserRec; refreshId: string } {
+  const token = bearer(c)
+  if (!token) throw unauthorized('Sign in to continue.', 'unauthorized')
+  const rec = ctx.store.state.access_tokens.find((t) => t.hash === digest(token))
+  if (!rec) throw unauthorized('Your session is no longer valid. Sign in again.', 'token_invalid')
+  if (Date.parse(rec.expires_at) <= ctx.clock.now()) throw unauthorized('Your session has expired.', 'token_expired')
+  const refresh = ctx.store.state.refresh_tokens.find((r) => r.id === rec.refresh_id)
+  const user = ctx.store.user(rec.user_id)
+  if (!user || !refresh || refresh.revoked_at !== null) throw unauthorized('Your session is no longer valid. Sign in again.', 'token_invalid')
+  if (user.disabled) throw unauthorized('Your account is disabled.', 'account_disabled')
+  return { user, refreshId: rec.refresh_id }
+}
+
+export interface AuthOptions {
+  /** Open to a user who still has to replace a temporary password. */
+  tempPasswordOk?: boolean
+  /** The path names its company itself; `X-Company-ID` is not checked. */
+  ignoreCompanyHeader?: boolean
+}
+
+/**
+ * Signed-in routes: a valid access token; a user with a temporary password only reaches the password change;
+ * `X-Company-ID` must name a company the user belongs to, otherwise the first company is used.
+ */
+export function auth(ctx: Ctx, opts: AuthOptions = {}): MiddlewareHandler<Env> {
+  return async (c, next) => {
+    const { user, refreshId } = authenticate(ctx, c)
+    if (user.must_change_password && !opts.tempPasswordOk)
+      throw forbidden('You must change your temporary password first.', 'password_change_required')
+    const session: Session = { user, refreshId, company: null, access: null }
+    const header = opts.ignoreCompanyHeader ? undefined : c.req.header('x-company-id')?.trim()
+    if (header) {
+      const m = ctx.store.membership(user.id, header)
+      if (!m) throw forbidden('You are not a member of this company.', 'not_a_member')
+      session.company = ctx.store.company(header) ?? null
+      session.access = accessFor(ctx.store, m)
+    } else {
+      const m = ctx.store.membershipsOf(user.id)[0]
+      if (m) {
+        session.company = ctx.store.company(m.company_id) ?? null
+        session.access = accessFor(ctx.store, m)
+      }
+    }
+    c.set('session', session)
+    await next()
+  }
+}
+
+/** The active company's access, or a 403 when the user has no company. */
+export function companyAccess(c: Context<Env>) {
+  const s = c.get('session')
+  if (!s.company || !s.access) throw forbidden('You are not a member of any company.', 'not_a_member')
+  return { company: s.company, access: s.access, user: s.user }
+}
+
+export function requirePermission(c: Context<Env>, ...any: Permission[]) {
+  const a = companyAccess(c)
+  if (!any.some((p) => a.access.permissions.has(p))) throw forbidden('You do not have permission to do this.', 'permission_denied')
+  return a
+}
