@@ -15,6 +15,10 @@
 
 namespace qb::net {
 
+// Asked before following each redirect: the URL answered with the redirect, the resolved target and
+// the redirect's number (starting at 1). An error refuses it and becomes the request's error.
+using RedirectHook = std::function<Status(const std::string& from, const std::string& to, int count)>;
+
 struct ClientOptions {
   // Limit on every request of this client, on top of each request's own deadline; zero = none.
   std::chrono::milliseconds overallTimeout{0};
@@ -32,8 +36,9 @@ struct Request {
   std::size_t maxBytes = std::numeric_limits<std::size_t>::max();
   // Asked before following each redirect (count starts at 1); answer an error to refuse it.
   // Without a hook redirects are not followed.
-  std::function<Status(const std::string& from, const std::string& to, int count)> onRedirect;
-  // When set, the body is streamed here instead of being kept; answer an error to stop.
+  RedirectHook onRedirect;
+  // When set, a 2xx answer's body is streamed here instead of being kept (other answers are error pages
+  // and are kept in Response::body, under the same cap); answer an error to stop the request with it.
   std::function<Status(std::string_view chunk)> sink;
   // Set to true from another thread to cancel.
   const std::atomic<bool>* cancel = nullptr;
@@ -64,6 +69,18 @@ class Client {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The usual policy: follow up to maxRedirects redirects, then fail with "stopped after N redirects".
+RedirectHook followRedirects(int maxRedirects = 10);
+
+// The host of an absolute http(s) URL with its port when one is written ("example.com:8443"), in lower
+// case; empty when the URL does not parse. Same-host redirect rules compare these.
+std::string hostOf(const std::string& url);
+
+// Endings of the error texts for a passed deadline (request or client time-out) and for cancellation:
+// "GET <url>: deadline exceeded", "GET <url>: canceled".
+inline constexpr std::string_view kDeadlineExceeded = "deadline exceeded";
+inline constexpr std::string_view kCanceled = "canceled";
 
 // The status line for messages: "404 Not Found" (reason phrase from the standard table when the server
 // sent none).
