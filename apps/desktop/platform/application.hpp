@@ -1,0 +1,63 @@
+#pragma once
+// The desktop application: windows, the menu, application events, bound services and the app
+// origin's asset handler. newApplication() is implemented by the platform backend (platform/gtk).
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/assets.hpp"
+#include "platform/embedded.hpp"
+#include "platform/error.hpp"
+#include "platform/events.hpp"
+#include "platform/logger.hpp"
+#include "platform/menu.hpp"
+#include "platform/services.hpp"
+#include "platform/window.hpp"
+
+namespace qb {
+
+// The app origin. Storage is per origin, so neither may change; "quillbank" is the deep-link scheme.
+inline constexpr std::string_view kAppScheme = "qbapp";
+inline constexpr std::string_view kAppOrigin = "qbapp://app";
+// The desktop id: the .desktop file is <id>.desktop and notifications are sent under it.
+inline constexpr std::string_view kApplicationId = "app.quillbank.Quillbank";
+
+struct ApplicationOptions {
+  std::string name;         // also the label of the application menu and its About and Quit items
+  std::string description;
+  std::string version;      // shown in About and in the user agent ("Quillbank/<version>")
+  // Serves every request of the app origin. When null, the framework serves `builtin` itself.
+  std::shared_ptr<AssetHandler> assets;
+  EmbeddedFS builtin;
+  // Development set-up: when set, every request of the app origin is forwarded to this server.
+  std::string devServerURL;
+  ServiceRegistry* services = nullptr;  // the bound services; must outlive the application
+  std::shared_ptr<Logger> logger;       // null: structured lines on standard error
+};
+
+class Application {
+ public:
+  virtual ~Application() = default;
+
+  // Creates a window. From any thread; the handle is usable at once (work is queued in order).
+  virtual std::shared_ptr<Window> newWindow(const WindowOptions& options) = 0;
+  // Installs the application menu (main thread, before or while running).
+  virtual void setMenu(Menu menu) = 0;
+  virtual Events& events() = 0;
+  virtual Logger& logger() = 0;
+  // Runs fn on the main thread, after everything queued before it.
+  virtual void post(std::function<void()> fn) = 0;
+  // Addresses handed to the program (command line of this or of a second launch); main thread.
+  virtual void onOpenURLs(std::function<void(const std::vector<std::string>& urls)> handler) = 0;
+  // Runs the main loop until the last window has closed or quit() was called. argv: the process's
+  // arguments; options are ignored, other arguments are addresses to open.
+  virtual Status run(int argc, char** argv) = 0;
+  // Closes every window (closing handlers run) and ends run().
+  virtual void quit() = 0;
+};
+
+std::unique_ptr<Application> newApplication(ApplicationOptions options);
+
+}  // namespace qb
