@@ -1,0 +1,97 @@
+// Start-up. The order matters: tokens before the session check, the router before mounting, and the
+// ready handshake with the shell last, once the page is on screen.
+import { createHead } from '@unhead/vue/client'
+import { createPinia } from 'pinia'
+import { createApp, defineComponent, watch } from 'vue'
+import { RouterLink } from 'vue-router'
+import App from './App.vue'
+import { $api } from './api/client'
+import { formatPageTitle } from './composables/pageTitle'
+import { clearAll } from './composables/useKeyedQuery'
+import { showNewVersionToast, startManifestPoll } from './composables/useNewVersion'
+import {
+  initTokenStorage,
+  interceptExternalLinks,
+  isDesktop,
+  isSettingsWindow,
+  liveUiReady,
+  onUiUpdateReady,
+  openExternal,
+  runtimeConfig,
+  setupDeepLinks,
+} from './platform'
+import { wireAppEvents } from './platform/appEvents'
+import { createAppRouter } from './router'
+import { installChunkReloadRecovery } from './router/chunkReload'
+import { useAuthStore } from './stores/auth'
+
+// The theme's entry style sheet, once it exists.
+import.meta.glob('./styles/main.css', { eager: true })
+// Web-push re-registration lives with the inbox.
+const pushModules = import.meta.glob<{ reregisterPush?: () => unknown }>('./composables/usePush.ts')
+
+declare module 'vue' {
+  interface ComponentCustomProperties {
+    $api: typeof $api
+  }
+}
+
+const Passthrough = defineComponent({
+  name: 'ClientOnly',
+  setup: (_props, { slots }) => () => slots.default?.(),
+})
+
+async function start() {
+  interceptExternalLinks()
+
+  const app = createApp(App)
+  const pinia = createPinia()
+  app.use(pinia)
+  app.use(createHead({ init: [{ titleTemplate: (title?: string) => formatPageTitle(title) }] }))
+  app.component('AppLink', RouterLink)
+  app.component('ClientOnly', Passthrough)
+
+  await initTokenStorage()
+
+  app.config.globalProperties.$api = $api
+
+  const auth = useAuthStore(pinia)
+  watch(
+    () => auth.user?.id,
+    (id, previous) => {
+      // Another person's data must never show from the cache.
+      if (previous && id !== previous) clearAll()
+    },
+  )
+
+  if (auth.hasTokens) await auth.checkAuth().catch(() => false)
+
+  const router = createAppRouter()
+  app.use(router)
+  if (!isDesktop) installChunkReloadRecovery(router)
+  app.mount('#app')
+
+  if (!isSettingsWindow) {
+    setupDeepLinks((route) => {
+      if (/^https?:\/\//i.test(route)) void openExternal(route)
+      else if (route.startsWith('/')) void router.push(route).catch(() => {})
+    })
+  }
+
+  wireAppEvents(router)
+
+  for (const load of Object.values(pushModules)) {
+    load()
+      .then((m) => m.reregisterPush?.())
+      .catch(() => {})
+  }
+
+  await liveUiReady(runtimeConfig.appVersion).catch(() => {})
+
+  if (!isSettingsWindow) {
+    if (isDesktop) onUiUpdateReady((_version, notes) => showNewVersionToast(notes))
+    else startManifestPoll({ appVersion: runtimeConfig.appVersion, onNewVersion: showNewVersionToast })
+  }
+}
+
+void start()

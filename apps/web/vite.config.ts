@@ -1,0 +1,63 @@
+import { readFileSync } from 'node:fs'
+import { fileURLToPath } from 'node:url'
+import tailwindcss from '@tailwindcss/vite'
+import vue from '@vitejs/plugin-vue'
+import { defineConfig } from 'vite'
+import VueRouter from 'vue-router/vite'
+import { uiManifest } from './build/ui-manifest.ts'
+
+const here = (p: string) => fileURLToPath(new URL(p, import.meta.url))
+const pkg = JSON.parse(readFileSync(here('./package.json'), 'utf8')) as { version: string }
+
+export default defineConfig({
+  root: here('.'),
+  publicDir: 'static',
+  plugins: [
+    VueRouter({
+      routesFolder: 'src/pages',
+      // Components that live beside pages are not routes.
+      exclude: ['src/pages/**/components/**', 'src/pages/**/_*'],
+      caseSensitive: true,
+      dts: false,
+      watch: !process.env.CI && !process.env.VITEST,
+    }),
+    vue(),
+    tailwindcss(),
+    uiManifest({
+      version: pkg.version,
+      changelog: here('./CHANGELOG.json'),
+      chunkReport: here('./.build/chunks.json'),
+    }),
+  ],
+  resolve: {
+    alias: { '@': here('./src') },
+  },
+  define: {
+    // The hosted server a desktop build talks to when the shell names none.
+    __DEFAULT_SERVER_ORIGIN__: JSON.stringify(process.env.VITE_DEFAULT_SERVER_ORIGIN ?? ''),
+  },
+  build: {
+    outDir: 'dist',
+    emptyOutDir: true,
+    target: 'es2022',
+    sourcemap: false,
+    chunkSizeWarningLimit: 600,
+    rolldownOptions: {
+      output: {
+        // Page pieces are named after their route, with only plain characters in file names.
+        chunkFileNames: (chunk) => {
+          const id = chunk.facadeModuleId ?? ''
+          const at = id.indexOf('/src/pages/')
+          const name = at >= 0 ? 'page-' + id.slice(at + 11).replace(/\.vue$/, '') : chunk.name
+          return `assets/${name.replace(/[^A-Za-z0-9_-]+/g, '_').replace(/^_+|_+$/g, '') || 'chunk'}-[hash].js`
+        },
+      },
+    },
+  },
+  server: {
+    // `npm run dev` against a running devserver: QB_DEVSERVER_URL=http://127.0.0.1:PORT
+    proxy: process.env.QB_DEVSERVER_URL
+      ? { '/api': { target: process.env.QB_DEVSERVER_URL, changeOrigin: true } }
+      : undefined,
+  },
+})
