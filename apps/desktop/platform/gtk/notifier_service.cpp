@@ -1,0 +1,54 @@
+#include "platform/gtk/notifier_service.hpp"
+
+namespace qb {
+namespace {
+
+using nlohmann::json;
+
+// A text member, a number written as text, or "" when absent or null.
+Result<std::string> textMember(const json& object, const char* name) {
+  auto it = object.find(name);
+  if (it == object.end() || it->is_null()) return std::string();
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number()) return it->dump();
+  return fail(std::string("notification ") + name + " must be text");
+}
+
+Result<json> authorization(Result<bool> answer) {
+  if (!answer) return std::unexpected(answer.error());
+  return json(*answer);
+}
+
+}  // namespace
+
+Result<DesktopNotification> notificationFromJSON(const json& value) {
+  if (!value.is_object()) return fail("notification must be an object");
+  DesktopNotification n;
+  for (auto [field, name] : {std::pair{&n.id, "id"}, {&n.title, "title"}, {&n.body, "body"}}) {
+    auto text = textMember(value, name);
+    if (!text) return std::unexpected(text.error());
+    *field = std::move(*text);
+  }
+  auto data = value.find("data");
+  if (data != value.end() && data->is_object()) {
+    auto link = data->find("link");
+    if (link != data->end() && link->is_string()) n.link = link->get<std::string>();
+  }
+  return n;
+}
+
+void registerNotificationService(ServiceRegistry& registry, Notifier& notifier) {
+  registry.add("Notifications", "CheckAuthorization",
+               [&notifier](const json&) { return authorization(notifier.checkAuthorization()); });
+  registry.add("Notifications", "RequestAuthorization",
+               [&notifier](const json&) { return authorization(notifier.requestAuthorization()); });
+  registry.add("Notifications", "SendNotification", [&notifier](const json& args) -> Result<json> {
+    if (args.empty()) return fail("argument 1 must be a notification");
+    auto n = notificationFromJSON(args[0]);
+    if (!n) return std::unexpected(n.error());
+    if (auto sent = notifier.send(*n); !sent) return std::unexpected(sent.error());
+    return json();
+  });
+}
+
+}  // namespace qb
