@@ -1,4 +1,8 @@
 # Keychain, notifications, save dialog, file reveal, command runner and browser on Linux.
+if(NOT QUILLBANK_GUI)
+  return()
+endif()
+
 add_library(qb_desktop_gtk STATIC
   platform/gtk/keychain_secret.cpp
   platform/gtk/notifier_fdo.cpp
