@@ -303,11 +303,37 @@ TEST(CommandRunner, RunsWithoutAShell) {
   EXPECT_FALSE(runner.run({}).has_value());
 }
 
-TEST(Browser, OpensOnlyWebAddresses) {
+TEST(Browser, OpensWebAddressesWithTheDefaultBrowser) {
+  // A default browser of our own, in this session's private XDG folders, that notes what it was given.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  ASSERT_TRUE(data && config) << "run through tests/run-with-keyring.sh";
+  auto dir = tempDir();
+  auto script = dir / "browser.sh";
+  ASSERT_TRUE(qb::writeFileAtomic(script, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.url\"\n", fs::perms(0755)).has_value());
+  fs::create_directories(fs::path(data) / "applications");
+  ASSERT_TRUE(qb::writeFileAtomic(fs::path(data) / "applications" / "qb-test-browser.desktop",
+                                  "[Desktop Entry]\nType=Application\nName=Test browser\nExec=" + script.string() +
+                                      " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n")
+                  .has_value());
+  ASSERT_TRUE(qb::writeFileAtomic(fs::path(config) / "mimeapps.list",
+                                  "[Default Applications]\nx-scheme-handler/http=qb-test-browser.desktop\n"
+                                  "x-scheme-handler/https=qb-test-browser.desktop\n")
+                  .has_value());
+
   qb::GioBrowser browser;
+  qb::ServiceRegistry registry;
+  qb::registerBrowserService(registry, browser);
   for (std::string url : {"file:///etc/passwd", "javascript:alert(1)", "quillbank://invite", "ftp://x", "x"}) {
-    EXPECT_EQ(browser.open(url).error().message, "only web addresses can be opened") << url;
+    EXPECT_EQ(registry.call("Browser", "OpenURL", json::array({url})).error().message,
+              "only web addresses can be opened")
+        << url;
   }
+  ASSERT_TRUE(registry.call("Browser", "OpenURL", json::array({"HTTPS://git.example/o/r?x=1&y=2"})).has_value());
+  auto opened = fs::path(script.string() + ".url");
+  ASSERT_TRUE(spinUntil([&] { return fs::exists(opened) && fs::file_size(opened) > 0; }));
+  EXPECT_EQ(*qb::readWholeFile(opened), "HTTPS://git.example/o/r?x=1&y=2");
+  fs::remove_all(dir);
 }
 
 // ---- save dialog ----

@@ -15,10 +15,7 @@ constexpr const char* kInterface = "org.freedesktop.Notifications";
 constexpr int kCallTimeoutMs = 10000;
 constexpr std::size_t kRemembered = 200;
 
-struct VariantUnref {
-  void operator()(GVariant* v) const { g_variant_unref(v); }
-};
-using Variant = std::unique_ptr<GVariant, VariantUnref>;
+using Variant = gtk::GOwned<GVariant, g_variant_unref>;
 
 std::string errorText(GError* error) {
   g_autoptr(GError) owned = error;
@@ -92,10 +89,10 @@ struct FdoNotifier::State {
 FdoNotifier::FdoNotifier(GDBusConnection* connection, std::string desktopEntry)
     : desktopEntry_(std::move(desktopEntry)), state_(std::make_shared<State>()) {
   if (connection) {
-    bus_.reset(G_DBUS_CONNECTION(g_object_ref(connection)));
+    bus_ = gtk::GRef<GDBusConnection>::ref(connection);
   } else {
     GError* error = nullptr;
-    bus_.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+    bus_ = gtk::GRef<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error));
     if (!bus_) connectError_ = errorText(error);
   }
   if (!bus_) return;

@@ -9,6 +9,7 @@
 
 #include "platform/application.hpp"
 #include "platform/desktop.hpp"
+#include "platform/gtk/gobject.hpp"
 
 namespace qb {
 
@@ -34,12 +35,9 @@ class FdoNotifier final : public Notifier {
   // What the click handler and the bus signals share; signals may still arrive while the notifier goes
   // away, so they hold it weakly.
   struct State;
-  struct ObjectUnref {
-    void operator()(gpointer o) const { g_object_unref(o); }
-  };
   bool bodyTakesMarkup();
 
-  std::unique_ptr<GDBusConnection, ObjectUnref> bus_;
+  gtk::GRef<GDBusConnection> bus_;
   std::string connectError_;
   std::string desktopEntry_;
   std::shared_ptr<State> state_;

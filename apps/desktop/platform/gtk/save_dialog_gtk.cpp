@@ -4,18 +4,16 @@
 #include <memory>
 #include <thread>
 
+#include "platform/gtk/gobject.hpp"
+
 namespace qb {
 namespace {
 
 // Static initialisation runs on the main thread, the one that owns GTK.
 const std::thread::id kMainThread = std::this_thread::get_id();
 
-struct ObjectUnref {
-  void operator()(gpointer o) const { g_object_unref(o); }
-};
-
 struct Pending {
-  std::unique_ptr<GtkFileChooserNative, ObjectUnref> dialog;
+  gtk::GRef<GtkFileChooserNative> dialog;
   std::function<void(std::string)> done;
 };
 
@@ -39,7 +37,7 @@ GtkSaveDialog::GtkSaveDialog(std::function<GtkWindow*()> parent) : parent_(std::
 GtkFileChooserNative* GtkSaveDialog::open(GtkWindow* parent, const std::string& name,
                                           std::function<void(std::string)> done) {
   auto pending = std::make_unique<Pending>();
-  pending->dialog.reset(
+  pending->dialog = gtk::GRef<GtkFileChooserNative>::adopt(
       gtk_file_chooser_native_new(nullptr, parent, GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
   pending->done = std::move(done);
   GtkFileChooserNative* dialog = pending->dialog.get();
