@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/assets.hpp"
-#include "platform/embedded.hpp"
 #include "platform/error.hpp"
 #include "platform/events.hpp"
 #include "platform/logger.hpp"
@@ -28,10 +27,10 @@ struct ApplicationOptions {
   std::string name;         // also the label of the application menu and its About and Quit items
   std::string description;
   std::string version;      // shown in About and in the user agent ("Quillbank/<version>")
-  // Serves every request of the app origin. When null, the framework serves `builtin` itself.
+  // Serves every request of the app origin, on worker threads.
   std::shared_ptr<AssetHandler> assets;
-  EmbeddedFS builtin;
-  // Development set-up: when set, every request of the app origin is forwarded to this server.
+  // Development set-up: when set, every request of the app origin is forwarded to this server and
+  // `assets` is not used.
   std::string devServerURL;
   ServiceRegistry* services = nullptr;  // the bound services; must outlive the application
   std::shared_ptr<Logger> logger;       // null: structured lines on standard error

@@ -1,0 +1,661 @@
+// The GTK 3 + WebKitGTK backend of the application, its windows, application events and the bridge.
+#include <gtk/gtk.h>
+#include <sys/utsname.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/application.hpp"
+#include "platform/gtk/dispatch.hpp"
+#include "platform/gtk/gobject.hpp"
+#include "platform/gtk/menu_gtk.hpp"
+#include "platform/gtk/scheme.hpp"
+#include "platform/paths.hpp"
+
+namespace qb::gtk {
+
+std::string_view runtimeScript();  // runtime.js, compiled in
+
+namespace {
+
+using nlohmann::json;
+using ReplyPtr = GOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+
+std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+std::string machineArch() {
+  struct utsname u {};
+  if (uname(&u) != 0) return "unknown";
+  std::string m = u.machine;
+  if (m == "x86_64") return "amd64";
+  if (m == "aarch64" || m == "arm64") return "arm64";
+  return m;
+}
+
+bool isAppOrigin(const char* uri) {
+  if (!uri) return false;
+  std::string_view u(uri);
+  std::string origin(kAppOrigin);
+  return u.starts_with(origin) && (u.size() == origin.size() || u[origin.size()] == '/' ||
+                                   u[origin.size()] == '?' || u[origin.size()] == '#');
+}
+
+void replyText(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
+  auto value = GRef<JSCValue>::adopt(jsc_value_new_string(context, text.c_str()));
+  webkit_script_message_reply_return_value(reply, value.get());
+}
+
+bool isWebAddress(std::string_view u) { return u.starts_with("http://") || u.starts_with("https://"); }
+
+class GtkApp;
+
+class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> {
+ public:
+  GtkWin(GtkApp& app, std::string id, WindowOptions options)
+      : app_(app), id_(std::move(id)), options_(std::move(options)) {}
+
+  std::string id() const override { return id_; }
+  void close() override {
+    onMain([](GtkWin& w) { w.closeNow(); });
+  }
+  void restore() override {
+    onMain([](GtkWin& w) { gtk_window_deiconify(w.gtkWindow()); });
+  }
+  void focus() override {
+    onMain([](GtkWin& w) {
+      gtk_window_present(w.gtkWindow());
+      gtk_widget_grab_focus(GTK_WIDGET(w.view_));
+    });
+  }
+  void reload() override {
+    onMain([](GtkWin& w) { webkit_web_view_reload(w.view_); });
+  }
+  bool isMinimised() const override { return minimised_; }
+  bool isClosed() const override { return closing_; }
+  void setTitleBarButtonsVisible(bool visible) override {
+    onMain([visible](GtkWin& w) {
+      // An empty layout shows no buttons; null goes back to the desktop's own layout.
+      gtk_header_bar_set_decoration_layout(w.header_, visible ? nullptr : ":");
+    });
+  }
+  void onClosing(std::function<void()> handler) override {
+    std::unique_lock lock(mu_);
+    if (closingRan_) {
+      lock.unlock();
+      MainQueue::instance().post(std::move(handler));
+      return;
+    }
+    closingHandlers_.push_back(std::move(handler));
+  }
+
+  // Main thread from here on.
+  void create(WebKitWebContext* context, bool automation);
+  void deliver(const std::string& script);
+  WebKitWebView* view() const { return view_; }
+  GtkWindow* gtkWindow() const { return GTK_WINDOW(window_.get()); }
+  bool alive() const { return window_ && !destroyed_; }
+  void closeNow() {
+    if (alive() && !closing_) gtk_window_close(gtkWindow());
+  }
+  void executeEditing(const char* command) {
+    if (alive()) webkit_web_view_execute_editing_command(view_, command);
+  }
+
+ private:
+  template <class F>
+  void onMain(F f) {
+    MainQueue::instance().post([weak = weak_from_this(), f] {
+      if (auto self = weak.lock(); self && self->alive()) f(*self);
+    });
+  }
+  void runClosing();
+  void flush();
+
+  static gboolean onDelete(GtkWidget*, GdkEvent*, gpointer self);
+  static void onDestroy(GtkWidget*, gpointer self);
+  static gboolean onWindowState(GtkWidget*, GdkEventWindowState* e, gpointer self);
+  static void onLoadChanged(WebKitWebView*, WebKitLoadEvent e, gpointer self);
+  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                            gpointer self);
+  static void onViewClose(WebKitWebView*, gpointer self);
+  static gboolean onPolicy(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t, gpointer self);
+  static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* a, gpointer self);
+
+  GtkApp& app_;
+  const std::string id_;
+  const WindowOptions options_;
+  GRef<GtkWidget> window_;
+  GtkHeaderBar* header_ = nullptr;
+  WebKitWebView* view_ = nullptr;  // owned by the window
+  GRef<WebKitUserContentManager> content_;
+  std::atomic<bool> minimised_{false};
+  std::atomic<bool> closing_{false};
+  bool destroyed_ = false;
+  bool committed_ = false;
+  std::vector<std::string> pending_;  // scripts waiting for the page to commit
+
+  std::mutex mu_;
+  bool closingRan_ = false;
+  std::vector<std::function<void()>> closingHandlers_;
+};
+
+class GtkEvents final : public Events {
+ public:
+  explicit GtkEvents(GtkApp& app) : app_(app) {}
+  void emit(const std::string& name, const json& data) override;
+  void on(const std::string& name, Handler handler) override {
+    std::lock_guard lock(mu_);
+    handlers_[name].push_back(std::move(handler));
+  }
+  // A page emitted: shell listeners first, then every window. Main thread.
+  void fromPage(const std::string& name, const json& data);
+
+ private:
+  GtkApp& app_;
+  std::mutex mu_;
+  std::map<std::string, std::vector<Handler>> handlers_;
+};
+
+class GtkApp final : public Application {
+ public:
+  explicit GtkApp(ApplicationOptions options)
+      : options_(std::move(options)), events_(*this), calls_("qb-calls", 4) {
+    if (!options_.logger) options_.logger = std::make_shared<StreamLogger>(std::cerr);
+    automation_ = std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+  }
+
+  std::shared_ptr<Window> newWindow(const WindowOptions& options) override {
+    auto win = std::make_shared<GtkWin>(*this, std::to_string(++lastId_), options);
+    MainQueue::instance().post([this, win] {
+      if (!context_) {
+        options_.logger->error("window requested after the application ended");
+        return;
+      }
+      windows_.push_back(win);
+      win->create(context_.get(), automation_);
+      gtk_application_add_window(app(), win->gtkWindow());
+    });
+    return win;
+  }
+
+  void setMenu(Menu menu) override {
+    MainQueue::instance().post([this, menu = std::move(menu)]() mutable {
+      menu_ = std::move(menu);
+      if (app_) installMenu();
+    });
+  }
+  Events& events() override { return events_; }
+  Logger& logger() override { return *options_.logger; }
+  void post(std::function<void()> fn) override { MainQueue::instance().post(std::move(fn)); }
+  void onOpenURLs(std::function<void(const std::vector<std::string>&)> handler) override {
+    std::lock_guard lock(mu_);
+    openHandler_ = std::move(handler);
+  }
+
+  Status run(int argc, char** argv) override;
+
+  void quit() override {
+    MainQueue::instance().post([this] {
+      auto open = windows_;
+      for (auto& w : open) w->closeNow();
+      if (app_) g_application_quit(G_APPLICATION(app_.get()));
+    });
+  }
+
+  // For windows and the menu; main thread.
+  GtkApplication* app() const { return app_.get(); }
+  ServiceRegistry* services() const { return options_.services; }
+  WorkerPool& calls() { return calls_; }
+  GtkEvents& pageEvents() { return events_; }
+  const ApplicationOptions& options() const { return options_; }
+  std::string envFor(const std::string& windowId) const {
+    return jsonText(json{{"os", "linux"}, {"arch", machineArch()}, {"windowId", windowId}});
+  }
+  void broadcast(const std::string& name, const json& data) {
+    std::string script = "window.quillbank&&window.quillbank.__deliver(" + jsonText(name) + "," + jsonText(data) + ")";
+    for (auto& w : windows_) w->deliver(script);
+  }
+  void forget(GtkWin* win) {
+    std::erase_if(windows_, [win](const auto& w) { return w.get() == win; });
+  }
+  GtkWin* activeWindow() const {
+    GtkWindow* active = app_ ? gtk_application_get_active_window(app_.get()) : nullptr;
+    for (auto& w : windows_) {
+      if (w->alive() && w->gtkWindow() == active) return w.get();
+    }
+    return windows_.empty() ? nullptr : windows_.front().get();
+  }
+  const std::vector<std::shared_ptr<GtkWin>>& windows() const { return windows_; }
+  void openExternally(const std::string& url) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+      options_.logger->warn("could not open address", {{"url", url}, {"error", error ? error->message : ""}});
+      g_clear_error(&error);
+    }
+  }
+
+ private:
+  static void onStartup(GApplication*, gpointer self) { static_cast<GtkApp*>(self)->startup(); }
+  static void onActivate(GApplication*, gpointer self) { static_cast<GtkApp*>(self)->activate(); }
+  static void onOpen(GApplication*, GFile** files, gint n, const gchar*, gpointer self);
+  static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* onCreateAutomationView(WebKitAutomationSession*, gpointer self);
+  void startup();
+  void activate();
+  void installMenu();
+
+  ApplicationOptions options_;
+  GtkEvents events_;
+  WorkerPool calls_;
+  std::atomic<int> lastId_{0};
+  bool automation_ = false;
+  bool activated_ = false;
+  GRef<GtkApplication> app_;
+  GRef<WebKitWebContext> context_;
+  std::unique_ptr<SchemeHandler> scheme_;
+  std::unique_ptr<MenuBuilder> menuBuilder_;
+  Menu menu_;
+  std::vector<std::shared_ptr<GtkWin>> windows_;  // open windows, in creation order
+  std::mutex mu_;
+  std::function<void(const std::vector<std::string>&)> openHandler_;
+};
+
+// ---- windows ----
+
+void GtkWin::create(WebKitWebContext* context, bool automation) {
+  content_ = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+  std::string runtime = "(" + std::string(runtimeScript()) + ")(" + app_.envFor(id_) + ");";
+  auto* script = webkit_user_script_new(runtime.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content_.get(), script);
+  webkit_user_script_unref(script);
+  if (!options_.css.empty()) {
+    auto* sheet = webkit_user_style_sheet_new(options_.css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+    webkit_user_content_manager_add_style_sheet(content_.get(), sheet);
+    webkit_user_style_sheet_unref(sheet);
+  }
+  g_signal_connect(content_.get(), "script-message-with-reply-received::quillbank", G_CALLBACK(onMessage), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), "quillbank", nullptr);
+
+  const auto& app = app_.options();
+  auto* settings = webkit_settings_new();
+  webkit_settings_set_user_agent_with_application_details(settings, app.name.c_str(), app.version.c_str());
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  bool dev = app.version == "0.0.0-dev" || !app.devServerURL.empty();
+  webkit_settings_set_enable_developer_extras(settings, dev);
+  if (std::getenv("QUILLBANK_WEB_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                       content_.get(), "settings", settings, "is-controlled-by-automation",
+                                       automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  GdkRGBA bg{options_.background.r / 255.0, options_.background.g / 255.0, options_.background.b / 255.0,
+             options_.background.a / 255.0};
+  webkit_web_view_set_background_color(view_, &bg);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(onLoadChanged), this);
+  g_signal_connect(view_, "close", G_CALLBACK(onViewClose), this);
+  g_signal_connect(view_, "decide-policy", G_CALLBACK(onPolicy), this);
+  g_signal_connect(view_, "create", G_CALLBACK(onCreate), this);
+
+  window_ = GRef<GtkWidget>::ref(gtk_application_window_new(app_.app()));
+  g_object_set_data(G_OBJECT(window_.get()), "qb-window", this);
+  auto* win = gtkWindow();
+  gtk_window_set_title(win, options_.title.c_str());
+  gtk_window_set_default_size(win, options_.width, options_.height);
+  if (options_.minWidth > 0 || options_.minHeight > 0) {
+    GdkGeometry geometry{};
+    geometry.min_width = options_.minWidth;
+    geometry.min_height = options_.minHeight;
+    gtk_window_set_geometry_hints(win, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  // A header bar is the title bar, so its buttons can be hidden without the window manager's help.
+  header_ = GTK_HEADER_BAR(gtk_header_bar_new());
+  gtk_header_bar_set_title(header_, options_.title.c_str());
+  gtk_header_bar_set_show_close_button(header_, TRUE);
+  gtk_window_set_titlebar(win, GTK_WIDGET(header_));
+  gtk_container_add(GTK_CONTAINER(win), GTK_WIDGET(view_));
+  g_signal_connect(win, "delete-event", G_CALLBACK(onDelete), this);
+  g_signal_connect(win, "destroy", G_CALLBACK(onDestroy), this);
+  g_signal_connect(win, "window-state-event", G_CALLBACK(onWindowState), this);
+
+  std::string url = options_.url;
+  if (url.find("://") == std::string::npos) url = std::string(kAppOrigin) + (url.starts_with("/") ? "" : "/") + url;
+  webkit_web_view_load_uri(view_, url.c_str());
+  gtk_widget_show_all(GTK_WIDGET(win));
+  gtk_widget_grab_focus(GTK_WIDGET(view_));
+}
+
+void GtkWin::deliver(const std::string& script) {
+  if (!alive()) return;
+  pending_.push_back(script);
+  if (committed_) flush();
+}
+
+void GtkWin::flush() {
+  auto scripts = std::move(pending_);
+  pending_.clear();
+  for (const auto& s : scripts) {
+    webkit_web_view_evaluate_javascript(view_, s.c_str(), static_cast<gssize>(s.size()), nullptr, nullptr, nullptr,
+                                        nullptr, nullptr);
+  }
+}
+
+void GtkWin::runClosing() {
+  std::vector<std::function<void()>> handlers;
+  {
+    std::lock_guard lock(mu_);
+    if (closingRan_) return;
+    closingRan_ = true;
+    handlers.swap(closingHandlers_);
+  }
+  closing_ = true;
+  for (auto& h : handlers) h();
+}
+
+gboolean GtkWin::onDelete(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkWin*>(self)->runClosing();
+  return FALSE;  // go on and destroy
+}
+
+void GtkWin::onDestroy(GtkWidget*, gpointer p) {
+  auto* self = static_cast<GtkWin*>(p);
+  self->runClosing();  // destroyed without a close request (application teardown)
+  self->destroyed_ = true;
+  g_signal_handlers_disconnect_by_data(self->content_.get(), self);
+  if (self->view_) g_signal_handlers_disconnect_by_data(self->view_, self);
+  self->view_ = nullptr;
+  self->pending_.clear();
+  auto keep = self->shared_from_this();  // the app's list may hold the last reference
+  self->app_.forget(self);
+  self->window_.reset();
+}
+
+gboolean GtkWin::onWindowState(GtkWidget*, GdkEventWindowState* e, gpointer self) {
+  static_cast<GtkWin*>(self)->minimised_ = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  return FALSE;
+}
+
+void GtkWin::onLoadChanged(WebKitWebView*, WebKitLoadEvent e, gpointer p) {
+  auto* self = static_cast<GtkWin*>(p);
+  if (e == WEBKIT_LOAD_STARTED) self->committed_ = false;
+  if (e == WEBKIT_LOAD_COMMITTED) {
+    self->committed_ = true;
+    self->flush();
+  }
+}
+
+void GtkWin::onViewClose(WebKitWebView*, gpointer self) { static_cast<GtkWin*>(self)->closeNow(); }
+
+gboolean GtkWin::onPolicy(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType type, gpointer p) {
+  auto* self = static_cast<GtkWin*>(p);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
+  auto* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  std::string_view u = uri ? uri : "";
+  bool mainFrame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+                   webkit_navigation_action_get_frame_name(action) == nullptr;
+  // The app origin keeps the page and its bound services to itself: other top-level addresses go to
+  // the browser, and new windows are never opened inside the app.
+  bool own = isAppOrigin(uri) || u.starts_with("about:") || u.starts_with("blob:") || u.starts_with("data:");
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (own || !mainFrame)) return FALSE;
+  webkit_policy_decision_ignore(d);
+  if (isWebAddress(u)) self->app_.openExternally(std::string(u));
+  return TRUE;
+}
+
+GtkWidget* GtkWin::onCreate(WebKitWebView*, WebKitNavigationAction* a, gpointer p) {
+  auto* self = static_cast<GtkWin*>(p);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(a));
+  if (uri && isWebAddress(uri)) self->app_.openExternally(uri);
+  return nullptr;
+}
+
+gboolean GtkWin::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer p) {
+  auto* self = static_cast<GtkWin*>(p);
+  if (!jsc_value_is_string(value)) {
+    webkit_script_message_reply_return_error_message(reply, "bad bridge message");
+    return TRUE;
+  }
+  // Only the app's own pages reach the bound services.
+  if (!self->alive() || !isAppOrigin(webkit_web_view_get_uri(self->view_))) {
+    webkit_script_message_reply_return_error_message(reply, "not allowed from this page");
+    return TRUE;
+  }
+  GCharPtr text(jsc_value_to_string(value));
+  json msg = json::parse(text.get(), nullptr, false);
+  if (!msg.is_object() || !msg.contains("t") || !msg["t"].is_string()) {
+    webkit_script_message_reply_return_error_message(reply, "bad bridge message");
+    return TRUE;
+  }
+  auto kind = msg["t"].get<std::string>();
+  if (kind == "emit") {
+    if (!msg.contains("n") || !msg["n"].is_string()) {
+      webkit_script_message_reply_return_error_message(reply, "event name must be text");
+      return TRUE;
+    }
+    self->app_.pageEvents().fromPage(msg["n"].get<std::string>(), msg.value("d", json()));
+    replyText(reply, jsc_value_get_context(value), "");
+    return TRUE;
+  }
+  if (kind != "call" || !msg.contains("s") || !msg["s"].is_string() || !msg.contains("m") || !msg["m"].is_string()) {
+    webkit_script_message_reply_return_error_message(reply, "bad bridge message");
+    return TRUE;
+  }
+  auto service = msg["s"].get<std::string>();
+  auto method = msg["m"].get<std::string>();
+  json args = msg.value("a", json::array());
+  auto* context = jsc_value_get_context(value);
+  // The framework's own window call acts on the window that asked.
+  if (service == "Window" && method == "Close") {
+    replyText(reply, context, "null");
+    self->close();
+    return TRUE;
+  }
+  auto* registry = self->app_.services();
+  if (!registry) {
+    webkit_script_message_reply_return_error_message(reply, ("unknown method " + service + "." + method).c_str());
+    return TRUE;
+  }
+  auto shared = std::make_shared<std::pair<ReplyPtr, GRef<JSCContext>>>(
+      ReplyPtr(webkit_script_message_reply_ref(reply)), GRef<JSCContext>::ref(context));
+  self->app_.calls().submit([registry, service, method, args, shared] {
+    auto result = std::make_shared<Result<json>>(registry->call(service, method, args));
+    MainQueue::instance().post([shared, result] {
+      auto* r = shared->first.get();
+      if (*result) {
+        replyText(r, shared->second.get(), jsonText(**result));
+      } else {
+        webkit_script_message_reply_return_error_message(r, result->error().message.c_str());
+      }
+    });
+  });
+  return TRUE;
+}
+
+// ---- events ----
+
+void GtkEvents::emit(const std::string& name, const json& data) {
+  MainQueue::instance().post([this, name, data] { app_.broadcast(name, data); });
+}
+
+void GtkEvents::fromPage(const std::string& name, const json& data) {
+  std::vector<Handler> handlers;
+  {
+    std::lock_guard lock(mu_);
+    if (auto it = handlers_.find(name); it != handlers_.end()) handlers = it->second;
+  }
+  for (auto& h : handlers) h(data);
+  app_.broadcast(name, data);
+}
+
+// ---- application ----
+
+Status GtkApp::run(int argc, char** argv) {
+  app_ = GRef<GtkApplication>::adopt(gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_HANDLES_OPEN));
+  g_signal_connect(app_.get(), "startup", G_CALLBACK(onStartup), this);
+  g_signal_connect(app_.get(), "activate", G_CALLBACK(onActivate), this);
+  g_signal_connect(app_.get(), "open", G_CALLBACK(onOpen), this);
+  // Options are not ours to reject: pass the program name and the addresses only.
+  std::vector<char*> args;
+  args.push_back(argc > 0 ? argv[0] : const_cast<char*>("quillbank"));
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] != '-') args.push_back(argv[i]);
+  }
+  args.push_back(nullptr);
+  int status = g_application_run(G_APPLICATION(app_.get()), static_cast<int>(args.size() - 1), args.data());
+  // Windows are gone; drop what still points into GTK before the toolkit state goes.
+  MainQueue::instance().drain();
+  windows_.clear();
+  menuBuilder_.reset();
+  context_.reset();
+  if (status != 0) return fail("the application ended with status " + std::to_string(status));
+  return {};
+}
+
+void GtkApp::startup() {
+  g_set_application_name(options_.name.c_str());
+  if (auto* s = gtk_settings_get_default()) g_object_set(s, "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  gtk_window_set_default_icon_name(std::string(kApplicationId).c_str());
+
+  auto data = (userDataDir() / "Quillbank").string();
+  auto cache = (userCacheDir() / "Quillbank").string();
+  auto manager = GRef<WebKitWebsiteDataManager>::adopt(
+      webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  context_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+  scheme_ = std::make_unique<SchemeHandler>(options_.assets, options_.devServerURL, *options_.logger);
+  scheme_->install(context_.get());
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+    g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted), this);
+  }
+  menuBuilder_ = std::make_unique<MenuBuilder>(app_.get());
+  installMenu();
+}
+
+void GtkApp::installMenu() {
+  if (!menuBuilder_) return;
+  MenuRoles roles;
+  roles.appName = options_.name;
+  roles.about = [this] {
+    GtkWin* w = activeWindow();
+    gtk_show_about_dialog(w ? w->gtkWindow() : nullptr, "program-name", options_.name.c_str(), "version",
+                          options_.version.c_str(), "comments", options_.description.c_str(), "logo-icon-name",
+                          std::string(kApplicationId).c_str(), nullptr);
+  };
+  roles.quit = [this] { quit(); };
+  roles.hide = [this] {
+    for (auto& w : windows_) gtk_window_iconify(w->gtkWindow());
+  };
+  roles.showAll = [this] {
+    for (auto& w : windows_) gtk_window_present(w->gtkWindow());
+  };
+  roles.closeWindow = [this] {
+    if (auto* w = activeWindow()) w->closeNow();
+  };
+  roles.edit = [this](const char* command) {
+    if (auto* w = activeWindow()) w->executeEditing(command);
+  };
+  roles.view = [this](ViewCommand c) {
+    GtkWin* w = activeWindow();
+    if (!w || !w->alive()) return;
+    auto* v = w->view();
+    switch (c) {
+      case ViewCommand::Reload: webkit_web_view_reload(v); break;
+      case ViewCommand::ForceReload: webkit_web_view_reload_bypass_cache(v); break;
+      case ViewCommand::ZoomIn: webkit_web_view_set_zoom_level(v, std::min(3.0, webkit_web_view_get_zoom_level(v) + 0.1)); break;
+      case ViewCommand::ZoomOut: webkit_web_view_set_zoom_level(v, std::max(0.5, webkit_web_view_get_zoom_level(v) - 0.1)); break;
+      case ViewCommand::ActualSize: webkit_web_view_set_zoom_level(v, 1.0); break;
+      case ViewCommand::FullScreen: {
+        auto* gw = gtk_widget_get_window(GTK_WIDGET(w->gtkWindow()));
+        if (gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_FULLSCREEN)) gtk_window_unfullscreen(w->gtkWindow());
+        else gtk_window_fullscreen(w->gtkWindow());
+        break;
+      }
+      case ViewCommand::Minimise: gtk_window_iconify(w->gtkWindow()); break;
+      case ViewCommand::Zoom:
+        if (gtk_window_is_maximized(w->gtkWindow())) gtk_window_unmaximize(w->gtkWindow());
+        else gtk_window_maximize(w->gtkWindow());
+        break;
+    }
+  };
+  menuBuilder_->build(menu_, roles);
+}
+
+void GtkApp::activate() {
+  if (!activated_) {
+    activated_ = true;
+    // Windows asked for before the loop started are created now, so the application has a window
+    // before GApplication decides whether it has anything left to run for.
+    MainQueue::instance().drain();
+    return;
+  }
+  // A second launch: bring the app forward.
+  if (!windows_.empty()) gtk_window_present(windows_.front()->gtkWindow());
+}
+
+void GtkApp::onOpen(GApplication*, GFile** files, gint n, const gchar*, gpointer p) {
+  auto* self = static_cast<GtkApp*>(p);
+  bool first = !self->activated_;
+  self->activate();
+  std::vector<std::string> urls;
+  for (gint i = 0; i < n; ++i) {
+    GCharPtr uri(g_file_get_uri(files[i]));
+    if (uri) urls.emplace_back(uri.get());
+  }
+  std::function<void(const std::vector<std::string>&)> handler;
+  {
+    std::lock_guard lock(self->mu_);
+    handler = self->openHandler_;
+  }
+  if (!first && !self->windows_.empty()) gtk_window_present(self->windows_.front()->gtkWindow());
+  if (handler) handler(urls);
+}
+
+void GtkApp::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+  auto* me = static_cast<GtkApp*>(self);
+  auto* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, me->options_.name.c_str());
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(me->options_.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, major, minor, micro);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateAutomationView), me);
+}
+
+WebKitWebView* GtkApp::onCreateAutomationView(WebKitAutomationSession*, gpointer self) {
+  // The driver drives the app's own main window rather than a window of its own.
+  auto* me = static_cast<GtkApp*>(self);
+  for (auto& w : me->windows_) {
+    if (w->alive()) return w->view();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Application> newApplication(ApplicationOptions options) {
+  return std::make_unique<GtkApp>(std::move(options));
+}
+
+}  // namespace qb::gtk
+
+namespace qb {
+std::unique_ptr<Application> newApplication(ApplicationOptions options) {
+  return gtk::newApplication(std::move(options));
+}
+}  // namespace qb
