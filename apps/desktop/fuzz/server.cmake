@@ -1,0 +1,3 @@
+add_executable(fuzz_server_normalize fuzz/server_normalize.cpp)
+target_link_libraries(fuzz_server_normalize PRIVATE qb_server)
+target_link_options(fuzz_server_normalize PRIVATE -fsanitize=fuzzer)
