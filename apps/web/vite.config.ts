@@ -46,10 +46,11 @@ export default defineConfig({
       output: {
         // Page pieces are named after their route, with only plain characters in file names.
         chunkFileNames: (chunk) => {
+          const plain = (text: string) => text.replace(/[^A-Za-z0-9]+/g, '_').replace(/^_+|_+$/g, '')
           const id = chunk.facadeModuleId ?? ''
           const at = id.indexOf('/src/pages/')
-          const name = at >= 0 ? 'page-' + id.slice(at + 11).replace(/\.vue$/, '') : chunk.name
-          return `assets/${name.replace(/[^A-Za-z0-9_-]+/g, '_').replace(/^_+|_+$/g, '') || 'chunk'}-[hash].js`
+          const name = at >= 0 ? 'page-' + (plain(id.slice(at + 11).replace(/\.vue$/, '')) || 'index') : plain(chunk.name) || 'chunk'
+          return `assets/${name}-[hash].js`
         },
       },
     },

@@ -1,7 +1,14 @@
-// Every test starts with empty page storage.
+// Every test starts signed out, with empty page storage.
 import { afterEach } from 'vitest'
 
-afterEach(() => {
-  localStorage.clear()
-  sessionStorage.clear()
-})
+if (typeof window !== 'undefined') {
+  const { persistentSlot, sessionSlot } = await import('@/platform/tokenStorage')
+  afterEach(() => {
+    persistentSlot('access_token').value = null
+    persistentSlot('refresh_token').value = null
+    sessionSlot('session_access_token').value = null
+    sessionSlot('session_refresh_token').value = null
+    localStorage.clear()
+    sessionStorage.clear()
+  })
+}

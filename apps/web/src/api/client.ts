@@ -119,7 +119,8 @@ function combineSignals(a: AbortSignal | undefined, b: AbortSignal): AbortSignal
 
 async function parseErrorBody(data: unknown): Promise<Partial<ApiErrorBody>> {
   let value = data
-  if (typeof Blob !== 'undefined' && value instanceof Blob) value = await value.text()
+  // Byte downloads get their error body as a Blob (not always this realm's Blob class).
+  if (value && typeof value === 'object' && typeof (value as Blob).text === 'function') value = await (value as Blob).text()
   if (typeof value === 'string') {
     try {
       value = JSON.parse(value)
@@ -196,8 +197,8 @@ function sharedRefresh(tokenUsed: string | null | undefined): Promise<unknown> {
   if (!s) return Promise.reject(new ApiError('Not signed in', { statusCode: 401, statusMessage: 'Not signed in' }))
   refreshing = s
     .refresh()
-    .catch((e) => {
-      if (!isTransient(e)) s.signOut()
+    .catch(async (e) => {
+      if (!isTransient(e)) await s.signOut()
       throw e
     })
     .finally(() => {
