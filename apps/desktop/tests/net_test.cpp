@@ -233,6 +233,8 @@ TEST(HttpClient, HostOfKeepsAWrittenPort) {
   EXPECT_EQ(qb::net::hostOf("https://example.com/x?y"), "example.com");
   EXPECT_EQ(qb::net::hostOf("https://[::1]:8443/"), "[::1]:8443");
   EXPECT_EQ(qb::net::hostOf("not a url"), "");
+  // The scheme is no part of the host: http://localhost:3000 to https://localhost:3000 stays on it.
+  EXPECT_EQ(qb::net::hostOf("https://localhost:3000/api"), qb::net::hostOf("http://localhost:3000/"));
 }
 
 TEST(HttpClient, BodyCapStopsAfterOneByteMore) {
