@@ -64,6 +64,10 @@ std::string gtkAccelerator(const std::string& accelerator) {
   return out + name;
 }
 
+MenuBuilder::MenuBuilder(GtkApplication* app) : app_(app), bar_(GRef<GMenu>::adopt(g_menu_new())) {
+  gtk_application_set_menubar(app_, G_MENU_MODEL(bar_.get()));
+}
+
 MenuBuilder::~MenuBuilder() { clear(); }
 
 void MenuBuilder::clear() {
@@ -100,7 +104,8 @@ std::string MenuBuilder::addAction(std::function<void()> fn, const std::string& 
 void MenuBuilder::build(const Menu& menu, const MenuRoles& roles) {
   clear();
   roles_ = roles;
-  auto bar = GRef<GMenu>::adopt(g_menu_new());
+  g_menu_remove_all(bar_.get());
+  GRef<GMenu>& bar = bar_;
   for (const auto& item : menu.items) {
     if (item.kind == MenuItem::Kind::Submenu) {
       auto sub = GRef<GMenu>::adopt(g_menu_new());
@@ -121,7 +126,6 @@ void MenuBuilder::build(const Menu& menu, const MenuRoles& roles) {
       g_menu_append(bar.get(), item.label.c_str(), addAction(item.onClick, item.accelerator).c_str());
     }
   }
-  gtk_application_set_menubar(app_, G_MENU_MODEL(bar.get()));
 }
 
 void MenuBuilder::fill(GMenu* menu, const std::vector<MenuItem>& items) {

@@ -27,7 +27,8 @@ std::string gtkAccelerator(const std::string& accelerator);
 
 class MenuBuilder {
  public:
-  explicit MenuBuilder(GtkApplication* app) : app_(app) {}
+  // Sets the application's menu bar to a model this builder fills; windows follow its changes.
+  explicit MenuBuilder(GtkApplication* app);
   ~MenuBuilder();
   MenuBuilder(const MenuBuilder&) = delete;
   MenuBuilder& operator=(const MenuBuilder&) = delete;
@@ -46,6 +47,7 @@ class MenuBuilder {
   GMenu* standardMenu(MenuRole role);
 
   GtkApplication* app_;
+  GRef<GMenu> bar_;
   MenuRoles roles_;
   std::vector<std::unique_ptr<Slot>> slots_;
 };
