@@ -5,7 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 dir=apps/desktop/build/fuzz
 secs=${FUZZ_SECONDS:-60}
-CC=clang CXX=clang++ cmake -S apps/desktop -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang-19 CXX=clang++-19 cmake -S apps/desktop -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILLBANK_FUZZ=ON -DQUILLBANK_TESTS=OFF -DQUILLBANK_GUI=OFF >/dev/null
 cmake --build "$dir" -j "$(nproc)" >/dev/null || { echo "fuzz: build failed"; exit 1; }
 rc=0
