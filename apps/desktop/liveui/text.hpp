@@ -1,0 +1,29 @@
+#pragma once
+// Small text helpers of the live UI: Unicode-aware trimming and cutting, and quoting for messages.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace qb::liveui {
+
+// Removes leading and trailing Unicode white space.
+std::string_view trimSpace(std::string_view s);
+
+// The first n code points of s (a byte that is not valid UTF-8 counts as one).
+std::string_view firstCodePoints(std::string_view s, std::size_t n);
+
+// A double-quoted, escaped form for messages: quotes, backslashes, control and invisible characters
+// and bytes that are not UTF-8 are written as escapes (\n, \x00, \u2028), so a value cannot break a
+// log line or pass for something else.
+std::string quote(std::string_view s);
+
+bool validUtf8(std::string_view s);
+
+// Decodes one UTF-8 sequence at s[i]; returns the code point and its length, or (-1, 1) for a bad byte.
+struct Rune {
+  long cp;
+  std::size_t len;
+};
+Rune decodeRune(std::string_view s, std::size_t i);
+
+}  // namespace qb::liveui
