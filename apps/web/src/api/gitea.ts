@@ -1,6 +1,7 @@
 import { $api } from './client'
-import type { Envelope, GiteaConnection } from './types'
+import type { Envelope, GiteaConnection, GiteaStatus } from './types'
 
 export const giteaApi = {
   getMyGitea: () => $api<Envelope<GiteaConnection>>('/me/gitea'),
+  getGiteaStatus: (signal?: AbortSignal) => $api<Envelope<GiteaStatus>>('/gitea/status', { signal }),
 }

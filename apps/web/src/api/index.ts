@@ -2,7 +2,11 @@
 import { authApi } from './auth'
 import { companiesApi } from './companies'
 import { giteaApi } from './gitea'
+import { incidentsApi } from './incidents'
 import { instanceApi } from './instance'
+import { invitesApi } from './invites'
+import { notificationsApi } from './notifications'
+import { projectsApi } from './projects'
 import { usersApi } from './users'
 
 const api = {
@@ -11,6 +15,10 @@ const api = {
   ...companiesApi,
   ...instanceApi,
   ...giteaApi,
+  ...invitesApi,
+  ...projectsApi,
+  ...incidentsApi,
+  ...notificationsApi,
 }
 
 export type Api = typeof api

@@ -1,0 +1,7 @@
+import { $api } from './client'
+import type { Envelope, Incident, IncidentsQuery } from './types'
+
+export const incidentsApi = {
+  listIncidents: (query: IncidentsQuery = {}, signal?: AbortSignal) =>
+    $api<Envelope<Incident[]>>('/incidents', { query: { ...query }, signal }),
+}
