@@ -1,0 +1,216 @@
+// Launches the real shell through WebKitWebDriver in an isolated profile and drives it with
+// webdriverio (classic protocol). One driver per app: the driver hands its environment to the app.
+import { execFileSync, spawnSync, type ChildProcess } from 'node:child_process'
+import { readlinkSync } from 'node:fs'
+import { remote } from 'webdriverio'
+import { QUILLBANK_BIN, artifactPath } from './paths.ts'
+import { makeProfile, type Profile } from './profile.ts'
+import { alive, childPids, freePort, spawnGroup, stopGroup, waitUntil } from './process.ts'
+
+export interface LaunchOptions {
+  /** Extra command-line arguments for the shell. */
+  args?: string[]
+  /** Extra environment for the shell (FRONTEND_DEVSERVER_URL, ...). */
+  env?: Record<string, string>
+  /** A profile to reuse (kept after close); a fresh one otherwise (removed after close). */
+  profile?: Profile
+  /** Server origin written to server.json before start. */
+  server?: string
+  bin?: string
+}
+
+export interface App {
+  browser: WebdriverIO.Browser
+  profile: Profile
+  /** The shell process. */
+  pid: number
+  /** The main window's WebDriver handle. */
+  mainHandle: string
+  /** What the driver and the shell printed. */
+  output(): string
+  exited(): boolean
+  waitForExit(timeoutMs?: number): Promise<void>
+  /** window.quillbank.call in the current window; rejects with the shell's error text. */
+  call<T = unknown>(service: string, method: string, ...args: unknown[]): Promise<T>
+  /** Waits until the app has n windows; answers their handles. */
+  waitForWindows(n: number, timeoutMs?: number): Promise<string[]>
+  /** Switches to the first window whose address matches; answers its handle. */
+  switchToWindow(match: (url: string) => boolean, timeoutMs?: number): Promise<string>
+  /** Waits until the page in the current window has the runtime and a rendered #app. */
+  waitForPage(timeoutMs?: number): Promise<void>
+  /** Resolves after the current page has painted two more frames. */
+  settle(): Promise<void>
+  /** Screenshot of the current webview, saved under e2e/desktop/artifacts. */
+  screenshot(name: string): Promise<string>
+  /** Screenshot of the whole X screen (title bars and menus included). */
+  screenshotScreen(name: string): Promise<string>
+  /** Ends the session, the driver and the shell; removes a fresh profile. */
+  close(): Promise<void>
+}
+
+const DRIVER = 'WebKitWebDriver'
+
+async function driverUp(port: number, driver: ChildProcess): Promise<void> {
+  await waitUntil(
+    async () => {
+      if (driver.exitCode !== null) throw new Error(`${DRIVER} ended with status ${driver.exitCode}`)
+      try {
+        const res = await fetch(`http://127.0.0.1:${port}/status`)
+        return res.ok
+      } catch {
+        return false
+      }
+    },
+    15_000,
+    `${DRIVER} on port ${port}`,
+  )
+}
+
+function findShell(driverPid: number, bin: string): number | undefined {
+  for (const pid of childPids(driverPid)) {
+    try {
+      if (readlinkSync(`/proc/${pid}/exe`) === bin) return pid
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return undefined
+}
+
+function withTimeout<T>(p: Promise<T>, ms: number): Promise<T | undefined> {
+  return Promise.race([p, new Promise<undefined>((r) => setTimeout(() => r(undefined), ms).unref())])
+}
+
+export async function launchApp(options: LaunchOptions = {}): Promise<App> {
+  const bin = options.bin ?? QUILLBANK_BIN
+  const ownProfile = !options.profile
+  const profile = options.profile ?? makeProfile()
+  if (options.server !== undefined) profile.writeServer(options.server)
+  const port = await freePort()
+  const driver = spawnGroup(DRIVER, [`--port=${port}`, '--host=127.0.0.1'], {
+    env: { ...process.env, ...profile.env, ...options.env },
+  })
+  let out = ''
+  driver.stdout?.on('data', (b: Buffer) => (out += b.toString()))
+  driver.stderr?.on('data', (b: Buffer) => (out += b.toString()))
+  let browser: WebdriverIO.Browser | undefined
+  let shellPid: number | undefined
+  const cleanup = async () => {
+    if (browser) await withTimeout(browser.deleteSession().catch(() => {}), 5_000)
+    await stopGroup(driver)
+    if (shellPid !== undefined && alive(shellPid)) {
+      try {
+        process.kill(shellPid, 'SIGKILL')
+      } catch {
+        // gone
+      }
+    }
+    if (ownProfile) profile.remove()
+  }
+  try {
+    await driverUp(port, driver)
+    browser = await remote({
+      hostname: '127.0.0.1',
+      port,
+      path: '/',
+      logLevel: 'error',
+      connectionRetryCount: 0,
+      capabilities: {
+        browserName: 'Quillbank',
+        'wdio:enforceWebDriverClassic': true,
+        'webkitgtk:browserOptions': { binary: bin, args: options.args ?? [] },
+      } as WebdriverIO.Capabilities,
+    })
+    await waitUntil(() => (shellPid = findShell(driver.pid!, bin)) !== undefined, 10_000, 'the shell process')
+  } catch (e) {
+    await cleanup()
+    throw new Error(`could not launch ${bin}: ${(e as Error).message}\n${out.slice(-3000)}`)
+  }
+  const b = browser!
+  const pid = shellPid!
+  const mainHandle = await b.getWindowHandle()
+
+  const app: App = {
+    browser: b,
+    profile,
+    pid,
+    mainHandle,
+    output: () => out,
+    exited: () => !alive(pid),
+    waitForExit: (timeoutMs = 10_000) => waitUntil(() => !alive(pid), timeoutMs, 'the shell to exit'),
+    async call<T>(service: string, method: string, ...args: unknown[]): Promise<T> {
+      const r = (await b.executeAsync(
+        (s: string, m: string, a: unknown[], done: (v: unknown) => void) => {
+          const rt = (window as unknown as { quillbank?: { call(...x: unknown[]): Promise<unknown> } }).quillbank
+          if (!rt) return done({ err: 'no page runtime' })
+          rt.call(s, m, ...a).then(
+            (v) => done({ ok: v === undefined ? null : v }),
+            (e: unknown) => done({ err: e instanceof Error ? e.message : String(e) }),
+          )
+        },
+        service,
+        method,
+        args,
+      )) as { ok?: T; err?: string }
+      if (r.err !== undefined) throw new Error(r.err)
+      return r.ok as T
+    },
+    async waitForWindows(n: number, timeoutMs = 10_000) {
+      let handles: string[] = []
+      await waitUntil(async () => (handles = await b.getWindowHandles()).length === n, timeoutMs, `${n} windows`)
+      return handles
+    },
+    async switchToWindow(match: (url: string) => boolean, timeoutMs = 10_000) {
+      let found = ''
+      await waitUntil(
+        async () => {
+          for (const h of await b.getWindowHandles()) {
+            await b.switchToWindow(h)
+            if (match(await b.getUrl())) {
+              found = h
+              return true
+            }
+          }
+          return false
+        },
+        timeoutMs,
+        'a matching window',
+      )
+      return found
+    },
+    async waitForPage(timeoutMs = 15_000) {
+      await waitUntil(
+        async () =>
+          (await b.execute(() => {
+            const w = window as unknown as { quillbank?: unknown }
+            const root = document.getElementById('app')
+            return document.readyState === 'complete' && !!w.quillbank && !!root && root.childElementCount > 0
+          })) === true,
+        timeoutMs,
+        'the page to render',
+      )
+    },
+    async settle() {
+      await b.executeAsync((done: () => void) => requestAnimationFrame(() => requestAnimationFrame(() => done())))
+    },
+    async screenshot(name: string) {
+      const file = artifactPath(name.endsWith('.png') ? name : `${name}.png`)
+      await app.settle()
+      await b.saveScreenshot(file)
+      return file
+    },
+    async screenshotScreen(name: string) {
+      const file = artifactPath(name.endsWith('.png') ? name : `${name}.png`)
+      await app.settle()
+      execFileSync('import', ['-window', 'root', file])
+      return file
+    },
+    close: cleanup,
+  }
+  return app
+}
+
+/** Runs the shell directly (no driver) and waits for it, as for `--version`. */
+export function runShell(args: string[], env: Record<string, string> = {}, bin = QUILLBANK_BIN) {
+  return spawnSync(bin, args, { env: { ...process.env, ...env }, encoding: 'utf8', timeout: 30_000 })
+}

@@ -1,0 +1,23 @@
+// The shell's native top-level windows as the X server sees them (titles are not visible to WebDriver).
+import { execFileSync } from 'node:child_process'
+
+export interface NativeWindow {
+  id: string
+  title: string
+  width: number
+  height: number
+}
+
+export function nativeWindows(): NativeWindow[] {
+  const text = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' })
+  const out: NativeWindow[] = []
+  // 0x1200007 "Quillbank": ("quillbank" "Quillbank")  1280x800+0+0  +0+0
+  for (const m of text.matchAll(/^\s+(0x[0-9a-f]+) "((?:[^"\\]|\\.)*)": \(("[^"]*") ("[^"]*")\)\s+(\d+)x(\d+)/gim)) {
+    if (!/quillbank/i.test(m[3] + m[4])) continue
+    // GDK keeps an unmapped leader window per client; only shown windows count.
+    const info = execFileSync('xwininfo', ['-id', m[1]], { encoding: 'utf8' })
+    if (!/Map State:\s+IsViewable/.test(info)) continue
+    out.push({ id: m[1], title: m[2], width: Number(m[5]), height: Number(m[6]) })
+  }
+  return out
+}

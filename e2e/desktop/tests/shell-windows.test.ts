@@ -1,0 +1,87 @@
+// The main window, the one settings window, and the app ending with its main window.
+import assert from 'node:assert/strict'
+import { readFileSync } from 'node:fs'
+import { join } from 'node:path'
+import { after, before, describe, test } from 'node:test'
+import { ROOT, launchApp, nativeWindows, type App } from '../lib/index.ts'
+
+const settingsURL = (section: string) => `qbapp://app/?window=settings#/settings/${section}`
+
+// The address a window was opened with (the page's router may have moved on since).
+async function openedWith(app: App): Promise<string> {
+  return (await app.browser.execute(() => performance.getEntriesByType('navigation')[0]?.name ?? '')) as string
+}
+
+describe('shell windows', () => {
+  let app: App
+
+  before(async () => {
+    app = await launchApp()
+    await app.waitForPage()
+  })
+  after(async () => {
+    await app?.close()
+  })
+
+  test('the main window is titled "Quillbank" and shows the built-in web client', async () => {
+    const b = app.browser
+    // The page sets its own document title; the window's title is the app's.
+    assert.match(await b.getTitle(), /Quillbank/)
+    assert.match(await b.getUrl(), /^qbapp:\/\/app\//)
+    const native = nativeWindows()
+    assert.deepEqual(
+      native.map((w) => w.title),
+      ['Quillbank'],
+    )
+    assert.ok(native[0].width >= 900 && native[0].height >= 600, `main window ${native[0].width}x${native[0].height}`)
+    // The page's manifest is the one compiled in.
+    const builtIn = JSON.parse(readFileSync(join(ROOT, 'apps/desktop/frontend/dist/ui-manifest.json'), 'utf8'))
+    const served = (await b.executeAsync((done: (v: unknown) => void) => {
+      fetch('/ui-manifest.json').then((r) => r.json()).then(done, (e) => done(String(e)))
+    })) as { version?: string }
+    assert.equal(served.version, builtIn.version)
+    await app.screenshotScreen('shell-main-window')
+  })
+
+  test('window.__QUILLBANK_SERVER__ is the empty string on a fresh profile', async () => {
+    assert.equal(await app.browser.execute(() => (window as unknown as { __QUILLBANK_SERVER__?: unknown }).__QUILLBANK_SERVER__), '')
+  })
+
+  let firstSettings = ''
+
+  test('OpenSettings twice with different paths opens one settings window at the first path', async () => {
+    await app.call('WindowService', 'OpenSettings', '/settings/team')
+    await app.waitForWindows(2)
+    await app.call('WindowService', 'OpenSettings', '/settings/company/general')
+    // Windows are created before the call answers, so a second window would be here by now.
+    const handles = await app.browser.getWindowHandles()
+    assert.equal(handles.length, 2)
+    firstSettings = handles.find((h) => h !== app.mainHandle)!
+    await app.browser.switchToWindow(firstSettings)
+    await app.waitForPage()
+    assert.equal(await openedWith(app), settingsURL('team'))
+    assert.deepEqual(nativeWindows().map((w) => w.title).sort(), ['Quillbank', 'Settings'])
+    await app.screenshotScreen('shell-settings-window')
+  })
+
+  test('closing the settings window and calling again opens a new one', async () => {
+    await app.browser.switchToWindow(firstSettings)
+    await app.browser.closeWindow()
+    await app.waitForWindows(1)
+    await app.browser.switchToWindow(app.mainHandle)
+    await app.call('WindowService', 'OpenSettings', 'company/general')
+    const handles = await app.waitForWindows(2)
+    const second = handles.find((h) => h !== app.mainHandle)!
+    assert.notEqual(second, firstSettings)
+    await app.browser.switchToWindow(second)
+    assert.equal(await openedWith(app), settingsURL('company/general'))
+  })
+
+  test('closing the main window closes the settings window and ends the process', async () => {
+    await app.browser.switchToWindow(app.mainHandle)
+    await app.browser.closeWindow().catch(() => {})
+    await app.waitForExit(10_000)
+    assert.equal(app.exited(), true)
+    assert.deepEqual(nativeWindows(), [])
+  })
+})
