@@ -8,7 +8,7 @@
 #include <string>
 
 #include "liveui/embedded.hpp"
-#include "main/plain_assets.hpp"
+#include "liveui/service.hpp"
 #include "main/startup.hpp"
 #include "main/web_client.hpp"
 #include "platform/application.hpp"
@@ -31,10 +31,14 @@
 #include "links/setup.hpp"
 #endif
 #ifdef QB_HAVE_SERVER
+#include "server/server_file.hpp"
 #include "server/server_service.hpp"
 #endif
 #ifdef QB_HAVE_TOKENS
 #include "tokens/token_service.hpp"
+#endif
+#ifdef QB_HAVE_UPDATE
+#include "update/update_service.hpp"
 #endif
 
 #ifndef QB_VERSION
@@ -42,20 +46,6 @@
 #endif
 
 namespace {
-
-#ifdef QB_HAVE_SERVER
-// Stands in for the live UI manager until it is part of the build: the live UI is off.
-class NoLiveUI final : public qb::LiveUILink {
- public:
-  std::filesystem::path dataDir() const override { return {}; }
-  std::unique_lock<std::mutex> lockFetch() override { return std::unique_lock(mu_); }
-  void setBase(const std::string&) override {}
-  void checkInBackground() override {}
-
- private:
-  std::mutex mu_;
-};
-#endif
 
 GtkWindow* activeWindow() {
   auto* app = g_application_get_default();
@@ -76,6 +66,9 @@ int main(int argc, char** argv) {
 
   // 2. WindowService, UpdateService, FileService.
   qb::WindowService windows;
+#ifdef QB_HAVE_UPDATE
+  qb::UpdateService updates;
+#endif
   qb::SpawnCommandRunner commands;
 #ifdef QB_HAVE_FILES
   qb::GtkSaveDialog saveDialog(activeWindow);
@@ -86,15 +79,20 @@ int main(int argc, char** argv) {
   // 3. The live UI and the asset handler. In the development set-up the framework forwards every
   // request to the development server instead.
   qb::EmbeddedTree builtin(qb::compiledWebClient());
-  std::shared_ptr<qb::AssetHandler> assets = devServer.empty() ? qb::newPlainAssetHandler(builtin) : nullptr;
+  qb::LiveUISetup liveSetup;
+  liveSetup.shellVersion = QB_VERSION;
+  liveSetup.devServerURL = devServer;
+#ifdef QB_HAVE_SERVER
+  liveSetup.loadServer = [](const std::filesystem::path& uiDir) { return qb::loadServer(uiDir); };
+#endif
+  auto live = qb::newLiveUIService(&builtin, std::move(liveSetup));
 
   // 4. LinkService, ServerService, the notification service, TokenService.
 #ifdef QB_HAVE_LINKS
   qb::LinkService links;
 #endif
 #ifdef QB_HAVE_SERVER
-  NoLiveUI liveLink;
-  qb::ServerService server(liveLink, qb::defaultLiveUIDir, logger.get());
+  qb::ServerService server(*live.ui, qb::defaultLiveUIDir, logger.get());
 #endif
   qb::FdoNotifier notifier(nullptr, std::string(qb::kApplicationId));
 #ifdef QB_HAVE_TOKENS
@@ -109,6 +107,10 @@ int main(int argc, char** argv) {
 
   qb::ServiceRegistry registry;
   qb::registerWindowService(registry, windows);
+#ifdef QB_HAVE_UPDATE
+  qb::registerUpdateService(registry, updates);
+#endif
+  qb::registerLiveUIService(registry, *live.service);
 #ifdef QB_HAVE_FILES
   qb::registerFileService(registry, files);
 #endif
@@ -129,7 +131,7 @@ int main(int argc, char** argv) {
   options.name = qb::kAppName;
   options.description = qb::kAppDescription;
   options.version = QB_VERSION;
-  options.assets = assets;
+  options.assets = live.handler;
   options.devServerURL = devServer;
   options.services = &registry;
   options.logger = logger;
@@ -138,6 +140,17 @@ int main(int argc, char** argv) {
   // 6. Handles for the services that open windows.
   windows.app = app.get();
   windows.css = "";
+
+  // 7. The updater.
+#ifdef QB_HAVE_UPDATE
+  updates.start(app->logger(), app->events());
+#endif
+
+  // 8. The live UI, whose rollback closes the settings window and reloads the main window.
+  live.ui->attach(app->logger(), app->events(), [&windows] {
+    windows.closeSettings();
+    if (windows.window) windows.window->reload();
+  });
 
   // 9. The main window.
   windows.window = app->newWindow(qb::mainWindowOptions());
