@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
   options.name = qb::kAppName;
   options.description = qb::kAppDescription;
   options.version = QB_VERSION;
+  if (const auto* icon = builtin.find("icon-192.png")) options.iconPNG = icon->data;
   options.assets = live.handler;
   options.devServerURL = devServer;
   options.services = &registry;

@@ -27,6 +27,7 @@ struct ApplicationOptions {
   std::string name;         // also the label of the application menu and its About and Quit items
   std::string description;
   std::string version;      // shown in About and in the user agent ("Quillbank/<version>")
+  std::string_view iconPNG; // the windows' icon and the About logo; must outlive the application
   // Serves every request of the app origin, on worker threads.
   std::shared_ptr<AssetHandler> assets;
   // Development set-up: when set, every request of the app origin is forwarded to this server and

@@ -262,6 +262,7 @@ class GtkApp final : public Application {
   bool activated_ = false;
   GRef<GtkApplication> app_;
   GRef<WebKitWebContext> context_;
+  GRef<GdkPixbuf> icon_;
   std::unique_ptr<SchemeHandler> scheme_;
   std::unique_ptr<MenuBuilder> menuBuilder_;
   Menu menu_;
@@ -319,6 +320,14 @@ void GtkWin::create(WebKitWebContext* context, bool automation) {
     geometry.min_height = options_.minHeight;
     gtk_window_set_geometry_hints(win, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
+  // The window's own background shows until the page paints: keep it the page's colour.
+  auto css = GRef<GtkCssProvider>::adopt(gtk_css_provider_new());
+  char rule[128];
+  std::snprintf(rule, sizeof rule, "window { background-color: rgba(%d,%d,%d,%.3f); }", options_.background.r,
+                options_.background.g, options_.background.b, options_.background.a / 255.0);
+  gtk_css_provider_load_from_data(css.get(), rule, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window_.get()), GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   // A header bar is the title bar, so its buttons can be hidden without the window manager's help.
   header_ = GTK_HEADER_BAR(gtk_header_bar_new());
   gtk_header_bar_set_title(header_, options_.title.c_str());
@@ -530,6 +539,15 @@ void GtkApp::startup() {
   g_set_application_name(options_.name.c_str());
   if (auto* s = gtk_settings_get_default()) g_object_set(s, "gtk-application-prefer-dark-theme", TRUE, nullptr);
   gtk_window_set_default_icon_name(std::string(kApplicationId).c_str());
+  if (!options_.iconPNG.empty()) {
+    auto loader = GRef<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new());
+    auto* bytes = reinterpret_cast<const guchar*>(options_.iconPNG.data());
+    if (gdk_pixbuf_loader_write(loader.get(), bytes, options_.iconPNG.size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+      icon_ = GRef<GdkPixbuf>::ref(gdk_pixbuf_loader_get_pixbuf(loader.get()));
+      if (icon_) gtk_window_set_default_icon(icon_.get());
+    }
+  }
 
   auto data = (userDataDir() / "Quillbank").string();
   auto cache = (userCacheDir() / "Quillbank").string();
@@ -553,8 +571,8 @@ void GtkApp::installMenu() {
   roles.about = [this] {
     GtkWin* w = activeWindow();
     gtk_show_about_dialog(w ? w->gtkWindow() : nullptr, "program-name", options_.name.c_str(), "version",
-                          options_.version.c_str(), "comments", options_.description.c_str(), "logo-icon-name",
-                          std::string(kApplicationId).c_str(), nullptr);
+                          options_.version.c_str(), "comments", options_.description.c_str(), "logo", icon_.get(),
+                          nullptr);
   };
   roles.quit = [this] { quit(); };
   roles.hide = [this] {
@@ -609,8 +627,9 @@ void GtkApp::activate() {
 
 void GtkApp::onOpen(GApplication*, GFile** files, gint n, const gchar*, gpointer p) {
   auto* self = static_cast<GtkApp*>(p);
-  bool first = !self->activated_;
-  self->activate();
+  // Not activate() on a second launch: the handler raises the window for links it accepts, and a
+  // dropped link must not even do that.
+  if (!self->activated_) self->activate();
   std::vector<std::string> urls;
   for (gint i = 0; i < n; ++i) {
     GCharPtr uri(g_file_get_uri(files[i]));
@@ -621,7 +640,6 @@ void GtkApp::onOpen(GApplication*, GFile** files, gint n, const gchar*, gpointer
     std::lock_guard lock(self->mu_);
     handler = self->openHandler_;
   }
-  if (!first && !self->windows_.empty()) gtk_window_present(self->windows_.front()->gtkWindow());
   if (handler) handler(urls);
 }
 
