@@ -117,6 +117,11 @@ LiveUI::LiveUI(LiveUIOptions options)
       baseURL_(options.base) {}
 
 LiveUI::~LiveUI() {
+  stop();
+  timers_.reset();  // our own timer thread ends here, after any callback that is running
+}
+
+void LiveUI::stop() {
   {
     std::lock_guard lock(stopMu_);
     stopping_ = true;
@@ -133,7 +138,10 @@ LiveUI::~LiveUI() {
     if (timer_) timers_->cancel(*timer_);
     timer_.reset();
   }
-  timers_.reset();  // our own timer thread ends here, after any callback that is running
+  std::lock_guard lock(hooksMu_);
+  logger_ = nullptr;
+  events_ = nullptr;
+  reload_ = nullptr;
 }
 
 // ---- hooks ----

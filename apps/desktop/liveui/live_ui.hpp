@@ -66,7 +66,7 @@ class LiveUI final : public AssetHandler, public LiveUILink {
   using Clock = std::chrono::steady_clock;
 
   explicit LiveUI(LiveUIOptions options);
-  ~LiveUI() override;  // stops the schedule and background checks, drops the boot timer
+  ~LiveUI() override;  // stop()
   LiveUI(const LiveUI&) = delete;
   LiveUI& operator=(const LiveUI&) = delete;
 
@@ -102,6 +102,10 @@ class LiveUI final : public AssetHandler, public LiveUILink {
   void attach(Logger& logger, Events& events, std::function<void()> reload);
   // The schedule: first check after firstCheck, then every checkInterval; off in a dev build.
   void start();
+  // Ends the background work before the application goes away: cancels running transfers, waits for
+  // the schedule and background checks, drops the boot timer and detaches the log, events and reload.
+  // Serving goes on working. Called by the destructor too.
+  void stop();
 
   // ---- fetch and install ----
   // cancel: null means "until the manager is destroyed".
