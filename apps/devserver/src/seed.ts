@@ -438,10 +438,11 @@ function notificationsFor(userId: string, companyId: string, now: number): Notif
   ]
 }
 
-function shortList(userId: string, companyId: string, now: number): NotificationRec[] {
-  return notificationsFor(userId, companyId, now)
-    .filter((n) => n.read_at === null)
-    .slice(1, 4)
+/** A few of the demo notifications, chosen by their place in the unread list. */
+function shortList(userId: string, companyId: string, now: number, pick = [1, 2, 5, 9, 10]): NotificationRec[] {
+  const unread = notificationsFor(userId, companyId, now).filter((n) => n.read_at === null)
+  return pick
+    .map((i) => unread[i]!)
     .map((n, i) => ({ ...n, id: sid(`notification:${userId}:${companyId}:s${i}`), company_id: companyId }))
 }
 
