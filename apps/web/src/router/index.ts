@@ -4,7 +4,6 @@ import {
   createRouter,
   createWebHashHistory,
   createWebHistory,
-  type RouteLocationNormalizedLoaded,
   type RouteRecordRaw,
   type Router,
   type RouterScrollBehavior,
@@ -26,13 +25,20 @@ export const scrollBehavior: RouterScrollBehavior = (to, from, saved) => {
 }
 
 /** The page stays mounted while the first matched record stays the same (sibling sections, one project to another). */
-export function pageKey(route: Pick<RouteLocationNormalizedLoaded, 'matched' | 'params' | 'fullPath' | 'name'>): string {
+export interface PageKeyRoute {
+  matched: readonly { path: string }[]
+  params: Record<string, string | readonly string[] | undefined>
+  fullPath: string
+  name?: unknown
+}
+
+export function pageKey(route: PageKeyRoute): string {
   const top = route.matched[0]
   if (!top) return route.fullPath
   if (route.name === '/[...all]') return route.fullPath
   return top.path.replace(/:(\w+)(\([^)]*\))?[?*+]?/g, (_m, name: string) => {
     const v = route.params[name]
-    return encodeURIComponent(Array.isArray(v) ? v.join('/') : (v ?? ''))
+    return encodeURIComponent(typeof v === 'string' ? v : (v ?? []).join('/'))
   })
 }
 
