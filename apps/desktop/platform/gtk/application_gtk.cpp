@@ -172,6 +172,18 @@ class GtkApp final : public Application {
       : options_(std::move(options)), events_(*this), calls_("qb-calls", 4) {
     if (!options_.logger) options_.logger = std::make_shared<StreamLogger>(std::cerr);
     automation_ = std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+    // Start-up benchmark: report the first window's first frame, then quit.
+    startupProbe_ = std::getenv("QUILLBANK_STARTUP_PROBE") != nullptr;
+  }
+
+  bool startupProbe() const { return startupProbe_; }
+  void firstFrame(GtkWin& win, double epochMs) {
+    if (!startupProbe_ || windows_.empty() || windows_.front().get() != &win || frameSeen_) return;
+    frameSeen_ = true;
+    char at[32];
+    std::snprintf(at, sizeof at, "%.1f", epochMs);
+    options_.logger->info("startup: first frame", {{"epoch_ms", at}});
+    quit();
   }
 
   std::shared_ptr<Window> newWindow(const WindowOptions& options) override {
@@ -259,6 +271,8 @@ class GtkApp final : public Application {
   WorkerPool calls_;
   std::atomic<int> lastId_{0};
   bool automation_ = false;
+  bool startupProbe_ = false;
+  bool frameSeen_ = false;
   bool activated_ = false;
   GRef<GtkApplication> app_;
   GRef<WebKitWebContext> context_;
@@ -275,7 +289,8 @@ class GtkApp final : public Application {
 
 void GtkWin::create(WebKitWebContext* context, bool automation) {
   content_ = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  std::string runtime = "(" + std::string(runtimeScript()) + ")(" + app_.envFor(id_) + ");";
+  std::string runtime = "(" + std::string(runtimeScript()) + ")(" + app_.envFor(id_) + "," +
+                        jsonText(json{{"reportFirstFrame", app_.startupProbe()}}) + ");";
   auto* script = webkit_user_script_new(runtime.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content_.get(), script);
@@ -451,6 +466,11 @@ gboolean GtkWin::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
   }
   auto kind = msg["t"].get<std::string>();
+  if (kind == "frame") {
+    replyText(reply, jsc_value_get_context(value), "");
+    if (msg.contains("at") && msg["at"].is_number()) self->app_.firstFrame(*self, msg["at"].get<double>());
+    return TRUE;
+  }
   if (kind == "emit") {
     if (!msg.contains("n") || !msg["n"].is_string()) {
       webkit_script_message_reply_return_error_message(reply, "event name must be text");

@@ -1,6 +1,6 @@
 // The page runtime, injected into every page of the app origin before its own scripts run. The shell
 // calls this function with the window's environment and reaches it again through __deliver.
-(function (env) {
+(function (env, options) {
   'use strict';
   if (window.quillbank) return;
   var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillbank;
@@ -69,6 +69,26 @@
         });
       }
     });
+  }
+
+  // Start-up measurement: tell the shell the wall-clock time of the page's first contentful paint.
+  if (options && options.reportFirstFrame && typeof PerformanceObserver === 'function') {
+    var reported = false;
+    var report = function (entry) {
+      if (reported) return;
+      reported = true;
+      var at = Date.now() - (performance.now() - entry.startTime);
+      post({ t: 'frame', at: at }).catch(function () {});
+    };
+    try {
+      new PerformanceObserver(function (list) {
+        list.getEntries().forEach(function (e) {
+          if (e.name === 'first-contentful-paint') report(e);
+        });
+      }).observe({ type: 'paint', buffered: true });
+    } catch (e) {
+      // no paint timing: nothing to report
+    }
   }
 
   var api = { call: call, on: on, emit: emit, env: Object.freeze(env) };
