@@ -7,6 +7,7 @@ cd "$root"
 logs=.cache/test-logs
 mkdir -p "$logs"
 jobs=${JOBS:-$(nproc)}
+export NO_COLOR=1 FORCE_COLOR=0 CI=${CI:-1}
 
 total_pass=0
 total_fail=0
@@ -16,6 +17,13 @@ want() { [[ -z "${SUITES:-}" || ",${SUITES}," == *",$1,"* ]]; }
 
 # count <log> : prints "pass fail" found in a suite's log, or nothing.
 count() {
+  local raw=$1 p f log
+  log=$(mktemp)
+  sed 's/\x1b\[[0-9;]*m//g' "$raw" >"$log"
+  _count "$log"
+  rm -f "$log"
+}
+_count() {
   local log=$1 p f
   # CTest: "100% tests passed, 0 tests failed out of 12"
   if grep -qE 'tests failed out of [0-9]+' "$log"; then
