@@ -1,9 +1,12 @@
 # Start-up and the application menu; the executable `quillbank` with the web client compiled in.
 qb_module(NAME main_core SOURCES main/startup.cpp DEPS qb_platform)
-qb_test(NAME main SOURCES tests/main_test.cpp DEPS qb_main_core)
-
 if(NOT QUILLBANK_GUI)
+  qb_test(NAME main SOURCES tests/main_test.cpp DEPS qb_main_core)
   return()
+endif()
+qb_test(NAME main SOURCES tests/main_test.cpp DEPS qb_main_core qb_gtk)
+if(TARGET main_test)
+  target_compile_definitions(main_test PRIVATE QB_TEST_GTK)
 endif()
 
 include(${CMAKE_CURRENT_LIST_DIR}/embed.cmake)

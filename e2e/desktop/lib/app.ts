@@ -44,11 +44,18 @@ export interface App {
   screenshot(name: string): Promise<string>
   /** Screenshot of the whole X screen (title bars and menus included). */
   screenshotScreen(name: string): Promise<string>
+  /**
+   * Activates an application action as its menu item does, through the actions the app exports on the
+   * session bus ("settings", "quit-quillbank", "reload", ...).
+   */
+  activateAction(name: string): void
   /** Ends the session, the driver and the shell; removes a fresh profile. */
   close(): Promise<void>
 }
 
 const DRIVER = 'WebKitWebDriver'
+export const APP_ID = 'app.quillbank.Quillbank'
+const APP_PATH = '/' + APP_ID.replaceAll('.', '/')
 
 async function driverUp(port: number, driver: ChildProcess): Promise<void> {
   await waitUntil(
@@ -204,6 +211,12 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
       await app.settle()
       execFileSync('import', ['-window', 'root', file])
       return file
+    },
+    activateAction(name: string) {
+      execFileSync('gdbus', [
+        'call', '--session', '--dest', APP_ID, '--object-path', APP_PATH,
+        '--method', 'org.gtk.Actions.Activate', name, '[]', '{}',
+      ], { encoding: 'utf8', timeout: 10_000 })
     },
     close: cleanup,
   }

@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 
@@ -80,9 +81,24 @@ void MenuBuilder::clear() {
   slots_.clear();
 }
 
-std::string MenuBuilder::addAction(std::function<void()> fn, const std::string& accelerator) {
+std::string actionName(const std::string& label) {
+  std::string out;
+  for (char c : label) {
+    if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    else if (!out.empty() && out.back() != '-') out += '-';
+  }
+  while (!out.empty() && out.back() == '-') out.pop_back();
+  return out.empty() ? "item" : out;
+}
+
+std::string MenuBuilder::addAction(const std::string& label, std::function<void()> fn, const std::string& accelerator) {
   auto slot = std::make_unique<Slot>();
-  slot->name = "qb-menu-" + std::to_string(slots_.size());
+  // Named after the label ("app.settings"), so the actions the app exports on the bus are readable.
+  std::string base = actionName(label), name = base;
+  for (int n = 2; std::any_of(slots_.begin(), slots_.end(), [&](const auto& s) { return s->name == name; }); ++n) {
+    name = base + "-" + std::to_string(n);
+  }
+  slot->name = name;
   slot->fn = std::move(fn);
   auto* action = g_simple_action_new(slot->name.c_str(), nullptr);
   g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer p) {
@@ -123,7 +139,7 @@ void MenuBuilder::build(const Menu& menu, const MenuRoles& roles) {
         g_object_unref(sub);
       }
     } else if (item.kind == MenuItem::Kind::Action) {
-      g_menu_append(bar.get(), item.label.c_str(), addAction(item.onClick, item.accelerator).c_str());
+      g_menu_append(bar.get(), item.label.c_str(), addAction(item.label, item.onClick, item.accelerator).c_str());
     }
   }
 }
@@ -142,7 +158,7 @@ void MenuBuilder::fill(GMenu* menu, const std::vector<MenuItem>& items) {
     switch (item.kind) {
       case MenuItem::Kind::Separator: flush(); break;
       case MenuItem::Kind::Action:
-        g_menu_append(section, item.label.c_str(), addAction(item.onClick, item.accelerator).c_str());
+        g_menu_append(section, item.label.c_str(), addAction(item.label, item.onClick, item.accelerator).c_str());
         break;
       case MenuItem::Kind::Submenu: {
         auto sub = GRef<GMenu>::adopt(g_menu_new());
@@ -158,7 +174,7 @@ void MenuBuilder::fill(GMenu* menu, const std::vector<MenuItem>& items) {
 
 void MenuBuilder::appendRole(GMenu*& section, GMenu*, MenuRole role) {
   auto add = [&](const std::string& label, std::function<void()> fn, const std::string& accel = {}) {
-    g_menu_append(section, label.c_str(), addAction(std::move(fn), accel).c_str());
+    g_menu_append(section, label.c_str(), addAction(label, std::move(fn), accel).c_str());
   };
   switch (role) {
     case MenuRole::About: add("About " + roles_.appName, roles_.about); break;
@@ -180,7 +196,7 @@ GMenu* MenuBuilder::standardMenu(MenuRole role) {
   auto* menu = g_menu_new();
   auto section = [&](std::initializer_list<std::tuple<const char*, std::function<void()>, const char*>> items) {
     auto* s = g_menu_new();
-    for (const auto& [label, fn, accel] : items) g_menu_append(s, label, addAction(fn, accel).c_str());
+    for (const auto& [label, fn, accel] : items) g_menu_append(s, label, addAction(label, fn, accel).c_str());
     g_menu_append_section(menu, nullptr, G_MENU_MODEL(s));
     g_object_unref(s);
   };

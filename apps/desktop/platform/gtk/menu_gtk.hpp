@@ -24,6 +24,8 @@ struct MenuRoles {
 
 // "CmdOrCtrl+," -> "<Primary>comma"; empty when the text names no key.
 std::string gtkAccelerator(const std::string& accelerator);
+// A menu item's action name: "Settings…" -> "settings", "Quit Quillbank" -> "quit-quillbank".
+std::string actionName(const std::string& label);
 
 class MenuBuilder {
  public:
@@ -41,7 +43,7 @@ class MenuBuilder {
     std::function<void()> fn;
   };
   void clear();
-  std::string addAction(std::function<void()> fn, const std::string& accelerator);
+  std::string addAction(const std::string& label, std::function<void()> fn, const std::string& accelerator);
   void fill(GMenu* menu, const std::vector<MenuItem>& items);
   void appendRole(GMenu*& section, GMenu* menu, MenuRole role);
   GMenu* standardMenu(MenuRole role);
