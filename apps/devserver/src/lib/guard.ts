@@ -13,7 +13,7 @@ export function tooMany(ctx: Ctx, key: string, limit: number, windowMs: number, 
   if (wait > 0) throw new HttpError(429, 'too_many_attempts', message, { 'Retry-After': String(Math.ceil(wait / 1000)) })
 }
 
-export const LOGIN_LIMIT = { limit: 5, windowMs: 15 * 60_000 }
+export const LOGIN_LIMIT = { limit: 5, perAddress: 30, windowMs: 15 * 60_000 }
 export const LINK_LIMIT = { limit: 10, windowMs: 60_000 }
 export const LINK_BUSY = 'Too many attempts. Wait a minute and try again.'
 

@@ -21,11 +21,16 @@ export function register(api: Api, ctx: Ctx): void {
     const password = str(b, 'password', { trim: false })
     if (username === '' || password === '') throw bad('Enter both username and password.')
     const key = `login:${clientIp(c)}:${username.toLowerCase()}`
-    tooMany(ctx, key, LOGIN_LIMIT.limit, LOGIN_LIMIT.windowMs, 'Too many sign-in attempts. Wait a few minutes and try again.')
+    const ipKey = `login:${clientIp(c)}`
+    const busy = 'Too many sign-in attempts. Wait a few minutes and try again.'
+    tooMany(ctx, key, LOGIN_LIMIT.limit, LOGIN_LIMIT.windowMs, busy)
+    // Trying many accounts from one address is limited too.
+    tooMany(ctx, ipKey, LOGIN_LIMIT.perAddress, LOGIN_LIMIT.windowMs, busy)
     const user = store.userByLogin(username)
     const good = verifyPassword(password, user?.password_hash ?? DUMMY_HASH) && user !== undefined
     if (!good || !user) {
       ctx.limiter.fail(key)
+      ctx.limiter.fail(ipKey)
       throw unauthorized('invalid_credentials', 'Invalid username or password.')
     }
     if (user.disabled) throw unauthorized('account_disabled', 'Your account is disabled. Ask an administrator.')
