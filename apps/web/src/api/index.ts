@@ -1,5 +1,6 @@
 // The API object: one method per server call, joined from one file per area.
 import { authApi } from './auth'
+import { clientsApi } from './clients'
 import { companiesApi } from './companies'
 import { giteaApi } from './gitea'
 import { incidentsApi } from './incidents'
@@ -19,6 +20,7 @@ const api = {
   ...projectsApi,
   ...incidentsApi,
   ...notificationsApi,
+  ...clientsApi,
 }
 
 export type Api = typeof api

@@ -1,0 +1,7 @@
+import { $api } from './client'
+import type { ClientRow, ClientStatus, Envelope } from './types'
+
+export const clientsApi = {
+  listClients: (query: { search?: string; status?: ClientStatus | '' } = {}, signal?: AbortSignal) =>
+    $api<Envelope<ClientRow[]>>('/clients', { query: { search: query.search || undefined, status: query.status || undefined }, signal }),
+}
