@@ -518,6 +518,12 @@ liveui::FileTree LiveUI::activeFS() const {
 // ---- serving ----
 
 AssetResponse LiveUI::serve(const AssetRequest& request) {
+  auto r = respond(request);
+  if (request.method == "HEAD") r.body.reset();  // error texts too: HEAD answers carry headers only
+  return r;
+}
+
+AssetResponse LiveUI::respond(const AssetRequest& request) {
   using namespace liveui;
   if (request.method != "GET" && request.method != "HEAD") {
     auto r = errorResponse(405, "method not allowed");

@@ -128,6 +128,7 @@ class LiveUI final : public AssetHandler, public LiveUILink {
                             std::function<Status(std::string_view)> sink, const std::atomic<bool>* cancel);
   Status download(Clock::time_point deadline, const std::filesystem::path& folder, const LiveManifestFile& file,
                   const std::atomic<bool>* cancel);
+  AssetResponse respond(const AssetRequest& request);
   void bootTimeout(const std::string& version, std::uint64_t trial);
   const std::atomic<bool>* cancelOr(const std::atomic<bool>* cancel) const { return cancel ? cancel : &stopping_; }
   Logger& logger() const;

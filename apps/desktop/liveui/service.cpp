@@ -12,6 +12,13 @@ class BuiltInAssets final : public AssetHandler {
   explicit BuiltInAssets(const EmbeddedTree* tree) : tree_{{}, tree} {}
 
   AssetResponse serve(const AssetRequest& request) override {
+    auto r = respond(request);
+    if (request.method == "HEAD") r.body.reset();
+    return r;
+  }
+
+ private:
+  AssetResponse respond(const AssetRequest& request) {
     using namespace liveui;
     if (request.method != "GET" && request.method != "HEAD") {
       auto r = errorResponse(405, "method not allowed");
@@ -28,7 +35,6 @@ class BuiltInAssets final : public AssetHandler {
     return serveContent(request, name, contentType(name), std::move(file));
   }
 
- private:
   liveui::FileTree tree_;
 };
 

@@ -188,6 +188,10 @@ TEST_F(Serving, OnlyGetAndHead) {
   EXPECT_EQ(head.status, 200);
   EXPECT_EQ(head.body, nullptr);
   EXPECT_EQ(qb::headerValue(head.headers, "Content-Length"), "20");
+  auto missing = serve("/assets/missing.js", {}, "HEAD");
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(missing.body, nullptr);
+  EXPECT_EQ(qb::headerValue(missing.headers, "Content-Length"), "19");
   auto page = serve("/", {}, "HEAD");
   EXPECT_EQ(page.body, nullptr);
   EXPECT_EQ(qb::headerValue(page.headers, "Content-Length"),
