@@ -37,6 +37,11 @@ bool spinUntil(const std::function<bool()>& done) {
   return true;
 }
 
+// The keychain item, the bus names and the default browser belong to whoever runs the tests: touch
+// them only inside the private session of tests/run-with-keyring.sh.
+#define REQUIRE_PRIVATE_SESSION()                                                        \
+  if (!std::getenv("QB_PRIVATE_SESSION")) GTEST_SKIP() << "run through tests/run-with-keyring.sh"
+
 fs::path tempDir() {
   auto dir = fs::temp_directory_path() / ("qb-gtk-" + std::to_string(::getpid()) + "-" +
                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -52,8 +57,13 @@ struct Keychain : ::testing::Test {
   std::string server = "https://work.example";
   qb::TokenService tokens{keychain, [this] { return server; }};
 
-  void SetUp() override { ASSERT_TRUE(tokens.Clear().has_value()); }
-  void TearDown() override { (void)tokens.Clear(); }
+  void SetUp() override {
+    REQUIRE_PRIVATE_SESSION();
+    ASSERT_TRUE(tokens.Clear().has_value());
+  }
+  void TearDown() override {
+    if (std::getenv("QB_PRIVATE_SESSION")) (void)tokens.Clear();
+  }
 
   std::optional<std::string> stored() {
     auto s = keychain.get("Quillbank", "auth");
@@ -135,6 +145,7 @@ TEST_F(Keychain, NoServerChosenTagsWithEmptyText) {
 // ---- notifications ----
 
 struct Notifications : ::testing::Test {
+  void SetUp() override { REQUIRE_PRIVATE_SESSION(); }
   std::vector<std::string> clicks;
   void watch(qb::FdoNotifier& notifier) {
     notifier.onClick([this](const std::string& link) { clicks.push_back(link); });
@@ -245,6 +256,7 @@ constexpr const char* kFileManagerXml = R"(<node>
 </node>)";
 
 TEST(Reveal, AsksTheFileManagerToSelectTheFile) {
+  REQUIRE_PRIVATE_SESSION();
   auto dir = tempDir();
   auto file = dir / "q1 report.pdf";
   ASSERT_TRUE(qb::writeFileAtomic(file, "x").has_value());
@@ -271,6 +283,7 @@ TEST(Reveal, AsksTheFileManagerToSelectTheFile) {
 }
 
 TEST(Reveal, WithoutAFileManagerOpensTheFolder) {
+  REQUIRE_PRIVATE_SESSION();
   auto dir = tempDir();
   auto file = dir / "a.csv";
   ASSERT_TRUE(qb::writeFileAtomic(file, "x").has_value());
@@ -305,9 +318,10 @@ TEST(CommandRunner, RunsWithoutAShell) {
 
 TEST(Browser, OpensWebAddressesWithTheDefaultBrowser) {
   // A default browser of our own, in this session's private XDG folders, that notes what it was given.
+  REQUIRE_PRIVATE_SESSION();
   const char* data = std::getenv("XDG_DATA_HOME");
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  ASSERT_TRUE(data && config) << "run through tests/run-with-keyring.sh";
+  ASSERT_TRUE(data && config);
   auto dir = tempDir();
   auto script = dir / "browser.sh";
   ASSERT_TRUE(qb::writeFileAtomic(script, "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.url\"\n", fs::perms(0755)).has_value());

@@ -22,6 +22,8 @@ mkdir -p "$tmp/home" "$tmp/data" "$tmp/config" "$tmp/cache" "$tmp/run"
 chmod 700 "$tmp/run"
 export HOME="$tmp/home" XDG_DATA_HOME="$tmp/data" XDG_CONFIG_HOME="$tmp/config" XDG_CACHE_HOME="$tmp/cache"
 export XDG_RUNTIME_DIR="$tmp/run"
+# Tests that change per-user settings (the default browser) check for this first.
+export QB_PRIVATE_SESSION=1
 
 # Without an unlocked keyring every store would wait for a password prompt.
 printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null
