@@ -138,6 +138,12 @@ int main(int argc, char** argv) {
   options.logger = logger;
   auto app = qb::newApplication(std::move(options));
 
+  // A second launch only hands its addresses (deep links) to the running app.
+  if (!app->primaryInstance()) {
+    auto status = app->run(argc, argv);
+    return status ? 0 : 1;
+  }
+
   // 6. Handles for the services that open windows.
   windows.app = app.get();
   windows.css = "";

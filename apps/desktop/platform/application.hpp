@@ -51,6 +51,9 @@ class Application {
   virtual void post(std::function<void()> fn) = 0;
   // Addresses handed to the program (command line of this or of a second launch); main thread.
   virtual void onOpenURLs(std::function<void(const std::vector<std::string>& urls)> handler) = 0;
+  // Registers with the desktop session. False when the app is already running: run() then hands this
+  // launch's addresses to that instance and returns at once, so nothing else needs starting.
+  virtual bool primaryInstance() { return true; }
   // Runs the main loop until the last window has closed or quit() was called. argv: the process's
   // arguments; options are ignored, other arguments are addresses to open.
   virtual Status run(int argc, char** argv) = 0;

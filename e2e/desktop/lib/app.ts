@@ -105,12 +105,22 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
   const cleanup = async () => {
     if (browser) await withTimeout(browser.deleteSession().catch(() => {}), 5_000)
     await stopGroup(driver)
+    // The next launch must not find this one still holding the app's name on the session bus.
     if (shellPid !== undefined && alive(shellPid)) {
+      const pid = shellPid
       try {
-        process.kill(shellPid, 'SIGKILL')
+        process.kill(pid, 'SIGTERM')
       } catch {
         // gone
       }
+      await waitUntil(() => !alive(pid), 3_000, 'the shell to stop').catch(() => {
+        try {
+          process.kill(pid, 'SIGKILL')
+        } catch {
+          // gone
+        }
+      })
+      await waitUntil(() => !alive(pid), 3_000, 'the shell to be killed').catch(() => {})
     }
     if (ownProfile) profile.remove()
   }

@@ -215,6 +215,7 @@ class GtkApp final : public Application {
   }
 
   Status run(int argc, char** argv) override;
+  bool primaryInstance() override;
 
   void quit() override {
     MainQueue::instance().post([this] {
@@ -262,6 +263,7 @@ class GtkApp final : public Application {
   static void onOpen(GApplication*, GFile** files, gint n, const gchar*, gpointer self);
   static void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
   static WebKitWebView* onCreateAutomationView(WebKitAutomationSession*, gpointer self);
+  void ensureApp();
   void startup();
   void activate();
   void installMenu();
@@ -533,11 +535,28 @@ void GtkEvents::fromPage(const std::string& name, const json& data) {
 
 // ---- application ----
 
-Status GtkApp::run(int argc, char** argv) {
+void GtkApp::ensureApp() {
+  if (app_) return;
   app_ = GRef<GtkApplication>::adopt(gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_HANDLES_OPEN));
   g_signal_connect(app_.get(), "startup", G_CALLBACK(onStartup), this);
   g_signal_connect(app_.get(), "activate", G_CALLBACK(onActivate), this);
   g_signal_connect(app_.get(), "open", G_CALLBACK(onOpen), this);
+}
+
+bool GtkApp::primaryInstance() {
+  ensureApp();
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(app_.get()), nullptr, &error)) {
+    // Without a session bus the app runs on its own.
+    options_.logger->warn("app: could not register with the session", {{"error", error ? error->message : ""}});
+    g_clear_error(&error);
+    return true;
+  }
+  return !g_application_get_is_remote(G_APPLICATION(app_.get()));
+}
+
+Status GtkApp::run(int argc, char** argv) {
+  ensureApp();
   // Options are not ours to reject: pass the program name and the addresses only.
   std::vector<char*> args;
   args.push_back(argc > 0 ? argv[0] : const_cast<char*>("quillbank"));
