@@ -10,6 +10,10 @@ export function issueSession(ctx: Ctx, user: UserRec): { access_token: string; r
   const now = ctx.clock.now()
   const refresh = newToken('qbr_')
   const refreshId = newId()
+  // Forget sessions that ended more than a day ago.
+  ctx.store.state.refresh_tokens = ctx.store.state.refresh_tokens.filter(
+    (r) => Date.parse(r.revoked_at ?? r.expires_at) > now - 86_400_000,
+  )
   ctx.store.state.refresh_tokens.push({
     id: refreshId,
     hash: digest(refresh),
