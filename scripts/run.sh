@@ -33,8 +33,7 @@ for _ in $(seq 1 100); do
 done
 url="http://127.0.0.1:$port"
 
-echo "Demo sign-ins (username / password):"
-node_modules/.bin/tsx apps/devserver/src/main.ts --print-demo-users | sed 's/^/  /'
+node_modules/.bin/tsx apps/devserver/src/main.ts --print-demo-users
 
 if [[ -n "$headless" ]]; then
   echo "No display found: serving the browser version at $url (Ctrl+C stops it)."
