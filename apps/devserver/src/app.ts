@@ -1,5 +1,6 @@
 import { randomBytes } from 'node:crypto'
 import { Hono, type Context } from 'hono'
+import { bodyLimit } from 'hono/body-limit'
 import type { Ctx, Env, Fault, Options } from './context.ts'
 import { Clock } from './lib/clock.ts'
 import { HttpError, errorBody } from './lib/http.ts'
@@ -144,6 +145,15 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
     }
     return c.json({ error: f.error, code: f.code }, (f.status || 502) as 500)
   }
+
+  // Uploads are at most 5 MB; anything larger is refused before it is read.
+  app.use(
+    '/api/*',
+    bodyLimit({
+      maxSize: 6 * 1024 * 1024,
+      onError: (c) => c.json({ error: 'The request is too large.', code: 'file_too_large' }, 413),
+    }),
+  )
 
   // Changes are written to the data file once a write has succeeded.
   app.use('/api/*', async (c, next) => {

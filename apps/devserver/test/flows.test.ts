@@ -203,3 +203,31 @@ describe('data file', () => {
     assert.ok(list.data.some((c: { name: string }) => c.name === 'Kept Co'), 'the company survived')
   })
 })
+
+describe('profile picture', () => {
+  it('takes JPEG, PNG or GIF up to 5 MB, judged by content', async () => {
+    const { access_token: t } = await ds.login('rory')
+    const put = async (bytes: Uint8Array, name: string) => {
+      const form = new FormData()
+      form.append('file', new Blob([bytes]), name)
+      const r = await fetch(`${ds.url}/api/v1/users/me/avatar`, { method: 'PUT', headers: { authorization: `Bearer ${t}` }, body: form })
+      return { status: r.status, body: (await r.json()) as any }
+    }
+    const gif = Buffer.from('R0lGODlhAQABAAAAACw=', 'base64')
+    const cases: [Uint8Array, string, number][] = [
+      [gif, 'a.gif', 200],
+      [Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"/>'), 'a.png', 415],
+      [Buffer.alloc(5_242_881, 0xff), 'big.jpg', 413],
+    ]
+    for (const [bytes, name, status] of cases) assert.equal((await put(bytes, name)).status, status, name)
+    const me = (await ds.call('/users/me', { token: t })).body.data
+    assert.match(me.avatar_url, /\/avatar\?v=\d+$/)
+    const pic = await fetch(ds.url + me.avatar_url, { headers: { authorization: `Bearer ${(await ds.login('olivia')).access_token}` } })
+    assert.equal(pic.headers.get('content-type'), 'image/gif')
+    // Someone outside the owner's companies cannot fetch it.
+    const stranger = await fetch(ds.url + me.avatar_url, { headers: { authorization: `Bearer ${(await ds.login('admin')).access_token}` } })
+    assert.equal(stranger.status, 404)
+    await ds.call('/users/me/avatar', { method: 'DELETE', token: t })
+    assert.equal((await ds.call('/users/me', { token: t })).body.data.avatar_url, '')
+  })
+})
