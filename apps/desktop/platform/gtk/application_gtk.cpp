@@ -1,4 +1,12 @@
 // The GTK 3 + WebKitGTK backend of the application, its windows, application events and the bridge.
+//
+// Bridge protocol. runtime.js posts JSON text on the script message channel "quillbank" (with reply):
+//   {"t":"call","s":service,"m":method,"a":[args...]}  reply: the result as JSON text, or an error
+//                                                     message that rejects the page's promise
+//   {"t":"emit","n":event,"d":data}                    to the shell's listeners, then to every window
+//   {"t":"frame","at":epochMs}                         first paint, only under QUILLBANK_STARTUP_PROBE
+// The shell reaches pages with window.quillbank.__deliver(event, data), queued until the page commits.
+// Bound calls run on a worker pool; replies and all GTK and WebKit work happen on the main thread.
 #include <gtk/gtk.h>
 #include <sys/utsname.h>
 #include <webkit2/webkit2.h>
