@@ -90,14 +90,7 @@ void UpdateService::loop(std::stop_token stop) {
       loopCv_.wait_for(lock, stop, wait, [] { return false; });
     }
     if (stop.stop_requested()) return;
-    if (auto r = CheckForUpdates(); !r) {
-      std::string detail;
-      {
-        std::lock_guard g(mu_);
-        detail = lastCheckError_.empty() ? r.error().message : lastCheckError_;
-      }
-      log_->warn("updater: check failed", {{"error", detail}});
-    }
+    (void)CheckForUpdates();  // a failure is logged there
   }
 }
 
@@ -109,12 +102,12 @@ Result<UpdateInfo> UpdateService::CheckForUpdates() {
   if (!enabled_) return fail(std::string(kUpdatesOff));
   if (update::isBusyState(updater_->state())) return PendingUpdate();
   auto release = updater_->check(update::Clock::now() + config_.checkDeadline);
-  std::lock_guard lock(mu_);
   if (!release) {
-    lastCheckError_ = release.error().message;
+    // The page only learns that the server could not be reached; the log keeps the reason.
+    log_->warn("updater: check failed", {{"error", release.error().message}});
     return fail(std::string(kUpdateServerUnreachable));
   }
-  lastCheckError_.clear();
+  std::lock_guard lock(mu_);
   pending_ = *release ? UpdateInfo{true, (*release)->version, (*release)->notes} : UpdateInfo{};
   return pending_;
 }

@@ -80,9 +80,8 @@ class UpdateService {
   bool enabled_ = false;
   std::unique_ptr<update::Updater> updater_;
 
-  mutable std::mutex mu_;  // pending, lastCheckError
+  mutable std::mutex mu_;  // pending
   UpdateInfo pending_;
-  std::string lastCheckError_;
 
   std::mutex loopMu_;
   std::condition_variable_any loopCv_;
