@@ -1,7 +1,7 @@
 // Shared by the sign-in and frame suites: signing in through the form, axe scans, screenshots, waiting.
 import { mkdirSync } from 'node:fs'
 import { join } from 'node:path'
-import type { Page } from 'playwright-core'
+import type { Locator, Page } from 'playwright-core'
 import { DEMO_PASSWORD, REPO } from '../lib/index.ts'
 
 export const ARTIFACTS = join(REPO, 'e2e/browser/artifacts')
@@ -50,4 +50,31 @@ export async function tokenKeys(page: Page): Promise<{ local: string[]; session:
     local: Object.keys(localStorage).filter((k) => /token/.test(k)).sort(),
     session: Object.keys(sessionStorage).filter((k) => /token/.test(k)).sort(),
   }))
+}
+
+/** Each element's text as a screen reader meets it: hidden parts left out, white space collapsed. */
+export function spokenTexts(locator: Locator): Promise<string[]> {
+  // No named inner functions: the runner's compiler would wrap them in a helper the page does not have.
+  return locator.evaluateAll((els) =>
+    els.map((el) => {
+      let out = ''
+      const stack: Node[] = [el]
+      while (stack.length) {
+        const n = stack.pop()!
+        if (n.nodeType === Node.TEXT_NODE) {
+          out += n.textContent ?? ''
+          continue
+        }
+        if (!(n instanceof Element) || n.getAttribute('aria-hidden') === 'true') continue
+        const own = n.getAttribute('aria-label')
+        if (own && n !== el) {
+          out += ` ${own} `
+          continue
+        }
+        out += ' '
+        stack.push(...[...n.childNodes].reverse())
+      }
+      return out.replace(/\s+/g, ' ').trim()
+    }),
+  )
 }
