@@ -301,21 +301,21 @@ void GtkWin::create(WebKitWebContext* context, bool automation) {
   content_ = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   std::string runtime = "(" + std::string(runtimeScript()) + ")(" + app_.envFor(id_) + "," +
                         jsonText(json{{"reportFirstFrame", app_.startupProbe()}}) + ");";
-  auto* script = webkit_user_script_new(runtime.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content_.get(), script);
-  webkit_user_script_unref(script);
+  GOwned<WebKitUserScript, webkit_user_script_unref> script(
+      webkit_user_script_new(runtime.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+  webkit_user_content_manager_add_script(content_.get(), script.get());
   if (!options_.css.empty()) {
-    auto* sheet = webkit_user_style_sheet_new(options_.css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                              WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
-    webkit_user_content_manager_add_style_sheet(content_.get(), sheet);
-    webkit_user_style_sheet_unref(sheet);
+    GOwned<WebKitUserStyleSheet, webkit_user_style_sheet_unref> sheet(webkit_user_style_sheet_new(
+        options_.css.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr));
+    webkit_user_content_manager_add_style_sheet(content_.get(), sheet.get());
   }
   g_signal_connect(content_.get(), "script-message-with-reply-received::quillbank", G_CALLBACK(onMessage), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), "quillbank", nullptr);
 
   const auto& app = app_.options();
-  auto* settings = webkit_settings_new();
+  auto settingsRef = GRef<WebKitSettings>::adopt(webkit_settings_new());
+  auto* settings = settingsRef.get();
   webkit_settings_set_user_agent_with_application_details(settings, app.name.c_str(), app.version.c_str());
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   bool dev = app.version == "0.0.0-dev" || !app.devServerURL.empty();
@@ -325,7 +325,6 @@ void GtkWin::create(WebKitWebContext* context, bool automation) {
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                        content_.get(), "settings", settings, "is-controlled-by-automation",
                                        automation ? TRUE : FALSE, nullptr));
-  g_object_unref(settings);
   GdkRGBA bg{options_.background.r / 255.0, options_.background.g / 255.0, options_.background.b / 255.0,
              options_.background.a / 255.0};
   webkit_web_view_set_background_color(view_, &bg);
@@ -692,13 +691,13 @@ void GtkApp::onOpen(GApplication*, GFile** files, gint n, const gchar*, gpointer
 
 void GtkApp::onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
   auto* me = static_cast<GtkApp*>(self);
-  auto* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, me->options_.name.c_str());
+  GOwned<WebKitApplicationInfo, webkit_application_info_unref> info(webkit_application_info_new());
+  webkit_application_info_set_name(info.get(), me->options_.name.c_str());
   unsigned major = 0, minor = 0, micro = 0;
   std::sscanf(me->options_.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
-  webkit_application_info_set_version(info, major, minor, micro);
-  webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
+  webkit_application_info_set_version(info.get(), static_cast<guint64>(major), static_cast<guint64>(minor),
+                                      static_cast<guint64>(micro));
+  webkit_automation_session_set_application_info(session, info.get());
   g_signal_connect(session, "create-web-view", G_CALLBACK(onCreateAutomationView), me);
 }
 

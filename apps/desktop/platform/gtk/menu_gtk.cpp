@@ -100,14 +100,13 @@ std::string MenuBuilder::addAction(const std::string& label, std::function<void(
   }
   slot->name = name;
   slot->fn = std::move(fn);
-  auto* action = g_simple_action_new(slot->name.c_str(), nullptr);
-  g_signal_connect(action, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer p) {
+  auto action = GRef<GSimpleAction>::adopt(g_simple_action_new(slot->name.c_str(), nullptr));
+  g_signal_connect(action.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer p) {
                      auto* s = static_cast<Slot*>(p);
                      if (s->fn) s->fn();
                    }),
                    slot.get());
-  g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(action));
-  g_object_unref(action);
+  g_action_map_add_action(G_ACTION_MAP(app_), G_ACTION(action.get()));
   std::string detailed = "app." + slot->name;
   if (auto accel = gtkAccelerator(accelerator); !accel.empty()) {
     const char* accels[] = {accel.c_str(), nullptr};
@@ -128,15 +127,14 @@ void MenuBuilder::build(const Menu& menu, const MenuRoles& roles) {
       fill(sub.get(), item.items);
       g_menu_append_submenu(bar.get(), item.label.c_str(), G_MENU_MODEL(sub.get()));
     } else if (item.kind == MenuItem::Kind::Role) {
-      if (auto* sub = standardMenu(item.role)) {
+      if (auto sub = standardMenu(item.role)) {
         static const std::pair<MenuRole, const char*> titles[] = {
             {MenuRole::FileMenu, "_File"},     {MenuRole::EditMenu, "_Edit"}, {MenuRole::ViewMenu, "_View"},
             {MenuRole::WindowMenu, "_Window"}, {MenuRole::HelpMenu, "_Help"},
         };
         for (const auto& [r, title] : titles) {
-          if (r == item.role) g_menu_append_submenu(bar.get(), title, G_MENU_MODEL(sub));
+          if (r == item.role) g_menu_append_submenu(bar.get(), title, G_MENU_MODEL(sub.get()));
         }
-        g_object_unref(sub);
       }
     } else if (item.kind == MenuItem::Kind::Action) {
       g_menu_append(bar.get(), item.label.c_str(), addAction(item.label, item.onClick, item.accelerator).c_str());
@@ -145,34 +143,34 @@ void MenuBuilder::build(const Menu& menu, const MenuRoles& roles) {
 }
 
 void MenuBuilder::fill(GMenu* menu, const std::vector<MenuItem>& items) {
-  GMenu* section = nullptr;
+  // Separators end a section; empty sections (roles this platform lacks) leave no trace.
+  GRef<GMenu> section;
   auto flush = [&] {
-    if (section && g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0) {
-      g_menu_append_section(menu, nullptr, G_MENU_MODEL(section));
+    if (section && g_menu_model_get_n_items(G_MENU_MODEL(section.get())) > 0) {
+      g_menu_append_section(menu, nullptr, G_MENU_MODEL(section.get()));
     }
-    if (section) g_object_unref(section);
-    section = nullptr;
+    section.reset();
   };
   for (const auto& item : items) {
-    if (!section) section = g_menu_new();
+    if (!section) section = GRef<GMenu>::adopt(g_menu_new());
     switch (item.kind) {
       case MenuItem::Kind::Separator: flush(); break;
       case MenuItem::Kind::Action:
-        g_menu_append(section, item.label.c_str(), addAction(item.label, item.onClick, item.accelerator).c_str());
+        g_menu_append(section.get(), item.label.c_str(), addAction(item.label, item.onClick, item.accelerator).c_str());
         break;
       case MenuItem::Kind::Submenu: {
         auto sub = GRef<GMenu>::adopt(g_menu_new());
         fill(sub.get(), item.items);
-        g_menu_append_submenu(section, item.label.c_str(), G_MENU_MODEL(sub.get()));
+        g_menu_append_submenu(section.get(), item.label.c_str(), G_MENU_MODEL(sub.get()));
         break;
       }
-      case MenuItem::Kind::Role: appendRole(section, menu, item.role); break;
+      case MenuItem::Kind::Role: appendRole(section.get(), item.role); break;
     }
   }
   flush();
 }
 
-void MenuBuilder::appendRole(GMenu*& section, GMenu*, MenuRole role) {
+void MenuBuilder::appendRole(GMenu* section, MenuRole role) {
   auto add = [&](const std::string& label, std::function<void()> fn, const std::string& accel = {}) {
     g_menu_append(section, label.c_str(), addAction(label, std::move(fn), accel).c_str());
   };
@@ -185,20 +183,16 @@ void MenuBuilder::appendRole(GMenu*& section, GMenu*, MenuRole role) {
     case MenuRole::Services:
     case MenuRole::HideOthers: break;
     default:
-      if (auto* sub = standardMenu(role)) {
-        g_menu_append_submenu(section, nullptr, G_MENU_MODEL(sub));
-        g_object_unref(sub);
-      }
+      if (auto sub = standardMenu(role)) g_menu_append_submenu(section, nullptr, G_MENU_MODEL(sub.get()));
   }
 }
 
-GMenu* MenuBuilder::standardMenu(MenuRole role) {
-  auto* menu = g_menu_new();
+GRef<GMenu> MenuBuilder::standardMenu(MenuRole role) {
+  auto menu = GRef<GMenu>::adopt(g_menu_new());
   auto section = [&](std::initializer_list<std::tuple<const char*, std::function<void()>, const char*>> items) {
-    auto* s = g_menu_new();
-    for (const auto& [label, fn, accel] : items) g_menu_append(s, label, addAction(label, fn, accel).c_str());
-    g_menu_append_section(menu, nullptr, G_MENU_MODEL(s));
-    g_object_unref(s);
+    auto s = GRef<GMenu>::adopt(g_menu_new());
+    for (const auto& [label, fn, accel] : items) g_menu_append(s.get(), label, addAction(label, fn, accel).c_str());
+    g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(s.get()));
   };
   auto edit = [this](const char* command) { return [this, command] { if (roles_.edit) roles_.edit(command); }; };
   auto view = [this](ViewCommand c) { return [this, c] { if (roles_.view) roles_.view(c); }; };
@@ -231,9 +225,7 @@ GMenu* MenuBuilder::standardMenu(MenuRole role) {
     case MenuRole::HelpMenu:
       section({{("About " + roles_.appName).c_str(), roles_.about, ""}});
       break;
-    default:
-      g_object_unref(menu);
-      return nullptr;
+    default: return {};
   }
   return menu;
 }

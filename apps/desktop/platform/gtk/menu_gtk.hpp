@@ -45,8 +45,8 @@ class MenuBuilder {
   void clear();
   std::string addAction(const std::string& label, std::function<void()> fn, const std::string& accelerator);
   void fill(GMenu* menu, const std::vector<MenuItem>& items);
-  void appendRole(GMenu*& section, GMenu* menu, MenuRole role);
-  GMenu* standardMenu(MenuRole role);
+  void appendRole(GMenu* section, MenuRole role);
+  GRef<GMenu> standardMenu(MenuRole role);
 
   GtkApplication* app_;
   GRef<GMenu> bar_;

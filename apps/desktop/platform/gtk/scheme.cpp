@@ -65,7 +65,6 @@ GInputStream* newBodyStream(std::unique_ptr<BodyReader> body) {
 namespace {
 
 using RequestRef = GRef<WebKitURISchemeRequest>;
-using SoupHeaders = GOwned<SoupMessageHeaders, soup_message_headers_unref>;
 using UriPtr = GOwned<GUri, g_uri_unref>;
 
 gint64 contentLength(const Headers& headers) {
@@ -240,9 +239,8 @@ void SchemeHandler::forward(WebKitURISchemeRequest* request) {
     if (g_ascii_strcasecmp(k.c_str(), "Host") == 0) continue;
     soup_message_headers_append(out, k.c_str(), v.c_str());
   }
-  if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
-    soup_message_set_request_body(message.get(), soup_message_headers_get_content_type(out, nullptr), body, -1);
-    g_object_unref(body);
+  if (auto body = GRef<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request))) {
+    soup_message_set_request_body(message.get(), soup_message_headers_get_content_type(out, nullptr), body.get(), -1);
   }
   auto* f = new Forwarded{RequestRef::ref(request), GRef<SoupMessage>::ref(message.get()), head, &logger_};
   soup_session_send_async(SOUP_SESSION(session_.get()), message.get(), G_PRIORITY_DEFAULT, nullptr, forwarded, f);
