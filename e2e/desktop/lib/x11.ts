@@ -4,6 +4,8 @@ import { execFileSync } from 'node:child_process'
 export interface NativeWindow {
   id: string
   title: string
+  x: number
+  y: number
   width: number
   height: number
 }
@@ -17,7 +19,19 @@ export function nativeWindows(): NativeWindow[] {
     // GDK keeps an unmapped leader window per client; only shown windows count.
     const info = execFileSync('xwininfo', ['-id', m[1]], { encoding: 'utf8' })
     if (!/Map State:\s+IsViewable/.test(info)) continue
-    out.push({ id: m[1], title: m[2], width: Number(m[5]), height: Number(m[6]) })
+    const x = Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)?.[1] ?? 0)
+    const y = Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)?.[1] ?? 0)
+    out.push({ id: m[1], title: m[2], x, y, width: Number(m[5]), height: Number(m[6]) })
   }
   return out
+}
+
+/** The brightest grey level (0 to 1) of a screen region in a screenshot. */
+export function brightest(png: string, x: number, y: number, width: number, height: number): number {
+  const out = execFileSync(
+    'convert',
+    [png, '-crop', `${width}x${height}+${x}+${y}`, '+repage', '-colorspace', 'Gray', '-format', '%[fx:maxima]', 'info:'],
+    { encoding: 'utf8' },
+  )
+  return Number(out.trim())
 }

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
-import { ROOT, launchApp, nativeWindows, type App } from '../lib/index.ts'
+import { ROOT, brightest, launchApp, nativeWindows, waitUntil, type App } from '../lib/index.ts'
 
 const settingsURL = (section: string) => `qbapp://app/?window=settings#/settings/${section}`
 
@@ -83,5 +83,36 @@ describe('shell windows', () => {
     await app.waitForExit(10_000)
     assert.equal(app.exited(), true)
     assert.deepEqual(nativeWindows(), [])
+  })
+})
+
+describe('title-bar buttons', () => {
+  let app: App
+
+  before(async () => {
+    app = await launchApp()
+    await app.waitForPage()
+  })
+  after(async () => {
+    await app?.close()
+  })
+
+  // The right end of a window's title bar, where its close, minimise and maximise buttons are.
+  async function buttonsShown(title: string): Promise<boolean> {
+    const w = nativeWindows().find((n) => n.title === title)!
+    const shot = await app.screenshotScreen('shell-title-bar')
+    return brightest(shot, w.x + w.width - 150, w.y + 6, 140, 28) > 0.6
+  }
+
+  test('SetTrafficLightsVisible hides and shows the main window\'s buttons only', async () => {
+    await app.call('WindowService', 'OpenSettings', 'team') // in front, clear of the main window's buttons
+    await app.waitForWindows(2)
+    await app.browser.switchToWindow(app.mainHandle)
+    assert.equal(await buttonsShown('Quillbank'), true)
+    await app.call('WindowService', 'SetTrafficLightsVisible', false)
+    await waitUntil(async () => !(await buttonsShown('Quillbank')), 5000, 'the buttons to go')
+    assert.equal(await buttonsShown('Settings'), true)
+    await app.call('WindowService', 'SetTrafficLightsVisible', true)
+    await waitUntil(() => buttonsShown('Quillbank'), 5000, 'the buttons to come back')
   })
 })
