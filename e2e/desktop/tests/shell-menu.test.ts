@@ -28,6 +28,26 @@ describe('application menu', () => {
     assert.deepEqual(await app.browser.execute(() => (window as unknown as { heard: unknown[] }).heard), [null])
   })
 
+  test('Edit menu commands act on the page\'s focused field', async () => {
+    await app.browser.execute(() => {
+      const input = document.createElement('input')
+      input.id = 'menu-probe'
+      input.value = 'hello menu'
+      document.body.append(input)
+      input.focus()
+      input.setSelectionRange(0, 0)
+    })
+    app.activateAction('select-all')
+    await app.browser.waitUntil(
+      async () =>
+        (await app.browser.execute(() => {
+          const input = document.getElementById('menu-probe') as HTMLInputElement
+          return input.selectionStart === 0 && input.selectionEnd === input.value.length
+        })) === true,
+      { timeout: 5000, timeoutMsg: 'Select All did not select the field' },
+    )
+  })
+
   test('Quit closes every window and ends the app', async () => {
     await app.browser.switchToWindow(app.mainHandle)
     await app.call('WindowService', 'OpenSettings', 'team')
