@@ -10,19 +10,10 @@ if(NOT QB_UPDATE_KEY_PATH STREQUAL "")
 endif()
 configure_file(update/build_config.cpp.in "${CMAKE_CURRENT_BINARY_DIR}/generated/update_build_config.cpp" @ONLY)
 
-set(QB_UPDATE_SEMVER "")
-if(TARGET qb_liveui)
-  set(QB_UPDATE_SEMVER qb_liveui)
-else()
-  # Until the live UI module builds, its version rule and quoting are compiled in here.
-  set(QB_UPDATE_SEMVER_SOURCE liveui/semver.cpp liveui/text.cpp)
-endif()
-
-# The engine (feed, provider, updater, installer) without the compiled-in values, so tests link it alone.
+# The engine (feed, provider, updater, installer); versionNewer and quoting come from the live UI module.
 qb_module(NAME update_engine
   SOURCES update/feed.cpp update/provider.cpp update/process.cpp update/installer.cpp update/updater.cpp
-          ${QB_UPDATE_SEMVER_SOURCE}
-  DEPS qb_platform qb_net qb_updatesign ${QB_UPDATE_SEMVER} OpenSSL::Crypto)
+  DEPS qb_platform qb_net qb_updatesign qb_liveui OpenSSL::Crypto)
 qb_module(NAME update
   SOURCES update/update_service.cpp "${CMAKE_CURRENT_BINARY_DIR}/generated/update_build_config.cpp"
   DEPS qb_update_engine)
