@@ -111,4 +111,12 @@ describe('page runtime', () => {
     assert.equal(r.headBody, '')
     assert.equal(r.missing, 404)
   })
+
+  test('Window.Close closes the window that asks, and only that one', async () => {
+    await app.browser.switchToWindow(settings)
+    await app.call('Window', 'Close').catch(() => {}) // the answer may not outlive the page
+    await app.waitForWindows(1)
+    await app.browser.switchToWindow(app.mainHandle)
+    assert.equal(app.exited(), false)
+  })
 })
