@@ -616,8 +616,10 @@ void GtkApp::installMenu() {
   roles.appName = options_.name;
   roles.about = [this] {
     GtkWin* w = activeWindow();
+    GRef<GdkPixbuf> logo;
+    if (icon_) logo = GRef<GdkPixbuf>::adopt(gdk_pixbuf_scale_simple(icon_.get(), 96, 96, GDK_INTERP_BILINEAR));
     gtk_show_about_dialog(w ? w->gtkWindow() : nullptr, "program-name", options_.name.c_str(), "version",
-                          options_.version.c_str(), "comments", options_.description.c_str(), "logo", icon_.get(),
+                          options_.version.c_str(), "comments", options_.description.c_str(), "logo", logo.get(),
                           nullptr);
   };
   roles.quit = [this] { quit(); };
