@@ -1,6 +1,8 @@
 // Boot supervision: which copy a page load gets, the 20-second trial, rollback, and LiveUIService.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "liveui/live_ui.hpp"
 #include "liveui/service.hpp"
 #include "net/testing/loopback_server.hpp"
@@ -170,6 +172,54 @@ TEST_F(Boot, ABuiltInCopyNewerThanCurrentWins) {
   EXPECT_EQ(status(), "1.0.0 embedded");
   EXPECT_EQ(clock->pending(), 0u);
   EXPECT_TRUE(fs::exists(dir / "0.9.0/index.html"));  // kept on disk
+}
+
+TEST_F(Boot, ARollbackGoesOnWhenBadCannotBeWritten) {
+  installCopy("1.1.0");
+  point("current", "1.1.0");
+  make();
+  fs::create_directories(dir / "bad");  // a folder where the file should be
+  load();
+  clock->advance(20s);
+  EXPECT_EQ(reloads, 1);
+  EXPECT_FALSE(fs::exists(dir / "current"));
+  auto lines = log.lines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_TRUE(lines.back().starts_with("WARN liveui: could not record bad version error=")) << lines.back();
+}
+
+// Page loads, boot reports and time-outs from many threads at once (run under the sanitizers).
+TEST_F(Boot, ConcurrentLoadsAndReports) {
+  installCopy("1.1.0");
+  installCopy("1.2.0");
+  lt::writeText(dir / "1.1.0/app.js", "one");
+  lt::writeText(dir / "1.2.0/app.js", "two");
+  point("current", "1.1.0");
+  make();
+  std::atomic<bool> done{false};
+  std::atomic<int> bad{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 6; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 200; ++i) {
+        auto r = ui->serve(lt::request(t % 2 ? "/app.js" : "/"));
+        auto body = lt::drain(r);
+        if (r.status != 200 && r.status != 404) ++bad;
+        if (t % 3 == 0) service->Ready("");
+      }
+    });
+  }
+  std::thread flipper([&] {
+    for (int i = 0; !done; ++i) {
+      point("current", i % 2 ? "1.2.0" : "1.1.0");
+      clock->advance(7s);
+      (void)service->Status();
+    }
+  });
+  for (auto& t : threads) t.join();
+  done = true;
+  flipper.join();
+  EXPECT_EQ(bad, 0);
 }
 
 TEST_F(Boot, StaleTimeoutsDoNothing) {
