@@ -8,8 +8,9 @@ import { join } from 'node:path'
 import { describe, test } from 'node:test'
 import { ROOT, artifactPath, builtVersion, freePort, launchApp, nativeWindows, runShell, startDevserver, waitUntil, type App } from '../lib/index.ts'
 
-const PACKAGE = 'quillbank-1.0.1-linux-amd64.tar.gz'
-const FEED_PATH = '/api/v1/desktop/updates/linux/amd64'
+const ARCH = process.arch === 'arm64' ? 'arm64' : 'amd64'
+const PACKAGE = `quillbank-1.0.1-linux-${ARCH}.tar.gz`
+const FEED_PATH = `/api/v1/desktop/updates/linux/${ARCH}`
 const EVENTS = ['updater:available', 'updater:download-started', 'updater:progress', 'updater:verifying', 'updater:installing', 'updater:ready', 'updater:error']
 
 function run(cmd: string, args: string[]): string {
@@ -19,7 +20,7 @@ function run(cmd: string, args: string[]): string {
 // A release-numbered shell with the feed address and key compiled in; its build folder is kept between
 // runs, so later runs only rebuild what the feed address and key touch.
 function buildShell(version: string, feedBase: string, publicKey: string): string {
-  const dir = join(ROOT, 'apps/desktop/build', `e2e-update-${version}`)
+  const dir = join(ROOT, 'apps/desktop/build', `update-e2e-${version}`)
   mkdirSync(dir, { recursive: true })
   const key = join(dir, 'e2e-update-public.key')
   copyFileSync(publicKey, key)
@@ -67,7 +68,7 @@ describe('application updates', () => {
     const updates = join(work, 'updates')
     run('scripts/update-sign.sh', [
       '--version', '1.0.1', '--package', join(work, 'package'), '--out', updates,
-      '--key', privateKey, '--public', publicKey, '--platform', 'linux', '--arch', 'amd64', '--notes', '- Signed release feed',
+      '--key', privateKey, '--public', publicKey, '--platform', 'linux', '--arch', ARCH, '--notes', '- Signed release feed',
     ])
 
     const dev = await startDevserver(['--port', String(port), '--updates', updates])
