@@ -36,6 +36,8 @@ declare module 'vue' {
   }
 }
 
+const SESSION_CHECK_WAIT_MS = 5_000
+
 const Passthrough = defineComponent({
   name: 'ClientOnly',
   setup: (_props, { slots }) => () => slots.default?.(),
@@ -64,7 +66,11 @@ async function start() {
     },
   )
 
-  if (auth.hasTokens) await auth.checkAuth().catch(() => false)
+  // The session check runs on; the guard waits for the same check. Mounting waits for it only so long,
+  // so a slow server cannot hold back the boot handshake and get a healthy copy rolled back.
+  if (auth.hasTokens) {
+    await Promise.race([auth.checkAuth().catch(() => false), new Promise((r) => setTimeout(r, SESSION_CHECK_WAIT_MS))])
+  }
 
   const router = createAppRouter()
   app.use(router)
