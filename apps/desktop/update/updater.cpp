@@ -145,12 +145,12 @@ Status Updater::downloadAndInstall() {
     if (state_ == kReady) return {};
     if (!pending_) return fail(std::string(kNoPendingRelease));
     release = *pending_;
+    state_ = kDownloading;  // from here on a check answers the pending release
   }
   return runInstall(release);
 }
 
 Status Updater::runInstall(const Release& release) {
-  setState(kDownloading);
   emit("updater:download-started");
   auto work = opt_.installer->newWorkDir();
   if (!work) {
