@@ -174,8 +174,13 @@ int main(int argc, char** argv) {
   qb::setupLinks(*app, windows.window, links, notifier);
 #endif
 
-  // 13. Run.
-  if (auto status = app->run(argc, argv); !status) {
+  // 13. Run. Background work stops before the application it reports to goes away.
+  auto status = app->run(argc, argv);
+  live.ui->stop();
+#ifdef QB_HAVE_UPDATE
+  updates.stop();
+#endif
+  if (!status) {
     logger->error("app: could not run", {{"error", status.error().message}});
     return 1;
   }

@@ -27,7 +27,9 @@ UpdateService::UpdateService(UpdateConfig config) : config_(std::move(config)) {
   if (config_.arch.empty()) config_.arch = runningArch();
 }
 
-UpdateService::~UpdateService() {
+UpdateService::~UpdateService() { stop(); }
+
+void UpdateService::stop() {
   if (updater_) updater_->cancel();
   loop_.request_stop();
   if (loop_.joinable()) loop_.join();

@@ -55,6 +55,8 @@ class UpdateService {
  public:
   explicit UpdateService(UpdateConfig config = compiledUpdateConfig());
   ~UpdateService();
+  // Ends the background loop and any download; called before the application goes away.
+  void stop();
   UpdateService(const UpdateService&) = delete;
   UpdateService& operator=(const UpdateService&) = delete;
 
