@@ -1,0 +1,1 @@
+qb_fuzz(NAME windowservice_settings SOURCES fuzz/windowservice_settings.cpp DEPS qb_windowservice)
