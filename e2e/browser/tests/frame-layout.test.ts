@@ -149,6 +149,50 @@ describe('app frame', () => {
     await context.close()
   })
 
+  it('at 390 px hands the heading to the header and refreshes on a pull from the top', async () => {
+    const { page, context } = await browser.newPage({ viewport: NARROW })
+    await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/notifications' })
+    const title = page.locator('[data-header-title]')
+    await page.getByRole('heading', { level: 1, name: 'Notifications' }).waitFor()
+    assert.equal(await title.evaluate((e) => getComputedStyle(e).opacity), '0')
+    await page.evaluate(() => window.scrollTo(0, 600))
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('[data-header-title]')!).opacity === '1')
+    assert.equal((await title.innerText()).trim(), 'Notifications')
+
+    await page.evaluate(() => window.scrollTo(0, 0))
+    await page.waitForFunction(() => getComputedStyle(document.querySelector('[data-header-title]')!).opacity === '0')
+    await ds.dev.clearRequests()
+    // A finger pulls the page down by 160 px from the top and lets go.
+    // (No named helpers inside: the page would lack the runner's wrapper for them.)
+    await page.evaluate(() => {
+      const main = document.getElementById('main')!
+      for (let y = 200; y <= 360; y += 10) {
+        const touch = new Touch({ identifier: 1, target: main, clientX: 200, clientY: y })
+        main.dispatchEvent(new TouchEvent(y === 200 ? 'touchstart' : 'touchmove', { touches: [touch], bubbles: true, cancelable: true }))
+      }
+    })
+    await page.locator('[data-pull-indicator]').waitFor()
+    await page.evaluate(() => document.getElementById('main')!.dispatchEvent(new TouchEvent('touchend', { touches: [], bubbles: true })))
+    await page.locator('[data-pull-indicator]').waitFor({ state: 'detached' })
+    const refetched = (await ds.dev.requests({ method: 'GET' })).map((r) => r.path)
+    assert.ok(refetched.includes('/api/v1/projects'), `refetched: ${refetched.join(', ')}`)
+    await context.close()
+  })
+
+  it('asks for a Gitea reconnection until dismissed for this page load', async () => {
+    const { page, context } = await browser.newPage({ viewport: WIDE })
+    await signInThroughApi(page, users.developer2, { baseUrl: ds.url, path: '/notifications' })
+    const banner = page.locator('[data-gitea-banner]')
+    await banner.waitFor()
+    assert.match(await banner.innerText(), /Your Gitea connection expired\. Reconnect to keep making changes\./)
+    assert.equal(await banner.getByRole('link', { name: 'Reconnect' }).getAttribute('href'), '/settings/gitea')
+    await banner.getByRole('button', { name: 'Dismiss' }).click()
+    await banner.waitFor({ state: 'detached' })
+    await page.reload()
+    await banner.waitFor()
+    await context.close()
+  })
+
   it('gives a user without client access no Home, Clients or Servers, with My work first', async () => {
     const { page, context } = await browser.newPage({ viewport: WIDE })
     await signInWithForm(page, ds.url, users.readOnly.username, { query: '?redirect=/notifications' })
