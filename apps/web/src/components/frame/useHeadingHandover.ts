@@ -9,16 +9,16 @@ export function useHeadingHandover(root: Ref<HTMLElement | null>, barHeight: num
   let mo: MutationObserver | null = null
   let frame = 0
 
-  function observe(el: Element | null) {
-    if (el === observed) {
-      text.value = el?.textContent?.trim() ?? ''
-      return
-    }
-    io?.disconnect()
-    observed = el
-    hidden.value = false
+  // The heading's text is always followed (recent pages use it); whether it is hidden only while enabled.
+  function observe(el: Element | null, watchIt: boolean) {
     text.value = el?.textContent?.trim() ?? ''
-    if (!el || typeof IntersectionObserver === 'undefined') return
+    const target = watchIt ? el : null
+    if (target === observed) return
+    io?.disconnect()
+    io = null
+    observed = target
+    hidden.value = false
+    if (!target || typeof IntersectionObserver === 'undefined') return
     io = new IntersectionObserver(
       (entries) => {
         const e = entries[entries.length - 1]
@@ -26,13 +26,13 @@ export function useHeadingHandover(root: Ref<HTMLElement | null>, barHeight: num
       },
       { rootMargin: `-${barHeight}px 0px 0px 0px`, threshold: 0 },
     )
-    io.observe(el)
+    io.observe(target)
   }
 
   function scan() {
     cancelAnimationFrame(frame)
     frame = requestAnimationFrame(() => {
-      observe(enabled() && root.value ? root.value.querySelector('h1') : null)
+      observe(root.value ? root.value.querySelector('h1') : null, enabled())
     })
   }
 
