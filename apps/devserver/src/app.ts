@@ -21,6 +21,7 @@ import * as projects from './routes/projects.ts'
 import * as updates from './routes/updates.ts'
 import * as users from './routes/users.ts'
 import * as web from './routes/web.ts'
+import * as work from './routes/work.ts'
 
 export const FIXTURES = ['seed', 'empty'] as const
 
@@ -162,7 +163,7 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
   })
 
   const api = new Hono<Env>()
-  for (const area of [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates]) area.register(api, ctx)
+  for (const area of [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work]) area.register(api, ctx)
   api.all('*', () => {
     throw new HttpError(404, 'not_found', 'Not found.')
   })

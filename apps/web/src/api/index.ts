@@ -9,6 +9,7 @@ import { invitesApi } from './invites'
 import { notificationsApi } from './notifications'
 import { projectsApi } from './projects'
 import { usersApi } from './users'
+import { workApi } from './work'
 
 const api = {
   ...authApi,
@@ -21,6 +22,7 @@ const api = {
   ...incidentsApi,
   ...notificationsApi,
   ...clientsApi,
+  ...workApi,
 }
 
 export type Api = typeof api
