@@ -1,9 +1,9 @@
 // The pages reached from e-mailed links and the first set-up: invite, password reset, e-mail verification, setup.
 import assert from 'node:assert/strict'
-import { after, before, describe, it } from 'node:test'
+import { describe, it } from 'node:test'
 import type { Page } from 'playwright-core'
-import { DEMO_TOKENS, type LaunchedBrowser, type StartedDevserver, launchBrowser, startDevserver, users } from '../lib/index.ts'
-import { pathOf, shot, signInWithForm } from './frame-support.ts'
+import { DEMO_TOKENS, users } from '../lib/index.ts'
+import { pathOf, serverAndBrowser, shot, signInWithForm } from './frame-support.ts'
 
 /** Every API call the page makes, with its body. */
 function recordCalls(page: Page): { method: string; path: string; body: unknown }[] {
@@ -23,21 +23,13 @@ function recordCalls(page: Page): { method: string; path: string; body: unknown 
 }
 
 describe('links from e-mails', () => {
-  let ds: StartedDevserver
-  let browser: LaunchedBrowser
+  const env = serverAndBrowser()
 
-  before(async () => {
-    ;[ds, browser] = await Promise.all([startDevserver(), launchBrowser()])
-  })
-  after(async () => {
-    await browser?.close()
-    await ds?.stop()
-  })
 
   it('/invite without a fragment shows "Link not found" without asking the server', async () => {
-    const { page, context } = await browser.newPage()
+    const { page, context } = await env.browser.newPage()
     const calls = recordCalls(page)
-    await page.goto(`${ds.url}/invite`)
+    await page.goto(`${env.ds.url}/invite`)
     await page.getByRole('heading', { name: 'Link not found' }).waitFor()
     assert.ok(await page.getByText('Check that you copied the whole link from the email.').isVisible())
     assert.deepEqual(calls.filter((c) => c.path.startsWith('/invites')), [])
@@ -45,11 +37,11 @@ describe('links from e-mails', () => {
   })
 
   it('accepts an invite once, hides the token from the address bar, and refuses the link the second time', async () => {
-    const { page, context } = await browser.newPage()
+    const { page, context } = await env.browser.newPage()
     const calls = recordCalls(page)
-    await page.goto(`${ds.url}/invite?utm=mail#${DEMO_TOKENS.invite.valid}`)
+    await page.goto(`${env.ds.url}/invite?utm=mail#${DEMO_TOKENS.invite.valid}`)
     await page.getByRole('heading', { name: 'Accept your invite' }).waitFor()
-    assert.equal(page.url(), `${ds.url}/invite?utm=mail`)
+    assert.equal(page.url(), `${env.ds.url}/invite?utm=mail`)
     assert.equal(await page.title(), 'Accept your invite · Quillbank')
     assert.ok(await page.getByText('Welcome, Noah Fischer. Set up the account for noah.fischer@example.com.').isVisible())
     assert.equal(await page.getByLabel('Username').inputValue(), 'noah')
@@ -79,10 +71,10 @@ describe('links from e-mails', () => {
     await shot(page, 'auth-invite-done')
 
     await page.getByRole('link', { name: 'Go to sign in' }).click()
-    await signInWithForm(page, ds.url, 'noah', { password: 'Welcome-aboard1' })
+    await signInWithForm(page, env.ds.url, 'noah', { password: 'Welcome-aboard1' })
 
-    const again = await browser.newPage()
-    await again.page.goto(`${ds.url}/invite#${DEMO_TOKENS.invite.valid}`)
+    const again = await env.browser.newPage()
+    await again.page.goto(`${env.ds.url}/invite#${DEMO_TOKENS.invite.valid}`)
     await again.page.getByRole('heading', { name: 'This link no longer works' }).waitFor()
     assert.ok(
       await again.page
@@ -94,9 +86,9 @@ describe('links from e-mails', () => {
   })
 
   it('lets an existing account join with one click and sends no password', async () => {
-    const { page, context } = await browser.newPage()
+    const { page, context } = await env.browser.newPage()
     const calls = recordCalls(page)
-    await page.goto(`${ds.url}/invite#${encodeURIComponent(DEMO_TOKENS.invite.existing)}`)
+    await page.goto(`${env.ds.url}/invite#${encodeURIComponent(DEMO_TOKENS.invite.existing)}`)
     await page.getByText('You have been invited to join Harbor Labs with your existing account (dmitri@brightforge.example).').waitFor()
     assert.equal(await page.locator('input').count(), 0)
     await page.getByRole('button', { name: 'Join company' }).click()
@@ -107,18 +99,18 @@ describe('links from e-mails', () => {
   })
 
   it('shows expired and unknown links for what they are', async () => {
-    const { page, context } = await browser.newPage()
-    await page.goto(`${ds.url}/reset-password#${DEMO_TOKENS.reset.expired}`)
+    const { page, context } = await env.browser.newPage()
+    await page.goto(`${env.ds.url}/reset-password#${DEMO_TOKENS.reset.expired}`)
     await page.getByRole('heading', { name: 'This link no longer works' }).waitFor()
-    await page.goto(`${ds.url}/reset-password#not-a-real-token`)
+    await page.goto(`${env.ds.url}/reset-password#not-a-real-token`)
     await page.getByRole('heading', { name: 'Link not found' }).waitFor()
     await context.close()
   })
 
   it('keeps a pasted password without its spaces and resets with it', async () => {
-    const { page, context } = await browser.newPage()
-    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: ds.url })
-    await page.goto(`${ds.url}/reset-password#${DEMO_TOKENS.reset.valid}`)
+    const { page, context } = await env.browser.newPage()
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: env.ds.url })
+    await page.goto(`${env.ds.url}/reset-password#${DEMO_TOKENS.reset.valid}`)
     await page.getByRole('heading', { name: 'Choose a new password' }).waitFor()
     assert.ok(await page.getByText('Pick a password you have not used elsewhere.').isVisible())
     await page.evaluate(() => navigator.clipboard.writeText('  New pass 42! '))
@@ -134,21 +126,21 @@ describe('links from e-mails', () => {
     await page.getByRole('button', { name: 'Set password' }).click()
     await page.getByRole('heading', { name: 'Password changed' }).waitFor()
     assert.ok(await page.getByText('Sign in with your new password.').isVisible())
-    await signInWithForm(page, ds.url, users.qa.username, { password: 'Newpass42!' })
+    await signInWithForm(page, env.ds.url, users.qa.username, { password: 'Newpass42!' })
     assert.equal(pathOf(page), '/')
     await context.close()
   })
 
   it('verifies an e-mail address, and sends a refused link to the sign-in', async () => {
-    const { page, context } = await browser.newPage()
+    const { page, context } = await env.browser.newPage()
     const { id, code } = DEMO_TOKENS.verify.valid
-    await page.goto(`${ds.url}/verify_email?id=${id}&code=${code}`)
+    await page.goto(`${env.ds.url}/verify_email?id=${id}&code=${code}`)
     await page.getByRole('heading', { name: 'Email verified' }).waitFor()
     assert.ok(await page.getByText('Your email has been verified successfully.').isVisible())
     assert.equal(await page.title(), 'Verify email · Quillbank')
-    await page.goto(`${ds.url}/verify_email?id=${id}&code=${code}`)
+    await page.goto(`${env.ds.url}/verify_email?id=${id}&code=${code}`)
     await page.waitForURL((u) => u.pathname === '/login')
-    await page.goto(`${ds.url}/verify_email?status=error`)
+    await page.goto(`${env.ds.url}/verify_email?status=error`)
     await page.getByRole('heading', { name: 'Verification failed' }).waitFor()
     assert.ok(await page.getByText('This link is invalid or has expired. Request a new verification email.').isVisible())
     await context.close()
@@ -156,20 +148,12 @@ describe('links from e-mails', () => {
 })
 
 describe('first set-up', () => {
-  let ds: StartedDevserver
-  let browser: LaunchedBrowser
+  const env = serverAndBrowser({ fixture: 'empty' })
 
-  before(async () => {
-    ;[ds, browser] = await Promise.all([startDevserver({ fixture: 'empty' }), launchBrowser()])
-  })
-  after(async () => {
-    await browser?.close()
-    await ds?.stop()
-  })
 
   it('refuses a wrong token, then sets the server up and signs in', async () => {
-    const { page, context } = await browser.newPage()
-    await page.goto(`${ds.url}/login`)
+    const { page, context } = await env.browser.newPage()
+    await page.goto(`${env.ds.url}/login`)
     await page.waitForURL((u) => u.pathname === '/setup')
     await page.getByRole('heading', { name: 'Set up Quillbank' }).waitFor()
     const alert = page.getByRole('alert')
@@ -187,11 +171,11 @@ describe('first set-up', () => {
     await alert.getByText('The token is wrong or expired. Restart the server to print a new one in its log.').waitFor()
     await shot(page, 'auth-setup-wrong-token')
 
-    await page.getByLabel('Setup token').fill(` ${await ds.dev.setupToken()} `)
+    await page.getByLabel('Setup token').fill(` ${await env.ds.dev.setupToken()} `)
     await submit.click()
     await page.waitForURL((u) => u.pathname === '/')
     // Set up now: the setup page sends people to the sign-in.
-    await page.goto(`${ds.url}/setup`)
+    await page.goto(`${env.ds.url}/setup`)
     await page.waitForURL((u) => u.pathname === '/' || u.pathname === '/login')
     await context.close()
   })

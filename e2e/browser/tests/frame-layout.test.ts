@@ -2,10 +2,10 @@
 import assert from 'node:assert/strict'
 import { existsSync, readdirSync } from 'node:fs'
 import { join } from 'node:path'
-import { after, before, describe, it } from 'node:test'
+import { before, describe, it } from 'node:test'
 import type { Page } from 'playwright-core'
-import { type LaunchedBrowser, type StartedDevserver, WEB_DIST, launchBrowser, signInThroughApi, startDevserver, users, apiCall } from '../lib/index.ts'
-import { pathOf, seriousViolations, shot, signInWithForm, spokenTexts } from './frame-support.ts'
+import { WEB_DIST, apiCall, signInThroughApi, users } from '../lib/index.ts'
+import { pathOf, serverAndBrowser, seriousViolations, shot, signInWithForm, spokenTexts } from './frame-support.ts'
 
 const WIDE = { width: 1440, height: 900 }
 const NARROW = { width: 390, height: 844 }
@@ -22,29 +22,23 @@ const labelsIn = (page: Page, selector: string) =>
 const hasPage = (prefix: string) => existsSync(join(WEB_DIST, 'assets')) && readdirSync(join(WEB_DIST, 'assets')).some((f) => f.startsWith(prefix))
 
 describe('app frame', () => {
-  let ds: StartedDevserver
-  let browser: LaunchedBrowser
+  const env = serverAndBrowser()
 
   before(async () => {
-    ;[ds, browser] = await Promise.all([startDevserver(), launchBrowser()])
     // Rory, without any client or project access.
-    const state = (await (await fetch(`${ds.url}/__dev/state`)).json()) as { users: { id: string; username: string }[]; memberships: { user_id: string; client_ids: string[]; project_ids: string[] }[] }
+    const state = (await (await fetch(`${env.ds.url}/__dev/state`)).json()) as { users: { id: string; username: string }[]; memberships: { user_id: string; client_ids: string[]; project_ids: string[] }[] }
     const rory = state.users.find((u) => u.username === 'rory')!
     for (const m of state.memberships.filter((m) => m.user_id === rory.id)) {
       m.client_ids = []
       m.project_ids = []
     }
-    const res = await fetch(`${ds.url}/__dev/reset`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ state }) })
+    const res = await fetch(`${env.ds.url}/__dev/reset`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ state }) })
     assert.equal(res.status, 200)
-  })
-  after(async () => {
-    await browser?.close()
-    await ds?.stop()
   })
 
   it('at 1440 px shows the sidebar with counts, projects, clients, company and account', async () => {
-    const { page, context } = await browser.newPage({ viewport: WIDE })
-    await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/notifications' })
+    const { page, context } = await env.browser.newPage({ viewport: WIDE })
+    await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/notifications' })
     const nav = page.getByRole('navigation', { name: 'Main' })
     await nav.getByRole('link', { name: /^Inbox/ }).waitFor()
     // 12 unread: the Inbox item shows the whole number.
@@ -83,8 +77,8 @@ describe('app frame', () => {
   })
 
   it('keeps a hidden sidebar hidden after a reload and lets it peek from the left edge', async () => {
-    const { page, context } = await browser.newPage({ viewport: WIDE })
-    await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/notifications' })
+    const { page, context } = await env.browser.newPage({ viewport: WIDE })
+    await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/notifications' })
     const aside = page.locator('aside[data-sidebar-state]')
     await page.getByRole('button', { name: 'Hide sidebar' }).click()
     await page.waitForFunction(() => document.querySelector('aside')?.getAttribute('data-sidebar-state') === 'hidden')
@@ -108,8 +102,8 @@ describe('app frame', () => {
   })
 
   it('at 390 px shows the header, the tab bar and the "More" sheet', async () => {
-    const { page, context } = await browser.newPage({ viewport: NARROW })
-    await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/notifications' })
+    const { page, context } = await env.browser.newPage({ viewport: NARROW })
+    await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/notifications' })
     const bell = page.getByRole('banner').getByRole('button', { name: 'Notifications, 12 unread' })
     await bell.waitFor()
     assert.equal((await bell.innerText()).trim(), '9+')
@@ -150,8 +144,8 @@ describe('app frame', () => {
   })
 
   it('at 390 px hands the heading to the header and refreshes on a pull from the top', async () => {
-    const { page, context } = await browser.newPage({ viewport: NARROW })
-    await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/notifications' })
+    const { page, context } = await env.browser.newPage({ viewport: NARROW })
+    await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/notifications' })
     const title = page.locator('[data-header-title]')
     await page.getByRole('heading', { level: 1, name: 'Notifications' }).waitFor()
     assert.equal(await title.evaluate((e) => getComputedStyle(e).opacity), '0')
@@ -161,7 +155,7 @@ describe('app frame', () => {
 
     await page.evaluate(() => window.scrollTo(0, 0))
     await page.waitForFunction(() => getComputedStyle(document.querySelector('[data-header-title]')!).opacity === '0')
-    await ds.dev.clearRequests()
+    await env.ds.dev.clearRequests()
     // A finger pulls the page down by 160 px from the top and lets go.
     // (No named helpers inside: the page would lack the runner's wrapper for them.)
     await page.evaluate(() => {
@@ -174,14 +168,14 @@ describe('app frame', () => {
     await page.locator('[data-pull-indicator]').waitFor()
     await page.evaluate(() => document.getElementById('main')!.dispatchEvent(new TouchEvent('touchend', { touches: [], bubbles: true })))
     await page.locator('[data-pull-indicator]').waitFor({ state: 'detached' })
-    const refetched = (await ds.dev.requests({ method: 'GET' })).map((r) => r.path)
+    const refetched = (await env.ds.dev.requests({ method: 'GET' })).map((r) => r.path)
     assert.ok(refetched.includes('/api/v1/projects'), `refetched: ${refetched.join(', ')}`)
     await context.close()
   })
 
   it('asks for a Gitea reconnection until dismissed for this page load', async () => {
-    const { page, context } = await browser.newPage({ viewport: WIDE })
-    await signInThroughApi(page, users.developer2, { baseUrl: ds.url, path: '/notifications' })
+    const { page, context } = await env.browser.newPage({ viewport: WIDE })
+    await signInThroughApi(page, users.developer2, { baseUrl: env.ds.url, path: '/notifications' })
     const banner = page.locator('[data-gitea-banner]')
     await banner.waitFor()
     assert.match(await banner.innerText(), /Your Gitea connection expired\. Reconnect to keep making changes\./)
@@ -194,8 +188,8 @@ describe('app frame', () => {
   })
 
   it('gives a user without client access no Home, Clients or Servers, with My work first', async () => {
-    const { page, context } = await browser.newPage({ viewport: WIDE })
-    await signInWithForm(page, ds.url, users.readOnly.username, { query: '?redirect=/notifications' })
+    const { page, context } = await env.browser.newPage({ viewport: WIDE })
+    await signInWithForm(page, env.ds.url, users.readOnly.username, { query: '?redirect=/notifications' })
     assert.equal(pathOf(page), '/notifications')
     const nav = page.getByRole('navigation', { name: 'Main' })
     await nav.getByRole('link', { name: /^Inbox/ }).waitFor()
@@ -217,8 +211,8 @@ describe('app frame', () => {
   })
 
   it('shows the settings sections with the way back inside Settings', async () => {
-    const { page, context } = await browser.newPage({ viewport: WIDE })
-    await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/notifications?unread=1' })
+    const { page, context } = await env.browser.newPage({ viewport: WIDE })
+    await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/notifications?unread=1' })
     await page.getByRole('navigation', { name: 'Main' }).waitFor()
     // An in-app move, as a link would make it.
     await page.evaluate(() => {
@@ -247,11 +241,11 @@ describe('app frame', () => {
   })
 
   it('puts an opened project that is neither favourite nor recent first, expanded', { skip: !hasPage('page-projects_id') && 'the project page is not built yet' }, async () => {
-    const { page, context } = await browser.newPage({ viewport: WIDE })
-    const tokens = await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/notifications' })
-    const list = await apiCall<{ data: { id: string; name: string }[] }>(ds.url, tokens.access_token, '/projects')
+    const { page, context } = await env.browser.newPage({ viewport: WIDE })
+    const tokens = await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/notifications' })
+    const list = await apiCall<{ data: { id: string; name: string }[] }>(env.ds.url, tokens.access_token, '/projects')
     const portal = list.body.data.find((p) => p.name === 'Patient portal')!
-    await page.goto(`${ds.url}/projects/${portal.id}`)
+    await page.goto(`${env.ds.url}/projects/${portal.id}`)
     const rows = page.locator('[data-project-row]')
     await page.locator(`[data-project-row="${portal.id}"]`).waitFor()
     assert.equal(await rows.first().getAttribute('data-project-row'), portal.id)

@@ -1,8 +1,9 @@
 // Shared by the sign-in and frame suites: signing in through the form, axe scans, screenshots, waiting.
 import { mkdirSync } from 'node:fs'
 import { join } from 'node:path'
+import { after, before } from 'node:test'
 import type { Locator, Page } from 'playwright-core'
-import { DEMO_PASSWORD, REPO } from '../lib/index.ts'
+import { DEMO_PASSWORD, type DevserverOptions, type LaunchedBrowser, REPO, type StartedDevserver, launchBrowser, startDevserver } from '../lib/index.ts'
 
 export const ARTIFACTS = join(REPO, 'e2e/browser/artifacts')
 const AXE = join(REPO, 'node_modules/axe-core/axe.min.js')
@@ -77,4 +78,17 @@ export function spokenTexts(locator: Locator): Promise<string[]> {
       return out.replace(/\s+/g, ' ').trim()
     }),
   )
+}
+
+/** A devserver and a browser for the enclosing suite: started before its tests, always stopped after them. */
+export function serverAndBrowser(opts: DevserverOptions = {}): { ds: StartedDevserver; browser: LaunchedBrowser } {
+  const env = {} as { ds: StartedDevserver; browser: LaunchedBrowser }
+  before(async () => {
+    ;[env.ds, env.browser] = await Promise.all([startDevserver(opts), launchBrowser()])
+  })
+  after(async () => {
+    await env.browser?.close()
+    await env.ds?.stop()
+  })
+  return env
 }
