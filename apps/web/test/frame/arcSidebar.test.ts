@@ -117,7 +117,7 @@ describe('ArcSidebar', () => {
     await chevron.trigger('click')
     expect(chevron.attributes('aria-expanded')).toBe('true')
     expect(row.findAll('a').map((a) => a.text())).toContain('Board')
-    expect(w.get(`[data-project-row="${ID(3)}"] [aria-label="Owner only"]`).exists()).toBe(true)
+    expect(w.find(`[data-project-row="${ID(3)}"] [aria-label="Owner only"]`).exists()).toBe(true)
     expect(w.text()).toContain('All projects6')
   })
 })
