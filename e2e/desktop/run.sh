@@ -5,6 +5,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+# A relative QUILLBANK_BIN means relative to where the caller stands, not to the suite folder.
+if [[ -n "${QUILLBANK_BIN:-}" ]]; then export QUILLBANK_BIN=$(realpath -m "$QUILLBANK_BIN"); fi
 cd "$root"
 
 if [[ -z "${QB_E2E_INNER:-}" ]]; then
