@@ -1,33 +1,18 @@
 // The web client's start in a browser and as the desktop shell would host it: server origin, company choice,
 // and the two fallback pages.
 import assert from 'node:assert/strict'
-import { mkdirSync } from 'node:fs'
-import { join } from 'node:path'
-import { after, before, describe, it } from 'node:test'
-import type { Page } from 'playwright-core'
-import { type LaunchedBrowser, REPO, type StartedDevserver, apiCall, launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
-
-const ARTIFACTS = join(REPO, 'e2e/browser/artifacts')
-mkdirSync(ARTIFACTS, { recursive: true })
-const shot = (page: Page, name: string) => page.screenshot({ path: join(ARTIFACTS, `core-${name}.png`) })
+import { describe, it } from 'node:test'
+import { apiCall, signInThroughApi, users } from '../lib/index.ts'
+import { serverAndBrowser, shot } from './frame-support.ts'
 
 // What the desktop shell's webview reports; the page then believes it runs inside the shell.
 const SHELL_UA = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Quillbank/0.19.0'
 
 describe('web client start', () => {
-  let ds: StartedDevserver
-  let browser: LaunchedBrowser
-
-  before(async () => {
-    ;[ds, browser] = await Promise.all([startDevserver(), launchBrowser()])
-  })
-  after(async () => {
-    await browser?.close()
-    await ds?.stop()
-  })
+  const env = serverAndBrowser()
 
   async function open(opts: { userAgent?: string; server?: string | null } = {}) {
-    const context = await browser.browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'en-GB', userAgent: opts.userAgent })
+    const context = await env.browser.browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'en-GB', userAgent: opts.userAgent })
     // The shell writes the chosen server into the page before any of its scripts run.
     if (opts.server !== undefined && opts.server !== null) {
       await context.addInitScript((origin) => {
@@ -44,33 +29,33 @@ describe('web client start', () => {
 
   it('without the page global, a browser talks to the origin that served it', async () => {
     const { context, page, api } = await open()
-    await page.goto(`${ds.url}/login`)
+    await page.goto(`${env.ds.url}/login`)
     await page.getByRole('heading', { name: 'Sign in' }).waitFor()
-    assert.ok(api.length > 0 && api.every((u) => u.startsWith(`${ds.url}/api/v1/`)), api.join(', '))
+    assert.ok(api.length > 0 && api.every((u) => u.startsWith(`${env.ds.url}/api/v1/`)), api.join(', '))
     assert.equal(new URL(page.url()).pathname, '/login')
     await context.close()
   })
 
   it('inside the shell, an empty page global sends every page to the connect page', async () => {
     const { context, page, api } = await open({ userAgent: SHELL_UA, server: '' })
-    await page.goto(`${ds.url}/#/projects`)
+    await page.goto(`${env.ds.url}/#/projects`)
     await page.waitForURL(/#\/connect$/)
     assert.deepEqual(api, [])
-    await shot(page, 'connect-without-server')
+    await shot(page, 'core-connect-without-server')
     await context.close()
   })
 
   it('inside the shell, an absent global uses the built-in default origin (none in this build: connect)', async () => {
     const { context, page } = await open({ userAgent: SHELL_UA, server: null })
-    await page.goto(`${ds.url}/`)
+    await page.goto(`${env.ds.url}/`)
     await page.waitForURL(/#\/connect$/)
     await context.close()
   })
 
   it('inside the shell, the injected server is used and the location lives in the fragment', async () => {
-    const other = ds.url.replace('127.0.0.1', 'localhost')
+    const other = env.ds.url.replace('127.0.0.1', 'localhost')
     const { context, page, api } = await open({ userAgent: SHELL_UA, server: other })
-    await page.goto(`${ds.url}/#/change-password`)
+    await page.goto(`${env.ds.url}/#/change-password`)
     await page.waitForURL(/#\/login\?redirect=\/change-password$/)
     await page.getByRole('heading', { name: 'Sign in' }).waitFor()
     assert.ok(api.length > 0 && api.every((u) => u.startsWith(`${other}/api/v1/`)), api.join(', '))
@@ -79,9 +64,9 @@ describe('web client start', () => {
 
   it('a stored active company that is gone lands on the first company', async () => {
     const { context, page, api } = await open()
-    const tokens = await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/ui-manifest.json' })
-    const me = await apiCall<{ data: { id: string } }>(ds.url, tokens.access_token, '/users/me')
-    const list = await apiCall<{ data: { id: string; name: string }[] }>(ds.url, tokens.access_token, '/companies')
+    const tokens = await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/ui-manifest.json' })
+    const me = await apiCall<{ data: { id: string } }>(env.ds.url, tokens.access_token, '/users/me')
+    const list = await apiCall<{ data: { id: string; name: string }[] }>(env.ds.url, tokens.access_token, '/companies')
     assert.ok(list.body.data.length >= 2, 'the owner has two companies')
     const first = list.body.data[0].id
     const key = `qx:active_company:${me.body.data.id}`
@@ -91,7 +76,7 @@ describe('web client start', () => {
       const id = r.headers()['x-company-id']
       if (id) companyHeaders.push(id)
     })
-    await page.goto(`${ds.url}/error?code=403`)
+    await page.goto(`${env.ds.url}/error?code=403`)
     await page.getByRole('heading', { name: 'Access denied' }).waitFor()
     await page.waitForFunction((k) => localStorage.getItem(k) !== JSON.stringify('company-that-was-deleted'), key)
     assert.equal(await page.evaluate((k) => JSON.parse(localStorage.getItem(k)!), key), first)
@@ -102,7 +87,7 @@ describe('web client start', () => {
 
   it('shows the not-found page for a missing address, and goes home from it', async () => {
     const { context, page } = await open()
-    await page.goto(`${ds.url}/no/such/page`)
+    await page.goto(`${env.ds.url}/no/such/page`)
     await page.getByRole('heading', { name: 'Page not found' }).waitFor()
     assert.equal(await page.title(), 'Page not found · Quillbank')
     assert.ok(await page.getByText('The page you are looking for does not exist or has moved.').isVisible())
@@ -110,7 +95,7 @@ describe('web client start', () => {
     const home = page.getByRole('button', { name: 'Go home' })
     const [button, column] = await Promise.all([home.boundingBox(), page.locator('main').boundingBox()])
     assert.ok(button && column && Math.abs(button.width - column.width) < 2, 'the button spans the column')
-    await shot(page, 'not-found')
+    await shot(page, 'core-not-found')
     await home.click()
     await page.waitForURL((u) => u.pathname !== '/no/such/page')
     await context.close()
@@ -124,13 +109,13 @@ describe('web client start', () => {
       ['/error', 'Error', 'Something went wrong', 'An unexpected error occurred.'],
     ] as const
     for (const [path, code, heading, text] of cases) {
-      await page.goto(`${ds.url}${path}`)
+      await page.goto(`${env.ds.url}${path}`)
       await page.getByRole('heading', { name: heading }).waitFor()
       assert.equal(await page.title(), `${heading} · Quillbank`)
       assert.ok(await page.getByText(text, { exact: true }).isVisible(), text)
       assert.ok(await page.getByText(code, { exact: true }).isVisible(), code)
       assert.equal(await page.getByRole('link', { name: 'Go home' }).getAttribute('href'), '/')
-      if (code === '403') await shot(page, 'error-403')
+      if (code === '403') await shot(page, 'core-error-403')
     }
     await context.close()
   })

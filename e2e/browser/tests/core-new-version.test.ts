@@ -1,12 +1,12 @@
 // A browser tab notices a newer web client on its server and offers a reload, once.
 import assert from 'node:assert/strict'
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, it } from 'node:test'
-import { type LaunchedBrowser, REPO, type StartedDevserver, WEB_DIST, launchBrowser, startDevserver } from '../lib/index.ts'
+import { WEB_DIST } from '../lib/index.ts'
+import { serverAndBrowser, shot } from './frame-support.ts'
 
-const ARTIFACTS = join(REPO, 'e2e/browser/artifacts')
 const TITLE = 'A new version of Quillbank is ready'
 
 async function until(check: () => boolean, ms = 10_000) {
@@ -18,12 +18,10 @@ async function until(check: () => boolean, ms = 10_000) {
 }
 
 describe('new-version toast', () => {
-  let ds: StartedDevserver
-  let browser: LaunchedBrowser
   let newer: string
+  const env = serverAndBrowser()
 
   before(async () => {
-    ;[ds, browser] = await Promise.all([startDevserver(), launchBrowser()])
     // The same files under a newer version, as a deployment would publish them.
     newer = mkdtempSync(join(tmpdir(), 'qb-web-newer-'))
     cpSync(WEB_DIST, newer, { recursive: true })
@@ -33,24 +31,22 @@ describe('new-version toast', () => {
     writeFileSync(join(newer, 'ui-manifest.json'), JSON.stringify(manifest))
   })
   after(async () => {
-    await browser?.close()
-    await ds?.stop()
     if (newer) rmSync(newer, { recursive: true, force: true })
   })
 
   it('shows the toast once when the served manifest changes version', async () => {
-    const { page, context } = await browser.newPage()
+    const { page, context } = await env.browser.newPage()
     const polls: string[] = []
     page.on('request', (r) => {
       if (new URL(r.url()).pathname === '/ui-manifest.json') polls.push(r.headers()['cache-control'] ?? '')
     })
-    await page.goto(`${ds.url}/login`)
+    await page.goto(`${env.ds.url}/login`)
     await page.getByRole('heading', { name: 'Sign in' }).waitFor()
     await until(() => polls.length > 0)
     assert.equal(polls.length, 1, 'polled once at start')
     assert.equal(await page.getByText(TITLE).count(), 0)
 
-    await ds.dev.publishWeb(newer)
+    await env.ds.dev.publishWeb(newer)
     // Coming back to the window polls again.
     await page.evaluate(() => window.dispatchEvent(new Event('focus')))
     const toast = page.locator('[data-sonner-toast]').filter({ hasText: TITLE })
@@ -58,11 +54,10 @@ describe('new-version toast', () => {
     assert.equal(await toast.getByText('Boards load twice as fast · Incidents can be muted').count(), 1)
     const reload = toast.getByRole('button', { name: 'Reload' })
     assert.ok(await reload.isVisible())
-    mkdirSync(ARTIFACTS, { recursive: true })
     await page.waitForFunction(() =>
       document.getAnimations().every((a) => a.playState === 'finished' || a.effect?.getTiming().iterations === Infinity),
     )
-    await page.screenshot({ path: join(ARTIFACTS, 'core-new-version.png') })
+    await shot(page, 'core-new-version')
 
     // Found once: no more polls, and no second toast.
     const seen = polls.length

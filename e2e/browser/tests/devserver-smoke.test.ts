@@ -2,8 +2,9 @@ import assert from 'node:assert/strict'
 import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { after, before, describe, it } from 'node:test'
-import { type LaunchedBrowser, type StartedDevserver, WEB_DIST, launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+import { after, describe, it } from 'node:test'
+import { WEB_DIST, signInThroughApi, users } from '../lib/index.ts'
+import { serverAndBrowser } from './frame-support.ts'
 
 // Serves the built web client; without a build, a one-page stand-in keeps this test about the harness itself.
 function webFolder(): { dir: string; built: boolean } {
@@ -17,25 +18,16 @@ function webFolder(): { dir: string; built: boolean } {
 }
 
 describe('devserver in a real browser', () => {
-  let ds: StartedDevserver
-  let browser: LaunchedBrowser
   const web = webFolder()
-
-  before(async () => {
-    ;[ds, browser] = await Promise.all([startDevserver({ web: web.dir }), launchBrowser()])
-  })
-  after(async () => {
-    await browser?.close()
-    await ds?.stop()
-  })
+  const env = serverAndBrowser({ web: web.dir })
 
   it('opens / and signs in through the API', async () => {
-    const { page, context } = await browser.newPage()
-    const res = await page.goto(`${ds.url}/`)
+    const { page, context } = await env.browser.newPage()
+    const res = await page.goto(`${env.ds.url}/`)
     assert.equal(res?.status(), 200)
     assert.match((await res!.headerValue('content-type')) ?? '', /text\/html/)
 
-    const tokens = await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/' })
+    const tokens = await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/' })
     const me = await page.evaluate(async () => {
       const token = JSON.parse(localStorage.getItem('qx:access_token') ?? 'null')
       const r = await fetch('/api/v1/users/me', { headers: { Authorization: `Bearer ${token}` } })
@@ -48,27 +40,27 @@ describe('devserver in a real browser', () => {
   })
 
   it('lets a page on another local origin call the API with a bearer token (CORS preflight)', async () => {
-    const { page, context } = await browser.newPage()
-    const { access_token } = await signInThroughApi(ds.url, users.developer)
-    const other = ds.url.replace('127.0.0.1', 'localhost')
+    const { page, context } = await env.browser.newPage()
+    const { access_token } = await signInThroughApi(env.ds.url, users.developer)
+    const other = env.ds.url.replace('127.0.0.1', 'localhost')
     await page.goto(`${other}/ui-manifest.json`)
     const result = await page.evaluate(
       async ([api, token]) => {
         const r = await fetch(`${api}/api/v1/projects`, { headers: { Authorization: `Bearer ${token}`, 'X-Company-ID': '' } })
         return { status: r.status, count: ((await r.json()).data as unknown[]).length }
       },
-      [ds.url, access_token] as const,
+      [env.ds.url, access_token] as const,
     )
     assert.deepEqual(result, { status: 200, count: 5 })
-    const preflights = await ds.dev.requests({ path: '/api/v1/projects', method: 'OPTIONS' })
+    const preflights = await env.ds.dev.requests({ path: '/api/v1/projects', method: 'OPTIONS' })
     assert.equal(preflights.length, 1)
     await context.close()
   })
 
   it('fault injection reaches the browser', async () => {
-    const { page, context } = await browser.newPage()
-    await page.goto(`${ds.url}/ui-manifest.json`)
-    await ds.dev.fail({ path: '/instance', status: 503, code: 'unavailable' })
+    const { page, context } = await env.browser.newPage()
+    await page.goto(`${env.ds.url}/ui-manifest.json`)
+    await env.ds.dev.fail({ path: '/instance', status: 503, code: 'unavailable' })
     const statuses = await page.evaluate(async () => {
       const a = await fetch('/api/v1/instance')
       const b = await fetch('/api/v1/instance')

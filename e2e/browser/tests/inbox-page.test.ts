@@ -1,33 +1,25 @@
 import assert from 'node:assert/strict'
-import { after, before, beforeEach, describe, it } from 'node:test'
+import { beforeEach, describe, it } from 'node:test'
 import type { Page } from 'playwright-core'
-import { type LaunchedBrowser, type StartedDevserver, apiCall, launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+import { apiCall, signInThroughApi, users } from '../lib/index.ts'
+import { serverAndBrowser } from './frame-support.ts'
 
 const GITEA = 'https://git.brightforge.example'
 const PR_TITLE = 'dmitri requested your review on acme/storefront#231'
 const WIDE = { width: 1440, height: 900 }
 const NARROW = { width: 390, height: 844 }
 
-let ds: StartedDevserver
-let browser: LaunchedBrowser
-
-before(async () => {
-  ;[ds, browser] = await Promise.all([startDevserver(), launchBrowser()])
-})
-after(async () => {
-  await browser?.close()
-  await ds?.stop()
-})
+const env = serverAndBrowser()
 beforeEach(async () => {
-  await ds.dev.reset()
-  await ds.dev.clearFaults()
+  await env.ds.dev.reset()
+  await env.ds.dev.clearFaults()
 })
 
 async function open(user: (typeof users)[keyof typeof users], path: string, viewport = WIDE) {
-  const { page, context } = await browser.newPage({ viewport })
+  const { page, context } = await env.browser.newPage({ viewport })
   // Gitea is not on this machine; its pages answer with a stand-in.
   await context.route(`${GITEA}/**`, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<title>Gitea</title>' }))
-  await signInThroughApi(page, user, { baseUrl: ds.url, path })
+  await signInThroughApi(page, user, { baseUrl: env.ds.url, path })
   return { page, context }
 }
 
@@ -78,7 +70,7 @@ describe('inbox and bell', () => {
     await context.close()
 
     // The bell on a narrow screen: the badge stops at "9+".
-    await ds.dev.reset()
+    await env.ds.dev.reset()
     const narrow = await open(users.owner, '/notifications', NARROW)
     await bell(narrow.page).and(narrow.page.getByRole('button', { name: 'Notifications, 12 unread' })).waitFor()
     assert.equal((await narrow.page.locator('[data-bell-badge]').textContent())?.trim(), '9+')
@@ -96,7 +88,7 @@ describe('inbox and bell', () => {
   })
 
   it('says "You\'re all caught up" without notifications, with the Gitea note when Gitea is connected', async () => {
-    await ds.dev.patchUser('rory', { gitea: { connected: true, login: 'rory' } })
+    await env.ds.dev.patchUser('rory', { gitea: { connected: true, login: 'rory' } })
     const { page, context } = await open(users.readOnly, '/notifications')
     await page.getByRole('heading', { name: "You're all caught up" }).waitFor()
     assert.ok(await page.getByText('New notifications show up here as they arrive.').isVisible())
@@ -117,14 +109,14 @@ describe('inbox and bell', () => {
     await page.getByRole('button', { name: 'Notifications, 11 unread' }).waitFor()
     assert.equal(await page.locator('main [data-notification-row][data-unread="true"]').count(), 11)
 
-    await ds.dev.fail({ path: '/api/v1/notifications/*/read', status: 500, error: 'The inbox is resting.' })
+    await env.ds.dev.fail({ path: '/api/v1/notifications/*/read', status: 500, error: 'The inbox is resting.' })
     await page.getByRole('button', { name: `Mark as read: ${PR_TITLE}` }).click()
     const toast = page.locator('[data-sonner-toast]').filter({ hasText: 'Could not mark as read' })
     await toast.waitFor()
     assert.match((await toast.textContent()) ?? '', /The inbox is resting\./)
     assert.equal(await page.getByRole('button', { name: `Mark as read: ${PR_TITLE}` }).count(), 1)
 
-    await ds.dev.fail({ path: '/api/v1/notifications/read-all', status: 503, error: 'Try again in a minute.' })
+    await env.ds.dev.fail({ path: '/api/v1/notifications/read-all', status: 503, error: 'Try again in a minute.' })
     await page.getByRole('button', { name: 'Mark all read' }).click()
     const allToast = page.locator('[data-sonner-toast]').filter({ hasText: 'Could not mark notifications read' })
     await allToast.waitFor()
@@ -145,20 +137,20 @@ describe('inbox and bell', () => {
     const { page, context } = await open(users.owner, '/settings/notifications', NARROW)
     await bell(page).click()
     await panel(page).locator('[data-notification-row][data-unread="true"]').first().waitFor()
-    await ds.dev.fail({ path: '/api/v1/notifications/read-all', status: 500, error: 'Not now.' })
+    await env.ds.dev.fail({ path: '/api/v1/notifications/read-all', status: 500, error: 'Not now.' })
     await panel(page).getByRole('button', { name: 'Mark all read' }).click()
     await page.locator('[data-sonner-toast]').filter({ hasText: 'Could not mark notifications read' }).filter({ hasText: 'Not now.' }).waitFor()
     await panel(page).getByRole('button', { name: 'Mark all read' }).click()
     await page.waitForFunction(() => document.querySelectorAll('[role="dialog"] [data-notification-row][data-unread="true"]').length === 0)
     assert.equal(await page.getByRole('button', { name: 'Notifications', exact: true }).count(), 1)
-    const { body } = await apiCall<{ data: { count: number } }>(ds.url, (await signInThroughApi(ds.url, users.owner)).access_token, '/notifications/unread-count')
+    const { body } = await apiCall<{ data: { count: number } }>(env.ds.url, (await signInThroughApi(env.ds.url, users.owner)).access_token, '/notifications/unread-count')
     assert.equal(body.data.count, 0)
     await context.close()
   })
 
   it('opens a Gitea pull request in the app from the reading pane, and in Gitea from the bell', async () => {
-    const { access_token } = await signInThroughApi(ds.url, users.owner)
-    const projects = await apiCall<{ data: { repos: { id: string; full_name: string }[] }[] }>(ds.url, access_token, '/projects')
+    const { access_token } = await signInThroughApi(env.ds.url, users.owner)
+    const projects = await apiCall<{ data: { repos: { id: string; full_name: string }[] }[] }>(env.ds.url, access_token, '/projects')
     const repo = projects.body.data.flatMap((p) => p.repos).find((r) => r.full_name === 'acme/storefront')
     assert.ok(repo, 'the seed has acme/storefront')
 

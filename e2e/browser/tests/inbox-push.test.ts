@@ -1,21 +1,13 @@
 import assert from 'node:assert/strict'
-import { after, before, describe, it } from 'node:test'
+import { describe, it } from 'node:test'
 import type { BrowserContext, CDPSession, Page, Worker } from 'playwright-core'
-import { type LaunchedBrowser, type StartedDevserver, launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+import { signInThroughApi, users } from '../lib/index.ts'
+import { serverAndBrowser } from './frame-support.ts'
 
 // There is no push service on these machines: the push event goes to the registered worker through the
 // DevTools protocol, and clicks are dispatched inside the worker.
 
-let ds: StartedDevserver
-let browser: LaunchedBrowser
-
-before(async () => {
-  ;[ds, browser] = await Promise.all([startDevserver(), launchBrowser()])
-})
-after(async () => {
-  await browser?.close()
-  await ds?.stop()
-})
+const env = serverAndBrowser()
 
 interface Shown {
   title: string
@@ -28,17 +20,17 @@ interface Shown {
 
 /** A signed-in page whose worker the app registered on its own (push is enabled on the devserver). */
 async function withWorker(): Promise<{ page: Page; context: BrowserContext; worker: Worker; cdp: CDPSession; registrationId: string }> {
-  const { page, context } = await browser.newPage()
-  await context.grantPermissions(['notifications'], { origin: ds.url })
+  const { page, context } = await env.browser.newPage()
+  await context.grantPermissions(['notifications'], { origin: env.ds.url })
   const workerSeen = context.waitForEvent('serviceworker')
-  await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/notifications' })
+  await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/notifications' })
   const worker = await workerSeen
-  assert.equal(worker.url(), `${ds.url}/sw.js`)
+  assert.equal(worker.url(), `${env.ds.url}/sw.js`)
   await page.waitForFunction(() => !!navigator.serviceWorker.controller)
   const cdp = await context.newCDPSession(page)
   const registrations = new Promise<string>((resolve) =>
     cdp.on('ServiceWorker.workerRegistrationUpdated', (e: { registrations: { registrationId: string; scopeURL: string; isDeleted?: boolean }[] }) => {
-      const r = e.registrations.find((x) => x.scopeURL === `${ds.url}/` && !x.isDeleted)
+      const r = e.registrations.find((x) => x.scopeURL === `${env.ds.url}/` && !x.isDeleted)
       if (r) resolve(r.registrationId)
     }),
   )
@@ -47,7 +39,7 @@ async function withWorker(): Promise<{ page: Page; context: BrowserContext; work
 }
 
 async function push(w: { cdp: CDPSession; registrationId: string }, data: string) {
-  await w.cdp.send('ServiceWorker.deliverPushMessage', { origin: ds.url, registrationId: w.registrationId, data })
+  await w.cdp.send('ServiceWorker.deliverPushMessage', { origin: env.ds.url, registrationId: w.registrationId, data })
 }
 
 async function shown(page: Page, count: number): Promise<Shown[]> {
@@ -92,8 +84,8 @@ describe('service worker', () => {
       title: 'Shop homepage is down',
       body: 'HTTP 502',
       tag: '42',
-      icon: `${ds.url}/icon-192.png`,
-      badge: `${ds.url}/icon-192.png`,
+      icon: `${env.ds.url}/icon-192.png`,
+      badge: `${env.ds.url}/icon-192.png`,
       data: { link: '/incidents' },
     })
     // Plain text is the body; the title and link fall back.
@@ -109,7 +101,7 @@ describe('service worker', () => {
     await shown(w.page, 1)
     const result = await click(w.worker, { stubOpen: true })
     assert.deepEqual(result, { opened: [], left: 0 })
-    await w.page.waitForURL(`${ds.url}/settings/notifications`)
+    await w.page.waitForURL(`${env.ds.url}/settings/notifications`)
     await w.page.getByRole('heading', { name: 'Notifications', level: 1 }).waitFor()
     await w.context.close()
   })
@@ -118,7 +110,7 @@ describe('service worker', () => {
     const w = await withWorker()
     await push(w, JSON.stringify({ id: 'n2', title: 'You were added to Berth booking', link: '/projects/abc' }))
     await shown(w.page, 1)
-    assert.deepEqual(await click(w.worker, { stubOpen: true, noWindows: true }), { opened: [`${ds.url}/projects/abc`], left: 0 })
+    assert.deepEqual(await click(w.worker, { stubOpen: true, noWindows: true }), { opened: [`${env.ds.url}/projects/abc`], left: 0 })
 
     await push(w, JSON.stringify({ id: 'n3', title: 'Review requested', link: 'https://git.brightforge.example/acme/storefront/pulls/231' }))
     await shown(w.page, 1)

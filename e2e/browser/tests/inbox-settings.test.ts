@@ -1,33 +1,25 @@
 import assert from 'node:assert/strict'
-import { after, before, beforeEach, describe, it } from 'node:test'
+import { beforeEach, describe, it } from 'node:test'
 import type { BrowserContext, Page } from 'playwright-core'
-import { type LaunchedBrowser, type StartedDevserver, launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+import { signInThroughApi, users } from '../lib/index.ts'
+import { serverAndBrowser } from './frame-support.ts'
 
-let ds: StartedDevserver
-let browser: LaunchedBrowser
-
-before(async () => {
-  ;[ds, browser] = await Promise.all([startDevserver(), launchBrowser()])
-})
-after(async () => {
-  await browser?.close()
-  await ds?.stop()
-})
+const env = serverAndBrowser()
 beforeEach(async () => {
-  await ds.dev.reset()
-  await ds.dev.clearFaults()
-  await ds.dev.clearRequests()
+  await env.ds.dev.reset()
+  await env.ds.dev.clearFaults()
+  await env.ds.dev.clearRequests()
 })
 
 async function settingsPage(opts: { timezoneId?: string } = {}): Promise<{ page: Page; context: BrowserContext }> {
-  const context = await browser.browser.newContext({ viewport: { width: 1280, height: 1000 }, locale: 'en-GB', timezoneId: opts.timezoneId })
+  const context = await env.browser.browser.newContext({ viewport: { width: 1280, height: 1000 }, locale: 'en-GB', timezoneId: opts.timezoneId })
   const page = await context.newPage()
-  await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/settings/notifications' })
+  await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/settings/notifications' })
   await page.getByRole('heading', { name: 'Notifications', level: 1 }).waitFor()
   return { page, context }
 }
 
-const puts = async (path: string) => (await ds.dev.requests({ path: `/api/v1${path}`, method: 'PUT' })).length
+const puts = async (path: string) => (await env.ds.dev.requests({ path: `/api/v1${path}`, method: 'PUT' })).length
 
 describe('notification settings', () => {
   it('sends one save for several quick changes of what to send, and keeps it', async () => {
@@ -50,7 +42,7 @@ describe('notification settings', () => {
     assert.equal(await nordic.getByText('Owner only').count(), 1)
     assert.ok(await page.getByText('Notifications not tied to a client or project, like mentions and your hit list reminders, always come through.').isVisible())
 
-    await ds.dev.fail({ path: '/api/v1/me/push/prefs', method: 'PUT', status: 400, error: 'project_ids: unknown project' })
+    await env.ds.dev.fail({ path: '/api/v1/me/push/prefs', method: 'PUT', status: 400, error: 'project_ids: unknown project' })
     await page.getByLabel('Everything I can see').check()
     await page.getByRole('alert').filter({ hasText: 'project_ids: unknown project' }).waitFor()
     await context.close()
@@ -68,10 +60,10 @@ describe('notification settings', () => {
 
     await hour.selectOption('17')
     await page.locator('[data-sonner-toast]').filter({ hasText: 'Notification settings saved' }).waitFor()
-    const [saved] = await ds.dev.requests({ path: '/api/v1/me/notification-prefs', method: 'PUT' })
+    const [saved] = await env.ds.dev.requests({ path: '/api/v1/me/notification-prefs', method: 'PUT' })
     assert.ok(saved)
 
-    await ds.dev.fail({ path: '/api/v1/me/notification-prefs', method: 'PUT', status: 400, error: 'timezone: unknown time zone' })
+    await env.ds.dev.fail({ path: '/api/v1/me/notification-prefs', method: 'PUT', status: 400, error: 'timezone: unknown time zone' })
     await zone.selectOption('Asia/Tokyo')
     await page.locator('[data-sonner-toast]').filter({ hasText: 'Could not save settings' }).filter({ hasText: 'timezone: unknown time zone' }).waitFor()
     await page.waitForFunction(() => (document.getElementById('digest-zone') as HTMLSelectElement).value !== 'Asia/Tokyo')
@@ -95,14 +87,14 @@ describe('notification settings', () => {
     assert.equal(await page.getByRole('button', { name: 'Send test notification' }).count(), 0)
 
     // This machine has no push service: subscribing fails, the error shows and the state is read again.
-    await context.grantPermissions(['notifications'], { origin: ds.url })
+    await context.grantPermissions(['notifications'], { origin: env.ds.url })
     await page.getByRole('switch', { name: 'Notify this device' }).click()
     await page.getByRole('alert').first().waitFor()
     await page.getByText('Off on this device').waitFor()
     assert.equal(await page.getByRole('switch', { name: 'Notify this device' }).getAttribute('aria-checked'), 'false')
     await context.close()
 
-    await ds.dev.settings({ push_enabled: false })
+    await env.ds.dev.settings({ push_enabled: false })
     const off = await settingsPage()
     await off.page.getByText("Browser notifications aren't set up on this server.").waitFor()
     assert.equal(await off.page.getByRole('switch', { name: 'Notify this device' }).count(), 0)
