@@ -4,7 +4,7 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 dir=apps/desktop/build/bench
-npm run build -w apps/web --silent >/dev/null && scripts/sync-frontend.sh
+npm run build -w apps/web --silent >/dev/null && scripts/sync-frontend.sh || { echo "bench: web build failed"; exit 1; }
 cmake -S apps/desktop -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLBANK_BENCH=ON -DQUILLBANK_TESTS=OFF -DQUILLBANK_VERSION=1.0.0 >/dev/null
 cmake --build "$dir" -j "$(nproc)" >/dev/null || { echo "bench: build failed"; exit 1; }
 rc=0
