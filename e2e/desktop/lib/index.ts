@@ -1,5 +1,6 @@
 // The desktop end-to-end harness: the real shell under WebKitWebDriver, the devserver, profiles.
 export { launchApp, runShell, type App, type LaunchOptions } from './app.ts'
+export { appForSuite } from './suite.ts'
 export { startDevserver, type Devserver } from './devserver.ts'
 export { makeProfile, type Profile } from './profile.ts'
 export { QUILLBANK_BIN, ROOT, ARTIFACTS, artifactPath, builtVersion } from './paths.ts'

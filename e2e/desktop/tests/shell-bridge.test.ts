@@ -1,22 +1,14 @@
 // The page runtime: bound calls, errors, application events between windows, the app origin.
 import assert from 'node:assert/strict'
-import { after, before, describe, test } from 'node:test'
-import { builtVersion, launchApp, type App } from '../lib/index.ts'
+import { describe, test } from 'node:test'
+import { appForSuite, builtVersion } from '../lib/index.ts'
 
 describe('page runtime', () => {
-  let app: App
   let settings = ''
-
-  before(async () => {
-    app = await launchApp()
-    await app.waitForPage()
-  })
-  after(async () => {
-    await app?.close()
-  })
+  const suite = appForSuite()
 
   test('environment and user agent', async () => {
-    const env = (await app.browser.execute(() => (window as unknown as { quillbank: { env: unknown } }).quillbank.env)) as {
+    const env = (await suite.app.browser.execute(() => (window as unknown as { quillbank: { env: unknown } }).quillbank.env)) as {
       os: string
       arch: string
       windowId: string
@@ -24,51 +16,51 @@ describe('page runtime', () => {
     assert.equal(env.os, 'linux')
     assert.match(env.arch, /^(amd64|arm64|\w+)$/)
     assert.ok(env.windowId)
-    const ua = (await app.browser.execute(() => navigator.userAgent)) as string
+    const ua = (await suite.app.browser.execute(() => navigator.userAgent)) as string
     assert.ok(ua.includes(`Quillbank/${builtVersion() ?? ''}`), ua)
   })
 
   test('a failing call rejects with the error text', async () => {
-    await assert.rejects(app.call('NoSuchService', 'Nothing'), { message: 'unknown method NoSuchService.Nothing' })
-    await assert.rejects(app.call('WindowService', 'SetTrafficLightsVisible', 'yes'), {
+    await assert.rejects(suite.app.call('NoSuchService', 'Nothing'), { message: 'unknown method NoSuchService.Nothing' })
+    await assert.rejects(suite.app.call('WindowService', 'SetTrafficLightsVisible', 'yes'), {
       message: 'argument 1 must be a boolean',
     })
-    assert.equal(await app.call('WindowService', 'SetTrafficLightsVisible', true), null)
+    assert.equal(await suite.app.call('WindowService', 'SetTrafficLightsVisible', true), null)
   })
 
   test('an event a page emits reaches every window with the value itself', async () => {
     const listen = () =>
-      app.browser.execute(() => {
+      suite.app.browser.execute(() => {
         const w = window as unknown as { got: unknown[]; quillbank: { on(n: string, cb: (d: unknown) => void): () => void } }
         w.got = []
         w.quillbank.on('quillbank:app:probe', (d) => w.got.push(d))
       })
     await listen()
-    await app.call('WindowService', 'OpenSettings', 'team')
-    const handles = await app.waitForWindows(2)
-    settings = handles.find((h) => h !== app.mainHandle)!
-    await app.browser.switchToWindow(settings)
-    await app.waitForPage()
+    await suite.app.call('WindowService', 'OpenSettings', 'team')
+    const handles = await suite.app.waitForWindows(2)
+    settings = handles.find((h) => h !== suite.app.mainHandle)!
+    await suite.app.browser.switchToWindow(settings)
+    await suite.app.waitForPage()
     await listen()
-    await app.browser.execute(() => {
+    await suite.app.browser.execute(() => {
       const q = (window as unknown as { quillbank: { emit(n: string, d: unknown): void } }).quillbank
       q.emit('quillbank:app:probe', { from: 'w1', data: [1, 'two'] })
       q.emit('quillbank:app:probe', 'plain')
     })
     const expected = [{ from: 'w1', data: [1, 'two'] }, 'plain']
-    for (const h of [settings, app.mainHandle]) {
-      await app.browser.switchToWindow(h)
-      await app.browser.waitUntil(
-        async () => ((await app.browser.execute(() => (window as unknown as { got: unknown[] }).got.length)) as number) >= 2,
+    for (const h of [settings, suite.app.mainHandle]) {
+      await suite.app.browser.switchToWindow(h)
+      await suite.app.browser.waitUntil(
+        async () => ((await suite.app.browser.execute(() => (window as unknown as { got: unknown[] }).got.length)) as number) >= 2,
         { timeout: 5000, timeoutMsg: `events in ${h === settings ? 'settings' : 'main'} window` },
       )
-      assert.deepEqual(await app.browser.execute(() => (window as unknown as { got: unknown[] }).got), expected)
+      assert.deepEqual(await suite.app.browser.execute(() => (window as unknown as { got: unknown[] }).got), expected)
     }
   })
 
   test('unsubscribed listeners hear nothing more', async () => {
-    await app.browser.switchToWindow(app.mainHandle)
-    const got = await app.browser.executeAsync((done: (v: unknown) => void) => {
+    await suite.app.browser.switchToWindow(suite.app.mainHandle)
+    const got = await suite.app.browser.executeAsync((done: (v: unknown) => void) => {
       const q = (window as unknown as {
         quillbank: { on(n: string, cb: (d: unknown) => void): () => void; emit(n: string, d: unknown): void }
       }).quillbank
@@ -86,7 +78,7 @@ describe('page runtime', () => {
   })
 
   test('assets of the app origin carry their type and length; HEAD has no body', async () => {
-    const r = (await app.browser.executeAsync((done: (v: unknown) => void) => {
+    const r = (await suite.app.browser.executeAsync((done: (v: unknown) => void) => {
       ;(async () => {
         const get = await fetch('/ui-manifest.json')
         const body = await get.text()
@@ -113,10 +105,10 @@ describe('page runtime', () => {
   })
 
   test('Window.Close closes the window that asks, and only that one', async () => {
-    await app.browser.switchToWindow(settings)
-    await app.call('Window', 'Close').catch(() => {}) // the answer may not outlive the page
-    await app.waitForWindows(1)
-    await app.browser.switchToWindow(app.mainHandle)
-    assert.equal(app.exited(), false)
+    await suite.app.browser.switchToWindow(settings)
+    await suite.app.call('Window', 'Close').catch(() => {}) // the answer may not outlive the page
+    await suite.app.waitForWindows(1)
+    await suite.app.browser.switchToWindow(suite.app.mainHandle)
+    assert.equal(suite.app.exited(), false)
   })
 })

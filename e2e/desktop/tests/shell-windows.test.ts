@@ -2,8 +2,8 @@
 import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { after, before, describe, test } from 'node:test'
-import { ROOT, brightest, launchApp, nativeWindows, waitUntil, type App } from '../lib/index.ts'
+import { describe, test } from 'node:test'
+import { ROOT, appForSuite, brightest, nativeWindows, waitUntil, type App } from '../lib/index.ts'
 
 const settingsURL = (section: string) => `qbapp://app/?window=settings#/settings/${section}`
 
@@ -13,18 +13,10 @@ async function openedWith(app: App): Promise<string> {
 }
 
 describe('shell windows', () => {
-  let app: App
-
-  before(async () => {
-    app = await launchApp()
-    await app.waitForPage()
-  })
-  after(async () => {
-    await app?.close()
-  })
+  const suite = appForSuite()
 
   test('the main window is titled "Quillbank" and shows the built-in web client', async () => {
-    const b = app.browser
+    const b = suite.app.browser
     // The page sets its own document title; the window's title is the app's.
     assert.match(await b.getTitle(), /Quillbank/)
     assert.match(await b.getUrl(), /^qbapp:\/\/app\//)
@@ -40,79 +32,71 @@ describe('shell windows', () => {
       fetch('/ui-manifest.json').then((r) => r.json()).then(done, (e) => done(String(e)))
     })) as { version?: string }
     assert.equal(served.version, builtIn.version)
-    await app.screenshotScreen('shell-main-window')
+    await suite.app.screenshotScreen('shell-main-window')
   })
 
   test('window.__QUILLBANK_SERVER__ is the empty string on a fresh profile', async () => {
-    assert.equal(await app.browser.execute(() => (window as unknown as { __QUILLBANK_SERVER__?: unknown }).__QUILLBANK_SERVER__), '')
+    assert.equal(await suite.app.browser.execute(() => (window as unknown as { __QUILLBANK_SERVER__?: unknown }).__QUILLBANK_SERVER__), '')
   })
 
   let firstSettings = ''
 
   test('OpenSettings twice with different paths opens one settings window at the first path', async () => {
-    await app.call('WindowService', 'OpenSettings', '/settings/team')
-    await app.waitForWindows(2)
-    await app.call('WindowService', 'OpenSettings', '/settings/company/general')
+    await suite.app.call('WindowService', 'OpenSettings', '/settings/team')
+    await suite.app.waitForWindows(2)
+    await suite.app.call('WindowService', 'OpenSettings', '/settings/company/general')
     // Windows are created before the call answers, so a second window would be here by now.
-    const handles = await app.browser.getWindowHandles()
+    const handles = await suite.app.browser.getWindowHandles()
     assert.equal(handles.length, 2)
-    firstSettings = handles.find((h) => h !== app.mainHandle)!
-    await app.browser.switchToWindow(firstSettings)
-    await app.waitForPage()
-    assert.equal(await openedWith(app), settingsURL('team'))
+    firstSettings = handles.find((h) => h !== suite.app.mainHandle)!
+    await suite.app.browser.switchToWindow(firstSettings)
+    await suite.app.waitForPage()
+    assert.equal(await openedWith(suite.app), settingsURL('team'))
     assert.deepEqual(nativeWindows().map((w) => w.title).sort(), ['Quillbank', 'Settings'])
-    await app.screenshotScreen('shell-settings-window')
+    await suite.app.screenshotScreen('shell-settings-window')
   })
 
   test('closing the settings window and calling again opens a new one', async () => {
-    await app.browser.switchToWindow(firstSettings)
-    await app.browser.closeWindow()
-    await app.waitForWindows(1)
-    await app.browser.switchToWindow(app.mainHandle)
-    await app.call('WindowService', 'OpenSettings', 'company/general')
-    const handles = await app.waitForWindows(2)
-    const second = handles.find((h) => h !== app.mainHandle)!
+    await suite.app.browser.switchToWindow(firstSettings)
+    await suite.app.browser.closeWindow()
+    await suite.app.waitForWindows(1)
+    await suite.app.browser.switchToWindow(suite.app.mainHandle)
+    await suite.app.call('WindowService', 'OpenSettings', 'company/general')
+    const handles = await suite.app.waitForWindows(2)
+    const second = handles.find((h) => h !== suite.app.mainHandle)!
     assert.notEqual(second, firstSettings)
-    await app.browser.switchToWindow(second)
-    assert.equal(await openedWith(app), settingsURL('company/general'))
+    await suite.app.browser.switchToWindow(second)
+    assert.equal(await openedWith(suite.app), settingsURL('company/general'))
   })
 
   test('closing the main window closes the settings window and ends the process', async () => {
-    await app.browser.switchToWindow(app.mainHandle)
-    await app.browser.closeWindow().catch(() => {})
-    await app.waitForExit(10_000)
-    assert.equal(app.exited(), true)
+    await suite.app.browser.switchToWindow(suite.app.mainHandle)
+    await suite.app.browser.closeWindow().catch(() => {})
+    await suite.app.waitForExit(10_000)
+    assert.equal(suite.app.exited(), true)
     assert.deepEqual(nativeWindows(), [])
   })
 })
 
 describe('title-bar buttons', () => {
-  let app: App
-
-  before(async () => {
-    app = await launchApp()
-    await app.waitForPage()
-  })
-  after(async () => {
-    await app?.close()
-  })
+  const suite = appForSuite()
 
   // The right end of a window's title bar, where its close, minimise and maximise buttons are.
   async function buttonsShown(title: string): Promise<boolean> {
     const w = nativeWindows().find((n) => n.title === title)!
-    const shot = await app.screenshotScreen('shell-title-bar')
+    const shot = await suite.app.screenshotScreen('shell-title-bar')
     return brightest(shot, w.x + w.width - 150, w.y + 6, 140, 28) > 0.6
   }
 
   test('SetTrafficLightsVisible hides and shows the main window\'s buttons only', async () => {
-    await app.call('WindowService', 'OpenSettings', 'team') // in front, clear of the main window's buttons
-    await app.waitForWindows(2)
-    await app.browser.switchToWindow(app.mainHandle)
+    await suite.app.call('WindowService', 'OpenSettings', 'team') // in front, clear of the main window's buttons
+    await suite.app.waitForWindows(2)
+    await suite.app.browser.switchToWindow(suite.app.mainHandle)
     assert.equal(await buttonsShown('Quillbank'), true)
-    await app.call('WindowService', 'SetTrafficLightsVisible', false)
+    await suite.app.call('WindowService', 'SetTrafficLightsVisible', false)
     await waitUntil(async () => !(await buttonsShown('Quillbank')), 5000, 'the buttons to go')
     assert.equal(await buttonsShown('Settings'), true)
-    await app.call('WindowService', 'SetTrafficLightsVisible', true)
+    await suite.app.call('WindowService', 'SetTrafficLightsVisible', true)
     await waitUntil(() => buttonsShown('Quillbank'), 5000, 'the buttons to come back')
   })
 })
