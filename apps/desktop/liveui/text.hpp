@@ -4,10 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.hpp"
+
 namespace qb::liveui {
 
-// Removes leading and trailing Unicode white space.
-std::string_view trimSpace(std::string_view s);
+using qb::decodeRune;
+using qb::Rune;
+using qb::trimSpace;
+using qb::validUtf8;
 
 // The first n code points of s (a byte that is not valid UTF-8 counts as one).
 std::string_view firstCodePoints(std::string_view s, std::size_t n);
@@ -16,14 +20,5 @@ std::string_view firstCodePoints(std::string_view s, std::size_t n);
 // and bytes that are not UTF-8 are written as escapes (\n, \x00, \u2028), so a value cannot break a
 // log line or pass for something else.
 std::string quote(std::string_view s);
-
-bool validUtf8(std::string_view s);
-
-// Decodes one UTF-8 sequence at s[i]; returns the code point and its length, or (-1, 1) for a bad byte.
-struct Rune {
-  long cp;
-  std::size_t len;
-};
-Rune decodeRune(std::string_view s, std::size_t i);
 
 }  // namespace qb::liveui

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "platform/text.hpp"
+
 namespace qb {
 namespace {
 
@@ -22,70 +24,6 @@ std::string lower(std::string_view s) {
   std::string out(s);
   std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
-}
-
-// Decodes one UTF-8 sequence at s[i]; the code point, or -1 when malformed. Advances i.
-long decodeUtf8(std::string_view s, std::size_t& i) {
-  auto c = static_cast<unsigned char>(s[i]);
-  int len;
-  long cp;
-  if (c < 0x80) {
-    ++i;
-    return c;
-  }
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    cp = c & 0x07;
-  } else {
-    return -1;
-  }
-  if (i + len > s.size()) return -1;
-  for (int k = 1; k < len; ++k) {
-    auto cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-  if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-    return -1;
-  i += len;
-  return cp;
-}
-
-bool isUnicodeSpace(long cp) {
-  switch (cp) {
-    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return cp >= 0x2000 && cp <= 0x200A;
-  }
-}
-
-// White space at both ends, including the non-breaking and other Unicode blanks a paste can bring.
-std::string_view trimSpace(std::string_view s) {
-  while (!s.empty()) {
-    std::size_t i = 0;
-    long cp = decodeUtf8(s, i);
-    if (cp < 0 || !isUnicodeSpace(cp)) break;
-    s.remove_prefix(i);
-  }
-  while (!s.empty()) {
-    // Step back to the start of the last sequence.
-    std::size_t start = s.size() - 1;
-    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && s.size() - start < 4) --start;
-    std::size_t i = start;
-    long cp = decodeUtf8(s, i);
-    if (cp < 0 || i != s.size() || !isUnicodeSpace(cp)) break;
-    s.remove_suffix(s.size() - start);
-  }
-  return s;
 }
 
 bool validEscapes(std::string_view s) {
@@ -136,8 +74,9 @@ std::optional<std::string> decodeHostName(std::string_view s) {
   // International names are UTF-8 without blanks or control characters (a name ending in a
   // non-breaking space would not even survive the trimming of typed text).
   for (std::size_t i = 0; i < out.size();) {
-    long cp = decodeUtf8(out, i);
+    auto [cp, len] = decodeRune(out, i);
     if (cp < 0 || isUnicodeSpace(cp) || (cp >= 0x80 && cp < 0xA0) || cp == 0xFEFF) return std::nullopt;
+    i += len;
   }
   return out;
 }

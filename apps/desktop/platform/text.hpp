@@ -1,0 +1,24 @@
+#pragma once
+// UTF-8 decoding and Unicode white space, shared by every parser of typed or downloaded text.
+#include <cstddef>
+#include <string_view>
+
+namespace qb {
+
+// Decodes one UTF-8 sequence at s[i]; returns the code point and its length, or (-1, 1) for a bad byte.
+struct Rune {
+  long cp;
+  std::size_t len;
+};
+Rune decodeRune(std::string_view s, std::size_t i);
+
+bool validUtf8(std::string_view s);
+
+// ASCII white space and the Unicode blanks (no-break, ideographic, line and paragraph separators, ...).
+bool isUnicodeSpace(long cp);
+
+// Removes leading and trailing Unicode white space, including the non-breaking and other blanks a
+// paste can bring.
+std::string_view trimSpace(std::string_view s);
+
+}  // namespace qb
