@@ -1,18 +1,14 @@
 // Manifest texts: decoding never fails loudly, a manifest that validates only names files inside its
 // folder, and cleaned release notes keep to their limits.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "fuzz/check.hpp"
 #include "liveui/manifest.hpp"
 #include "liveui/text.hpp"
 
-namespace {
-void check(bool ok) {
-  if (!ok) std::abort();
-}
-}  // namespace
+using qb::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);

@@ -2,19 +2,17 @@
 // name never leaves the tree, the page global never ends its script early, and every answer's
 // Content-Length is what its body holds.
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "fuzz/check.hpp"
 #include "liveui/assets.hpp"
 #include "liveui/live_ui.hpp"
 
 namespace {
 
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using qb::fuzz::check;
 
 std::vector<std::string_view> lines(std::string_view s) {
   std::vector<std::string_view> out;
