@@ -13,6 +13,7 @@
 
 #include "liveui/live_ui.hpp"
 #include "net/testing/loopback_server.hpp"
+#include "tests/liveui_support.hpp"
 
 namespace {
 
@@ -20,28 +21,14 @@ namespace fs = std::filesystem;
 constexpr int kFiles = 2000;
 constexpr std::size_t kTotal = 50u * 1024 * 1024;
 
-std::string sha256Hex(const std::string& data) {
-  unsigned char d[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(data.data(), data.size(), d, &n, EVP_sha256(), nullptr);
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < n; ++i) {
-    out += hex[d[i] >> 4];
-    out += hex[d[i] & 0xF];
-  }
-  return out;
-}
-
 struct Site {
   std::map<std::string, std::string> files;  // path -> content
   qb::LiveManifest manifest;
   qb::net::testing::LoopbackServer server;
-  fs::path root;
+  lt::TempDir tmp;
+  fs::path root = tmp.path;
 
   Site() {
-    root = fs::temp_directory_path() / ("qb-bench-install-" + std::to_string(::getpid()));
-    fs::create_directories(root);
     // A few large files and many small ones, like a built web client; 50 MB in all.
     std::mt19937 rng(7);
     std::vector<std::size_t> sizes(kFiles);
@@ -62,7 +49,7 @@ struct Site {
       std::string path = i == 0 ? "index.html" : "assets/g" + std::to_string(i / 100) + "/chunk-" + std::to_string(i) + ".js";
       std::string content(sizes[i], '\0');
       for (auto& c : content) c = static_cast<char>(rng());
-      manifest.files.push_back({path, sha256Hex(content), static_cast<std::int64_t>(content.size())});
+      manifest.files.push_back({path, lt::sha256Hex(content), static_cast<std::int64_t>(content.size())});
       files.emplace(path, std::move(content));
     }
     server.http().Get(".*", [this](const httplib::Request& q, httplib::Response& r) {
@@ -75,11 +62,7 @@ struct Site {
     });
     server.start();
   }
-  ~Site() {
-    server.stop();
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
+  ~Site() { server.stop(); }
 };
 
 Site& site() {

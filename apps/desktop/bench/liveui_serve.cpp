@@ -1,7 +1,6 @@
 // The asset handler's cost per request: a 2 KB and a 200 KB file, from the built-in tree and from a
 // version folder on disk, body read to the end; and the page itself (pin and the page global).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,18 +9,19 @@
 #include <string>
 
 #include "liveui/live_ui.hpp"
+#include "tests/liveui_support.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct Fixture {
-  fs::path root;
+  lt::TempDir tmp;
+  fs::path root = tmp.path;
   qb::EmbeddedTree tree;
   std::unique_ptr<qb::LiveUI> ui;
 
   Fixture() {
-    root = fs::temp_directory_path() / ("qb-bench-serve-" + std::to_string(::getpid()));
     auto version = root / "ui" / "1.1.0";
     fs::create_directories(version / "assets");
     std::mt19937 rng(1);
@@ -46,11 +46,6 @@ struct Fixture {
     o.embedded = &tree;
     o.base = "https://quillbank.example.com";
     ui = std::make_unique<qb::LiveUI>(o);
-  }
-  ~Fixture() {
-    ui.reset();
-    std::error_code ec;
-    fs::remove_all(root, ec);
   }
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// Fixtures shared by the live UI suites: temporary folders, folder listings, bodies, a recording event
+// Fixtures shared by the live UI suites and benchmarks: temporary folders, folder listings, bodies, a recording event
 // sink and a clock moved by hand.
 #include <openssl/evp.h>
 #include <unistd.h>
