@@ -1,19 +1,23 @@
 import { existsSync, mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs'
 import { dirname } from 'node:path'
 import type {
-  ClientStatus,
-  IncidentIssue,
-  IncidentKind,
-  Methodology,
+  ClientRow,
+  Company,
+  GiteaConnection,
+  Incident,
+  Notification,
   NotificationPrefs,
-  NotificationSource,
-  Permission,
+  Project,
+  ProjectRepo,
   ProjectRole,
+  PushDevice,
   PushScope,
-  RunSummary,
+  Role,
+  User,
 } from '../../web/src/api/types/index.ts'
 
-// The devserver's own records. API records are built from these by the routes.
+// The devserver's own records. API records are built from these by the routes; the fields they share
+// with an API record take its type from the web client's.
 
 export interface Blob {
   type: string
@@ -21,46 +25,28 @@ export interface Blob {
   data: string
 }
 
-export interface UserRec {
-  id: string
-  username: string
-  full_name: string
-  email: string
+export interface UserRec
+  extends Pick<User, 'id' | 'username' | 'full_name' | 'email' | 'created_at' | 'must_change_password' | 'gitea_login' | 'gitea_user_id' | 'is_site_admin'> {
   /** A new address waiting for its confirmation link. */
   pending_email: string | null
   password_hash: string
-  created_at: string
   avatar: Blob | null
   avatar_version: number
-  must_change_password: boolean
   /** When a temporary password stops working. */
   temp_password_expires_at: string | null
-  gitea_login: string
-  gitea_user_id: number | null
-  is_site_admin: boolean
   disabled: boolean
 }
 
-export interface CompanyRec {
-  id: string
-  name: string
+export interface CompanyRec extends Pick<Company, 'id' | 'name' | 'logo_updated_at'> {
   created_at: string
   logo: Blob | null
-  logo_updated_at: string | null
   cover_logo: Blob | null
   cover_logo_updated_at: string | null
   accent_color: string
 }
 
-export interface RoleRec {
-  id: string
+export interface RoleRec extends Omit<Role, 'member_count'> {
   company_id: string
-  name: string
-  color: string
-  permissions: Permission[]
-  gitea_team_id: number | null
-  position: number
-  is_system: boolean
 }
 
 export interface MembershipRec {
@@ -73,74 +59,33 @@ export interface MembershipRec {
   joined_at: string
 }
 
-export interface ClientRec {
-  id: string
+export interface ClientRec
+  extends Pick<ClientRow, 'id' | 'name' | 'legal_name' | 'tax_id' | 'email' | 'phone' | 'notes' | 'status' | 'owner_only' | 'is_internal'> {
   company_id: string
-  name: string
-  legal_name: string
-  tax_id: string
-  email: string
-  phone: string
-  notes: string
-  status: ClientStatus
   account_owner_id: string | null
-  owner_only: boolean
-  is_internal: boolean
 }
 
-export interface RepoRec {
-  id: string
-  full_name: string
-  default_branch: string
-  html_url: string
-  latest_run?: RunSummary
-}
+export type RepoRec = ProjectRepo
 
-export interface ProjectRec {
-  id: string
+export interface ProjectRec extends Pick<Project, 'id' | 'client_id' | 'name' | 'notes' | 'owner_only' | 'methodology' | 'repos' | 'default_board'> {
   company_id: string
-  client_id: string
-  name: string
-  notes: string
-  owner_only: boolean
-  methodology: Methodology
-  repos: RepoRec[]
-  default_board?: { project_repo_id: string; board_id: string }
   created_at: string
 }
 
-export interface IncidentRec {
-  id: string
+export interface IncidentRec
+  extends Pick<Incident, 'id' | 'kind' | 'cause' | 'started_at' | 'resolved_at' | 'acknowledged_at' | 'in_maintenance' | 'service' | 'monitor' | 'agent' | 'issues'> {
   company_id: string
   client_id: string
-  kind: IncidentKind
-  cause: string
-  started_at: string
-  resolved_at: string | null
-  acknowledged_at: string | null
   acknowledged_by_id: string | null
-  in_maintenance: boolean
-  service: { id: string; name: string } | null
-  monitor: { id: string; name: string } | null
-  agent: { hostname: string } | null
   project_id: string | null
-  issues: IncidentIssue[]
 }
 
-export interface NotificationRec {
-  id: string
+export interface NotificationRec extends Notification {
   user_id: string
   /** Null for notifications that belong to no company (mentions, reminders). */
   company_id: string | null
   client_id: string | null
   project_id: string | null
-  kind: string
-  source: NotificationSource
-  title: string
-  body?: string
-  link?: string
-  created_at: string
-  read_at: string | null
 }
 
 export interface InviteRec {
@@ -195,22 +140,13 @@ export interface AccessRec {
   expires_at: string
 }
 
-export interface GiteaRec {
-  connected: boolean
-  login: string
-  expires_at: string | null
-  reconnect_required: boolean
-}
+export type GiteaRec = GiteaConnection
 
-export interface PushDeviceRec {
-  id: string
+export interface PushDeviceRec extends PushDevice {
   user_id: string
   endpoint: string
   p256dh: string
   auth: string
-  user_agent: string
-  created_at: string
-  last_success_at: string | null
 }
 
 export interface State {
