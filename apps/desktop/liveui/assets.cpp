@@ -26,14 +26,6 @@ int hexValue(char c) {
   return -1;
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), lowerAscii);
-  return out;
-}
-
 // ---- content types ----
 
 // Types this app's own files need, then the usual web types; the system's table covers the rest.
@@ -73,7 +65,7 @@ const std::unordered_map<std::string, std::string>& standardTypes() {
         if (fields.size() < 2) continue;
         std::string type = fields[0];
         if (type.starts_with("text/") && type.find("charset") == std::string::npos) type += "; charset=utf-8";
-        for (std::size_t k = 1; k < fields.size(); ++k) t.try_emplace("." + lower(fields[k]), type);
+        for (std::size_t k = 1; k < fields.size(); ++k) t.try_emplace("." + lowerAscii(fields[k]), type);
       }
     }
     return t;
@@ -428,7 +420,7 @@ std::string contentType(std::string_view name) {
   auto last = slash == std::string_view::npos ? name : name.substr(slash + 1);
   auto dot = last.rfind('.');
   if (dot == std::string_view::npos) return {};
-  auto ext = lower(last.substr(dot));
+  auto ext = lowerAscii(last.substr(dot));
   if (auto it = knownTypes().find(ext); it != knownTypes().end()) return it->second;
   if (auto it = standardTypes().find(ext); it != standardTypes().end()) return it->second;
   return {};

@@ -10,12 +10,6 @@ namespace {
 
 using ojson = nlohmann::ordered_json;
 
-bool equalFold(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 const char* kindOf(const ojson& v) {
   switch (v.type()) {
     case ojson::value_t::object: return "object";

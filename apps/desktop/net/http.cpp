@@ -9,6 +9,9 @@
 #include <optional>
 #include <stdexcept>
 
+#include "net/curl_url.hpp"
+#include "platform/text.hpp"
+
 namespace qb::net {
 namespace {
 
@@ -23,28 +26,15 @@ struct MultiDeleter {
 struct SlistDeleter {
   void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
-struct UrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-struct CurlStrDeleter {
-  void operator()(char* s) const { curl_free(s); }
-};
 using EasyPtr = std::unique_ptr<CURL, EasyDeleter>;
 using MultiPtr = std::unique_ptr<CURLM, MultiDeleter>;
 using SlistPtr = std::unique_ptr<curl_slist, SlistDeleter>;
-using UrlPtr = std::unique_ptr<CURLU, UrlDeleter>;
-using CurlStr = std::unique_ptr<char, CurlStrDeleter>;
 
 void globalInit() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) throw std::runtime_error("curl_global_init failed");
   });
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
 }
 
 std::string_view trim(std::string_view s) {
@@ -170,7 +160,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 // Resolves a Location value against the URL that answered with it.
 Result<std::string> resolve(const std::string& base, const std::string& location) {
-  UrlPtr u(curl_url());
+  CurlUrl u(curl_url());
   if (!u) return fail("out of memory");
   if (curl_url_set(u.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return fail("bad url " + base);
   CURLUcode rc = curl_url_set(u.get(), CURLUPART_URL, location.c_str(), 0);
@@ -178,14 +168,14 @@ Result<std::string> resolve(const std::string& base, const std::string& location
   if (rc != CURLUE_OK) return fail("bad redirect location " + location + ": " + curl_url_strerror(rc));
   char* raw = nullptr;
   if (curl_url_get(u.get(), CURLUPART_SCHEME, &raw, 0) != CURLUE_OK) return fail("bad redirect location " + location);
-  CurlStr scheme(raw);
-  std::string s = lower(scheme.get());
+  CurlText scheme(raw);
+  std::string s = lowerAscii(scheme.get());
   if (s != "http" && s != "https") return fail("redirect to unsupported scheme " + s);
   // The fragment is the client's business and is never sent.
   curl_url_set(u.get(), CURLUPART_FRAGMENT, nullptr, 0);
   raw = nullptr;
   if (curl_url_get(u.get(), CURLUPART_URL, &raw, 0) != CURLUE_OK) return fail("bad redirect location " + location);
-  CurlStr out(raw);
+  CurlText out(raw);
   return std::string(out.get());
 }
 
@@ -243,14 +233,14 @@ Result<Response> Client::Impl::send(const Request& request) {
         method = "GET";
         withBody = false;
         std::erase_if(headers, [](const auto& h) {
-          auto n = lower(h.first);
+          auto n = lowerAscii(h.first);
           return n == "content-type" || n == "content-length";
         });
       }
       // Credentials stay with the host they were meant for.
       if (!sameHost(url, *target)) {
         std::erase_if(headers, [](const auto& h) {
-          auto n = lower(h.first);
+          auto n = lowerAscii(h.first);
           return n == "authorization" || n == "cookie";
         });
       }
@@ -379,16 +369,16 @@ RedirectHook followRedirects(int maxRedirects) {
 
 std::string hostOf(const std::string& url) {
   globalInit();
-  UrlPtr u(curl_url());
+  CurlUrl u(curl_url());
   if (!u) return {};
   if (curl_url_set(u.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) return {};
   char* raw = nullptr;
   if (curl_url_get(u.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK) return {};
-  CurlStr host(raw);
-  std::string out = lower(host.get());
+  CurlText host(raw);
+  std::string out = lowerAscii(host.get());
   raw = nullptr;
   if (curl_url_get(u.get(), CURLUPART_PORT, &raw, 0) == CURLUE_OK) {
-    CurlStr port(raw);
+    CurlText port(raw);
     out += ":";
     out += port.get();
   }

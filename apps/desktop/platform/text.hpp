@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 decoding and Unicode white space, shared by every parser of typed or downloaded text.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace qb {
@@ -20,5 +21,11 @@ bool isUnicodeSpace(long cp);
 // Removes leading and trailing Unicode white space, including the non-breaking and other blanks a
 // paste can bring.
 std::string_view trimSpace(std::string_view s);
+
+// ASCII letter case only, whatever the locale: for the names of protocols and formats (schemes, hosts,
+// header and member names, digests).
+inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+std::string lowerAscii(std::string_view s);
+bool equalFold(std::string_view a, std::string_view b);
 
 }  // namespace qb

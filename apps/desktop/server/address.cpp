@@ -20,12 +20,6 @@ int hexValue(unsigned char c) {
   return (std::tolower(c) - 'a') + 10;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
 bool validEscapes(std::string_view s) {
   for (std::size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '%') continue;
@@ -168,7 +162,7 @@ std::optional<ParsedUrl> parseUrl(std::string_view raw) {
     }
     if (c == ':') {
       if (i == 0) return std::nullopt;  // missing scheme
-      u.scheme = lower(rest.substr(0, i));
+      u.scheme = lowerAscii(rest.substr(0, i));
       rest.remove_prefix(i + 1);
     }
     break;
@@ -211,7 +205,7 @@ Result<std::string> normalizeServer(std::string_view address) {
 }
 
 bool isLoopbackHost(std::string_view host) {
-  if (lower(host) == "localhost") return true;
+  if (lowerAscii(host) == "localhost") return true;
   std::string h(host);
   in_addr v4{};
   if (inet_pton(AF_INET, h.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "liveui/text.hpp"
+#include "net/curl_url.hpp"
 #include "platform/base64.hpp"
 
 namespace qb::update {
@@ -16,21 +17,8 @@ namespace {
 
 using json = nlohmann::json;
 
-struct UrlFree {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
-};
-struct StrFree {
-  void operator()(char* s) const { curl_free(s); }
-};
-using Url = std::unique_ptr<CURLU, UrlFree>;
-using CurlText = std::unique_ptr<char, StrFree>;
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
-
+using net::CurlText;
+using net::CurlUrl;
 
 Result<std::string> urlPart(CURLU* u, CURLUPart part, unsigned flags = 0) {
   char* raw = nullptr;
@@ -54,7 +42,7 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
 }
 
 std::string fileTypeOf(std::string_view filename) {
-  std::string name = lower(filename);
+  std::string name = lowerAscii(filename);
   for (const char* multi : {".tar.gz", ".tar.xz", ".tar.bz2", ".tar.zst"})
     if (name.ends_with(multi)) return std::string(multi + 1);
   auto dot = name.rfind('.');
@@ -63,7 +51,7 @@ std::string fileTypeOf(std::string_view filename) {
 }
 
 Result<std::string> lastPathElement(const std::string& url) {
-  Url u(curl_url());
+  CurlUrl u(curl_url());
   if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return fail("bad url");
   auto path = urlPart(u.get(), CURLUPART_PATH, CURLU_URLDECODE);
   if (!path) return path;
@@ -99,7 +87,7 @@ Result<Artifact> readArtifact(const json& a, const std::string& feedUrl) {
   out.filename = *filename;
   auto filetype = text(a, "filetype", "artifact");
   if (!filetype) return std::unexpected(filetype.error());
-  out.filetype = filetype->empty() ? fileTypeOf(out.filename) : lower(*filetype);
+  out.filetype = filetype->empty() ? fileTypeOf(out.filename) : lowerAscii(*filetype);
 
   if (auto it = a.find("size"); it != a.end() && !it->is_null()) {
     if (!it->is_number_integer() || it->get<std::int64_t>() < 0) return fail("artifact size is not a whole number");
@@ -110,7 +98,7 @@ Result<Artifact> readArtifact(const json& a, const std::string& feedUrl) {
 
   auto algo = text(a, "digestAlgo", "artifact");
   if (!algo) return std::unexpected(algo.error());
-  out.digestAlgo = algo->empty() ? "sha256" : lower(*algo);
+  out.digestAlgo = algo->empty() ? "sha256" : lowerAscii(*algo);
   if (out.digestAlgo != "sha256" && out.digestAlgo != "sha512")
     return fail("unsupported digest algorithm " + quote(*algo));
   auto digest = decodeBase64Member(a, "digest");
@@ -121,7 +109,7 @@ Result<Artifact> readArtifact(const json& a, const std::string& feedUrl) {
 
   auto sigAlgo = text(a, "signatureAlgo", "artifact");
   if (!sigAlgo) return std::unexpected(sigAlgo.error());
-  out.signatureAlgo = lower(*sigAlgo);
+  out.signatureAlgo = lowerAscii(*sigAlgo);
   auto signature = decodeBase64Member(a, "signature");
   if (!signature) return std::unexpected(signature.error());
   out.signature = *signature;
@@ -131,7 +119,7 @@ Result<Artifact> readArtifact(const json& a, const std::string& feedUrl) {
 }  // namespace
 
 Result<std::string> resolveUrl(const std::string& base, const std::string& ref) {
-  Url u(curl_url());
+  CurlUrl u(curl_url());
   if (!u) return fail("out of memory");
   if (curl_url_set(u.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK) return fail("bad base url");
   if (curl_url_set(u.get(), CURLUPART_URL, ref.c_str(), 0) != CURLUE_OK &&
@@ -150,7 +138,7 @@ Result<std::string> feedAddress(std::string_view feedTemplate, std::string_view 
   addr = replaceAll(addr, "{{arch}}", arch);
   bool hasVersion = addr.find("{{version}}") != std::string::npos;
   addr = replaceAll(addr, "{{version}}", version);
-  Url u(curl_url());
+  CurlUrl u(curl_url());
   if (!u || curl_url_set(u.get(), CURLUPART_URL, addr.c_str(), 0) != CURLUE_OK)
     return fail("bad feed address " + quote(addr));
   auto scheme = urlPart(u.get(), CURLUPART_SCHEME);
@@ -166,14 +154,14 @@ Result<std::string> feedAddress(std::string_view feedTemplate, std::string_view 
 bool platformMatches(std::string_view running, std::string_view artifact) {
   if (artifact.empty()) return true;
   auto canon = [](std::string_view p) {
-    std::string l = lower(p);
+    std::string l = lowerAscii(p);
     return (l == "macos" || l == "mac" || l == "osx") ? std::string("darwin") : l;
   };
   return canon(running) == canon(artifact);
 }
 
 std::string canonicalArch(std::string_view machine) {
-  std::string l = lower(machine);
+  std::string l = lowerAscii(machine);
   if (l == "x86_64" || l == "x64" || l == "amd64") return "amd64";
   if (l == "aarch64" || l == "arm64") return "arm64";
   return l;
