@@ -27,8 +27,6 @@ class NullLogger final : public Logger {
   void log(LogLevel, std::string_view, const LogFields&) override {}
 };
 
-std::string errnoText() { return std::strerror(errno); }
-
 // mkdir -p with 0755 for every folder it creates.
 Status makeDirs(const fs::path& dir) {
   std::error_code ec;

@@ -22,18 +22,18 @@ bool faulted(std::string_view step) {
   return faultHook && faultHook(step);
 }
 
+}  // namespace
+
 std::string errnoText() { return std::strerror(errno); }
 
-std::string tempSuffix() {
+std::string randomHex() {
   static thread_local std::mt19937_64 rng{std::random_device{}()};
   static const char* hex = "0123456789abcdef";
-  std::string s = ".tmp-";
+  std::string s;
   auto v = rng();
   for (int i = 0; i < 12; ++i) s += hex[(v >> (i * 4)) & 0xf];
   return s;
 }
-
-}  // namespace
 
 void setWriteFaultForTesting(std::function<bool(std::string_view step)> fault) {
   std::lock_guard lock(faultMu);
@@ -53,7 +53,7 @@ Status fsyncDir(const std::filesystem::path& dir) {
 Status writeFileAtomic(const std::filesystem::path& path, std::string_view data, std::filesystem::perms perms) {
   auto dir = path.parent_path();
   if (dir.empty()) dir = ".";
-  auto tmp = dir / (path.filename().string() + tempSuffix());
+  auto tmp = dir / (path.filename().string() + ".tmp-" + randomHex());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(perms));
   if (fd < 0) return fail("create " + tmp.string() + ": " + errnoText());
   auto abandon = [&](std::string msg) {

@@ -15,6 +15,12 @@ Status writeFileAtomic(const std::filesystem::path& path, std::string_view data,
 Result<std::string> readWholeFile(const std::filesystem::path& path);
 Status fsyncDir(const std::filesystem::path& dir);
 
+// The text of errno as it stands.
+std::string errnoText();
+
+// 12 random hexadecimal digits, for the names of temporary files and work folders.
+std::string randomHex();
+
 // Tests stop a write at a named step ("write", "fsync", "rename") to prove the old file survives.
 void setWriteFaultForTesting(std::function<bool(std::string_view step)> fault);
 

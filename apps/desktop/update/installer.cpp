@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include <nlohmann/json.hpp>
 
@@ -22,17 +21,6 @@ namespace {
 
 constexpr auto kVersionProbeTimeout = std::chrono::seconds(30);
 constexpr const char* kWorkInfix = "-update-";
-
-std::string errnoText() { return std::strerror(errno); }
-
-std::string randomHex() {
-  static thread_local std::mt19937_64 rng{std::random_device{}()};
-  static const char* hex = "0123456789abcdef";
-  std::string s;
-  auto v = rng();
-  for (int i = 0; i < 12; ++i) s += hex[(v >> (i * 4)) & 0xf];
-  return s;
-}
 
 std::string workPrefix(const InstallLocation& loc) { return "." + loc.folder.filename().string() + kWorkInfix; }
 
