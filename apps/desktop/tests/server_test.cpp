@@ -15,6 +15,7 @@
 #include "server/probe.hpp"
 #include "server/server_file.hpp"
 #include "server/server_service.hpp"
+#include "tests/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -27,22 +28,7 @@ const std::string kInvalid(qb::kInvalidAddressMessage);
 const std::string kHttps(qb::kNeedsHttpsMessage);
 const std::string kNoServer(qb::kNoServerMessage);
 
-class TempDir {
- public:
-  TempDir() {
-    std::random_device rd;
-    path_ = fs::temp_directory_path() / ("qb-server-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-    fs::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using qbtest::TempDir;
 
 std::string read(const fs::path& p) {
   auto t = qb::readWholeFile(p);
@@ -216,16 +202,16 @@ TEST(ServerAddress, LoopbackHostsAndOrigins) {
 TEST(ServerFile, SavesOneCompactLineOwnerOnly) {
   TempDir tmp;
   ::umask(022);
-  auto ui = tmp.path() / "fresh" / "Quillbank" / "ui";  // nothing of it exists yet
+  auto ui = tmp.path / "fresh" / "Quillbank" / "ui";  // nothing of it exists yet
   ASSERT_TRUE(qb::saveServer(ui, "https://qb.example.com:8443"));
-  auto file = tmp.path() / "fresh" / "Quillbank" / "server.json";
+  auto file = tmp.path / "fresh" / "Quillbank" / "server.json";
   EXPECT_EQ(qb::serverFile(ui), file);
   EXPECT_EQ(read(file), R"({"url":"https://qb.example.com:8443"})");
   EXPECT_EQ(modeOf(file), 0600u);
   EXPECT_EQ(modeOf(file.parent_path()), 0755u);
   EXPECT_FALSE(fs::exists(ui)) << "the UI data folder is the live UI's to create";
   EXPECT_EQ(qb::loadServer(ui), "https://qb.example.com:8443");
-  EXPECT_EQ(qb::loadServer(tmp.path() / "fresh" / "Quillbank" / "ui/"), "https://qb.example.com:8443");
+  EXPECT_EQ(qb::loadServer(tmp.path / "fresh" / "Quillbank" / "ui/"), "https://qb.example.com:8443");
 
   // Replacing keeps one file and no temporary files behind.
   ASSERT_TRUE(qb::saveServer(ui, "https://other.example"));
@@ -237,8 +223,8 @@ TEST(ServerFile, SavesOneCompactLineOwnerOnly) {
 
 TEST(ServerFile, ReadsOnlyAJsonObjectsUrl) {
   TempDir tmp;
-  auto ui = tmp.path() / "Quillbank" / "ui";
-  auto file = tmp.path() / "Quillbank" / "server.json";
+  auto ui = tmp.path / "Quillbank" / "ui";
+  auto file = tmp.path / "Quillbank" / "server.json";
   struct Row {
     std::string content;
     std::string want;
@@ -265,13 +251,13 @@ TEST(ServerFile, MigratesOnlyAnInstallThatPredatesTheServerChoice) {
   const std::string base = "HTTPS://Default.Example:444/api/v1";
   {  // fresh installation: no server, nothing written
     TempDir tmp;
-    auto ui = tmp.path() / "Quillbank" / "ui";
+    auto ui = tmp.path / "Quillbank" / "ui";
     EXPECT_EQ(qb::loadServer(ui, base), "");
     EXPECT_FALSE(fs::exists(qb::serverFile(ui)));
   }
   {  // a web-client copy was installed: the built-in server becomes the choice and is written down
     TempDir tmp;
-    auto ui = tmp.path() / "Quillbank" / "ui";
+    auto ui = tmp.path / "Quillbank" / "ui";
     touch(ui / "current");
     EXPECT_EQ(qb::loadServer(ui, base), "https://Default.Example:444");
     EXPECT_EQ(read(qb::serverFile(ui)), R"({"url":"https://Default.Example:444"})");
@@ -281,7 +267,7 @@ TEST(ServerFile, MigratesOnlyAnInstallThatPredatesTheServerChoice) {
   }
   {  // a build without a default server has nothing to migrate to
     TempDir tmp;
-    auto ui = tmp.path() / "Quillbank" / "ui";
+    auto ui = tmp.path / "Quillbank" / "ui";
     touch(ui / "current");
     EXPECT_EQ(qb::loadServer(ui, ""), "");
     EXPECT_FALSE(fs::exists(qb::serverFile(ui)));
@@ -290,7 +276,7 @@ TEST(ServerFile, MigratesOnlyAnInstallThatPredatesTheServerChoice) {
 
 TEST(ServerFile, FailedSaveLeavesTheOldFile) {
   TempDir tmp;
-  auto ui = tmp.path() / "Quillbank" / "ui";
+  auto ui = tmp.path / "Quillbank" / "ui";
   ASSERT_TRUE(qb::saveServer(ui, "https://old.example"));
   for (const char* step : {"write", "fsync", "rename"}) {
     qb::setWriteFaultForTesting([step](std::string_view s) { return s == step; });
@@ -403,7 +389,7 @@ TEST(ServerProbe, NoAnswerOrTooSlow) {
 class ServerServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ui.dir = tmp.path() / "Quillbank" / "ui";
+    ui.dir = tmp.path / "Quillbank" / "ui";
     touch(ui.dir / "current", "2.0.0");
     touch(ui.dir / "previous", "1.9.0");
     ASSERT_TRUE(qb::saveServer(ui.dir, "https://old.example"));

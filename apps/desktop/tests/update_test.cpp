@@ -21,6 +21,7 @@
 #include "update/process.hpp"
 #include "update/testing/keys.hpp"
 #include "update/update_service.hpp"
+#include "tests/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -32,18 +33,7 @@ namespace {
 
 constexpr const char* kFeedPath = "/api/v1/desktop/updates/linux/amd64";
 
-// A private temporary folder, removed afterwards.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "qb-update-XXXXXX").string();
-    path = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using qbtest::TempDir;
 
 void writeFile(const fs::path& p, std::string_view data, fs::perms perms = fs::perms(0644)) {
   fs::create_directories(p.parent_path());
