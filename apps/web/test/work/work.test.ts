@@ -1,5 +1,4 @@
 import { describe, expect, it } from 'vitest'
-import { ApiError } from '@/api/client'
 import type { HitListTarget, Issue, MyWork, WorkItem } from '@/api/types'
 import {
   addDays,
@@ -10,7 +9,6 @@ import {
   formatDue,
   greeting,
   isOverdue,
-  reachErrorText,
   workDestination,
   workProjectRole,
   workSections,
@@ -131,18 +129,6 @@ describe('work sections', () => {
       ['due', false, null],
     ])
   })
-})
-
-describe('reach-error text', () => {
-  it.each([
-    ['no reply', new ApiError('Could not reach the server.', {}), 'Could not reach Gitea. Try again in a moment.'],
-    ['server failure', new ApiError('x', { statusCode: 502, data: { error: 'Bad gateway' } }), 'Could not reach Gitea. Try again in a moment.'],
-    ['Gitea not configured', new ApiError('x', { statusCode: 503, data: { error: 'Gitea is not configured.', code: 'gitea_not_configured' } }), 'Gitea is not configured.'],
-    ['a plain refusal', new ApiError('x', { statusCode: 403, data: { error: 'You do not have permission to do this.' } }), 'You do not have permission to do this.'],
-    ['a raw bracketed message', new ApiError('x', { statusCode: 400, data: { error: '[GET] "/x": 400' } }), 'Could not reach Gitea. Try again in a moment.'],
-  ])('%s', (_n, e, want) => expect(reachErrorText(e)).toBe(want))
-
-  it('names another service when asked', () => expect(reachErrorText(new ApiError('x', {}), 'the server')).toBe('Could not reach the server. Try again in a moment.'))
 })
 
 describe('CI and project counts', () => {

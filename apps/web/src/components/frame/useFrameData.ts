@@ -1,10 +1,10 @@
 // The frame's background data: the sidebar's projects, the open incidents, the unread counter and the Gitea
 // status. Polled while the document is visible; never started in the settings window.
-import { computed } from 'vue'
 import { useApi } from '@/api'
-import type { GiteaStatus, Project } from '@/api/types'
+import type { Project } from '@/api/types'
 import { useKeyedQuery } from '@/composables/useKeyedQuery'
 import { useVisiblePolling } from '@/composables/useLive'
+import { useGiteaStatus } from '@/composables/useProjects'
 import { UNREAD_POLL_MS, useUnreadCount } from '@/composables/useUnreadCount'
 import { useAuthStore } from '@/stores/auth'
 
@@ -38,13 +38,7 @@ export function useOpenIncidentsCount(options: { immediate?: boolean } = {}) {
 
 /** Whether Gitea is set up on the server: unknown (null) until the answer comes. */
 export function useGiteaConfigured(options: { immediate?: boolean } = {}) {
-  const api = useApi()
-  const q = useKeyedQuery<GiteaStatus | null>('gitea-status', async ({ signal }) => (await api.getGiteaStatus(signal)).data ?? null, {
-    default: () => null,
-    staleTime: 5 * 60_000,
-    immediate: options.immediate,
-  })
-  return computed<boolean | null>(() => (q.data.value ? q.data.value.configured === true : null))
+  return useGiteaStatus(options).configured
 }
 
 /** Starts the frame's pollers; `active` false (the settings window) loads nothing. */

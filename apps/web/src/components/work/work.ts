@@ -1,5 +1,4 @@
 // Decisions of Home and My work, kept apart from the components so they are tested as plain functions.
-import { errorMessage, statusOf } from '@/api'
 import type { CiRepoStatus, CiWorkflowStatus, HitListTarget, Issue, MyWork, ProjectRole, User, WorkItem } from '@/api/types'
 
 export const WORK_POLL_MS = 60_000
@@ -144,17 +143,6 @@ export function workSections(work: MyWork | null | undefined, keys: readonly Wor
     const items = connect || !work ? [] : Array.isArray(s.items(work)) ? s.items(work)! : []
     return { key: s.key, title: s.title, empty: s.empty, items, count: items.length > 0 ? items.length : null, connect }
   })
-}
-
-/** Failures of loads that go through Gitea, in words for the user. */
-export function reachErrorText(e: unknown, service = 'Gitea'): string {
-  const code = (e as { data?: { code?: unknown } } | null)?.data?.code
-  const status = statusOf(e)
-  if (code === 'gitea_not_configured' || status === 503) return errorMessage(e)
-  const unreachable = `Could not reach ${service}. Try again in a moment.`
-  if (status === undefined || status >= 500) return unreachable
-  const text = errorMessage(e)
-  return text.startsWith('[') ? unreachable : text
 }
 
 export interface CiFailureRow {
