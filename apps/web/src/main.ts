@@ -78,10 +78,17 @@ async function start() {
   app.mount('#app')
 
   if (!isSettingsWindow) {
-    setupDeepLinks((route) => {
-      if (/^https?:\/\//i.test(route)) void openExternal(route)
-      else if (route.startsWith('/')) void router.push(route).catch(() => {})
-    })
+    // Links wait for the first navigation: its guard's redirect (to the sign-in page, say) would otherwise
+    // override a link pushed while it runs. Not awaited, so a slow session check cannot delay the handshake.
+    void router
+      .isReady()
+      .catch(() => {})
+      .then(() =>
+        setupDeepLinks((route) => {
+          if (/^https?:\/\//i.test(route)) void openExternal(route)
+          else if (route.startsWith('/')) void router.push(route).catch(() => {})
+        }),
+      )
   }
 
   wireAppEvents(router)

@@ -105,7 +105,8 @@ describe('desktop sign-in', () => {
     await waitUntil(async () => (await apiCalls(main)).includes('/api/v1/notifications/unread-count'), 15_000, 'the main window to poll')
     await go(main, '/settings/notifications')
     const handles = await main.waitForWindows(2)
-    // The main window stays where it was.
+    // The main window stays where it was (it steps back once the settings window has the route).
+    await waitUntil(async () => (await hash(main)) === '#/notifications', 10_000, 'the main window to step back')
     assert.equal(await hash(main), '#/notifications')
     await main.switchToWindow((u) => u.includes('window=settings'))
     await main.waitForPage()
