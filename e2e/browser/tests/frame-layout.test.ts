@@ -240,7 +240,7 @@ describe('app frame', () => {
     await context.close()
   })
 
-  it('puts an opened project that is neither favourite nor recent first, expanded', { skip: !hasPage('page-projects_id') && 'the project page is not built yet' }, async () => {
+  it('puts an opened project that is neither favourite nor recent first, expanded', async () => {
     const { page, context } = await env.browser.newPage({ viewport: WIDE })
     const tokens = await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/notifications' })
     const list = await apiCall<{ data: { id: string; name: string }[] }>(env.ds.url, tokens.access_token, '/projects')

@@ -42,3 +42,47 @@ export interface Project {
 export interface ProjectFavorites {
   project_ids: string[]
 }
+
+/** Body of `POST /clients/{clientId}/projects`. */
+export interface CreateProjectBody {
+  name: string
+  notes: string
+  methodology: Methodology
+  /** Sent only when an Owner switched it on. */
+  owner_only?: true
+  create_repo: boolean
+  /** Only in link mode. */
+  link_repo?: string
+  board_template?: 'scrum' | 'kanban'
+  add_board_anyway?: true
+}
+
+/** Reply `data` of `POST /clients/{clientId}/projects`. */
+export interface CreatedProject {
+  id: string
+  setup?: { errors: string[]; notices: string[] }
+}
+
+/** Body of `PATCH /projects/{id}`: any of these. */
+export interface UpdateProjectBody {
+  name?: string
+  notes?: string
+  owner_only?: boolean
+  methodology?: Methodology
+  default_board?: { project_repo_id: string; board_id: string } | null
+}
+
+/** Element of `GET /gitea/repos`. */
+export interface GiteaRepoOption {
+  full_name: string
+  description: string
+  private: boolean
+  /** Linked to some project already. */
+  linked: boolean
+}
+
+/** Element of `GET /gitea/repos/{fullName}/boards`. */
+export interface GiteaRepoBoard {
+  title: string
+  [key: string]: unknown
+}

@@ -39,7 +39,7 @@ export function sidebarProjectRows(input: SidebarProjectInput): SidebarProjectRo
     .filter((p): p is Project => !!p)
     .sort(byName)
   const recent = input.recents
-    .filter((id, i, all) => all.indexOf(id) === i && !favIds.has(id))
+    .filter((id, i, all) => all.indexOf(id) === i && !favIds.has(id) && id !== input.currentId)
     .map((id) => byId.get(id))
     .filter((p): p is Project => !!p)
     .slice(0, 3)
