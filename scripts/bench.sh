@@ -18,7 +18,7 @@ for s in apps/desktop/bench/*.sh; do
   echo "== $(basename "$s")"
   QUILLBANK_BIN="$dir/quillbank" "$s" || rc=1
 done
-for s in apps/web/build/chunk-sizes.mjs; do
+for s in apps/web/tooling/chunk-sizes.mjs; do
   [[ -f "$s" ]] || continue
   echo "== web chunk sizes"
   node "$s" || rc=1

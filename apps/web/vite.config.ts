@@ -4,7 +4,7 @@ import tailwindcss from '@tailwindcss/vite'
 import vue from '@vitejs/plugin-vue'
 import { defineConfig } from 'vite'
 import VueRouter from 'vue-router/vite'
-import { uiManifest } from './build/ui-manifest.ts'
+import { uiManifest } from './tooling/ui-manifest.ts'
 
 const here = (p: string) => fileURLToPath(new URL(p, import.meta.url))
 const pkg = JSON.parse(readFileSync(here('./package.json'), 'utf8')) as { version: string }

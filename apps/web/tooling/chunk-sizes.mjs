@@ -1,5 +1,5 @@
 // Prints the gzip size of every page's own piece and what the sign-in page loads in all, after `vite build`.
-// Usage: node build/chunk-sizes.mjs [--json]   (reads .build/chunks.json written by the build)
+// Usage: node tooling/chunk-sizes.mjs [--json]   (reads .build/chunks.json written by the build)
 import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'

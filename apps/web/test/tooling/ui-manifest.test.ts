@@ -6,7 +6,7 @@ import { join, relative, sep } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { build } from 'vite'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import { VERSION_PATTERN, parseChangelog, releaseInfo, type UiManifest } from '../../build/ui-manifest'
+import { VERSION_PATTERN, parseChangelog, releaseInfo, type UiManifest } from '../../tooling/ui-manifest'
 
 const root = fileURLToPath(new URL('../..', import.meta.url))
 const pkg = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8')) as { version: string }
