@@ -146,15 +146,17 @@ describe('live UI', () => {
       assert.deepEqual([check.version, check.ready], [version, true])
       const ui = join(app.profile.appConfig, 'ui')
 
-      await app.browser.refresh()
+      // Taken before the reload: the boot timer starts when the page asks for index.html, which can be
+      // well before the driver's refresh returns on a busy machine.
       const loaded = Date.now()
+      await app.browser.refresh()
       await waitUntil(async () => (await servedCopy(app)) === version, 10_000, 'the new copy to load')
       await markPage(app)
       assert.equal((await app.call('LiveUIService', 'Status') as { source: string }).source, 'live')
 
       await waitUntil(() => existsSync(join(ui, 'bad')), 45_000, 'the copy to be marked bad')
       const after = Date.now() - loaded
-      assert.ok(after >= 19_000 && after < 35_000, `rolled back after ${after} ms`)
+      assert.ok(after >= 19_900 && after < 35_000, `rolled back after ${after} ms`)
       assert.equal(readFileSync(join(ui, 'bad'), 'utf8'), `${version}\n`)
       assert.equal(existsSync(join(ui, 'current')), false)
 
