@@ -42,15 +42,22 @@ async function push(w: { cdp: CDPSession; registrationId: string }, data: string
   await w.cdp.send('ServiceWorker.deliverPushMessage', { origin: env.ds.url, registrationId: w.registrationId, data })
 }
 
-async function shown(page: Page, count: number): Promise<Shown[]> {
+// `again` re-delivers a tagged push once if nothing showed within 4 s: the DevTools delivery can be lost
+// while the worker is starting, and the same tag replaces rather than adds a notification.
+async function shown(page: Page, count: number, again?: () => Promise<void>): Promise<Shown[]> {
   const read = () =>
     page.evaluate(async () =>
       (await (await navigator.serviceWorker.ready).getNotifications()).map((n) => ({ title: n.title, body: n.body, tag: n.tag, icon: n.icon, badge: n.badge, data: n.data })),
     )
   const deadline = Date.now() + 10_000
+  let retryAt = again ? Date.now() + 4_000 : Infinity
   for (;;) {
     const list = await read()
     if (list.length === count) return list
+    if (Date.now() > retryAt) {
+      retryAt = Infinity
+      await again!()
+    }
     if (Date.now() > deadline) throw new Error(`expected ${count} notifications, have ${JSON.stringify(list)}`)
     await page.waitForTimeout(50)
   }
@@ -78,8 +85,9 @@ function click(worker: Worker, opts: { stubOpen?: boolean; noWindows?: boolean }
 describe('service worker', () => {
   it('shows a notification for a push, with defaults for what the payload leaves out', async () => {
     const w = await withWorker()
-    await push(w, JSON.stringify({ id: 42, title: 'Shop homepage is down', body: 'HTTP 502', link: '/incidents' }))
-    const [first] = await shown(w.page, 1)
+    const payload = JSON.stringify({ id: 42, title: 'Shop homepage is down', body: 'HTTP 502', link: '/incidents' })
+    await push(w, payload)
+    const [first] = await shown(w.page, 1, () => push(w, payload))
     assert.deepEqual(first, {
       title: 'Shop homepage is down',
       body: 'HTTP 502',
@@ -97,8 +105,9 @@ describe('service worker', () => {
 
   it('on a click focuses the open window and takes it to the link', async () => {
     const w = await withWorker()
-    await push(w, JSON.stringify({ id: 'n1', title: 'Sprint 14 started', link: '/settings/notifications' }))
-    await shown(w.page, 1)
+    const payload = JSON.stringify({ id: 'n1', title: 'Sprint 14 started', link: '/settings/notifications' })
+    await push(w, payload)
+    await shown(w.page, 1, () => push(w, payload))
     const result = await click(w.worker, { stubOpen: true })
     assert.deepEqual(result, { opened: [], left: 0 })
     await w.page.waitForURL(`${env.ds.url}/settings/notifications`)
@@ -108,12 +117,14 @@ describe('service worker', () => {
 
   it('on a click opens a window when none of its own is open, and outside addresses in a window of their own', async () => {
     const w = await withWorker()
-    await push(w, JSON.stringify({ id: 'n2', title: 'You were added to Berth booking', link: '/projects/abc' }))
-    await shown(w.page, 1)
+    const payload = JSON.stringify({ id: 'n2', title: 'You were added to Berth booking', link: '/projects/abc' })
+    await push(w, payload)
+    await shown(w.page, 1, () => push(w, payload))
     assert.deepEqual(await click(w.worker, { stubOpen: true, noWindows: true }), { opened: [`${env.ds.url}/projects/abc`], left: 0 })
 
-    await push(w, JSON.stringify({ id: 'n3', title: 'Review requested', link: 'https://git.brightforge.example/acme/storefront/pulls/231' }))
-    await shown(w.page, 1)
+    const outside = JSON.stringify({ id: 'n3', title: 'Review requested', link: 'https://git.brightforge.example/acme/storefront/pulls/231' })
+    await push(w, outside)
+    await shown(w.page, 1, () => push(w, outside))
     const before = w.page.url()
     assert.deepEqual(await click(w.worker, { stubOpen: true }), { opened: ['https://git.brightforge.example/acme/storefront/pulls/231'], left: 0 })
     assert.equal(w.page.url(), before)
