@@ -1,4 +1,4 @@
-import type { Permission, ProjectRole, User } from '../../web/src/api/types/index.ts'
+import type { Permission, ProjectRole, User } from '@quillbank/contract'
 import type { ClientRec, MembershipRec, ProjectRec, Store, UserRec } from './store.ts'
 
 /** Every permission string, in the catalogue's order, with its label and group. */

@@ -1,4 +1,4 @@
-import type { CiState, CiWorkflowStatus, HitListPriority, HitListSource, HitListStatus, IssuePriority, IssueType } from '../../web/src/api/types/index.ts'
+import type { CiState, CiWorkflowStatus, HitListPriority, HitListSource, HitListStatus, IssuePriority, IssueType } from '@quillbank/contract'
 import { DEMO_COMPANY, GITEA_BASE } from './seed.ts'
 import { sid } from './lib/ids.ts'
 import type { ProjectRec, RepoRec, State } from './store.ts'

@@ -1,4 +1,4 @@
-import type { NotificationSource, Permission, ProjectRole } from '../../web/src/api/types/index.ts'
+import type { NotificationSource, Permission, ProjectRole } from '@quillbank/contract'
 import { ALL_PERMISSIONS } from './access.ts'
 import { digest, sid } from './lib/ids.ts'
 import { circlePng } from './lib/images.ts'

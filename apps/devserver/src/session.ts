@@ -1,5 +1,5 @@
 import type { Context, MiddlewareHandler } from 'hono'
-import type { Permission } from '../../web/src/api/types/index.ts'
+import type { Permission } from '@quillbank/contract'
 import { accessFor } from './access.ts'
 import type { Ctx, Env, Session } from './context.ts'
 import { HttpError, forbidden } from './lib/http.ts'

@@ -14,7 +14,7 @@ import type {
   PushScope,
   Role,
   User,
-} from '../../web/src/api/types/index.ts'
+} from '@quillbank/contract'
 
 // The devserver's own records. API records are built from these by the routes; the fields they share
 // with an API record take its type from the web client's.

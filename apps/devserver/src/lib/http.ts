@@ -1,6 +1,6 @@
 import type { Context } from 'hono'
 import type { ContentfulStatusCode } from 'hono/utils/http-status'
-import type { ApiErrorBody } from '../../../web/src/api/types/index.ts'
+import type { ApiErrorBody } from '@quillbank/contract'
 
 /** Thrown by handlers; turned into the error envelope by the app. */
 export class HttpError extends Error {

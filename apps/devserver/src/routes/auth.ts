@@ -1,5 +1,5 @@
 import type { Context } from 'hono'
-import type { LoginResult, RefreshResult, ResetLookup, VerifyEmailReply } from '../../../web/src/api/types/index.ts'
+import type { LoginResult, RefreshResult, ResetLookup, VerifyEmailReply } from '@quillbank/contract'
 import type { Api, Ctx } from '../context.ts'
 import { HttpError, bad, body, ok, str } from '../lib/http.ts'
 import { LOGIN_LIMIT, clientIp, linkGuard, tooMany } from '../lib/guard.ts'

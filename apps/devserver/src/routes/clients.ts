@@ -1,4 +1,4 @@
-import type { ClientRow, HealthState } from '../../../web/src/api/types/index.ts'
+import type { ClientRow, HealthState } from '@quillbank/contract'
 import { type Access, canSeeClient } from '../access.ts'
 import type { Api, Ctx } from '../context.ts'
 import { bad, ok } from '../lib/http.ts'

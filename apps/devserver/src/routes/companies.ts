@@ -1,5 +1,5 @@
 import type { Context } from 'hono'
-import type { Company } from '../../../web/src/api/types/index.ts'
+import type { Company } from '@quillbank/contract'
 import { accessFor } from '../access.ts'
 import type { Api, Ctx, Env } from '../context.ts'
 import { HttpError, bad, body, forbidden, notFound, ok, str } from '../lib/http.ts'

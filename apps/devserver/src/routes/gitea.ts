@@ -1,4 +1,4 @@
-import type { GiteaConnection, GiteaStatus } from '../../../web/src/api/types/index.ts'
+import type { GiteaConnection, GiteaStatus } from '@quillbank/contract'
 import type { Api, Ctx } from '../context.ts'
 import { HttpError, ok } from '../lib/http.ts'
 import { auth, companyAccess } from '../session.ts'

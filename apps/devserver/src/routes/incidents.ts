@@ -1,4 +1,4 @@
-import type { Incident } from '../../../web/src/api/types/index.ts'
+import type { Incident } from '@quillbank/contract'
 import { type Access, canSeeClient, canSeeProject } from '../access.ts'
 import type { Api, Ctx } from '../context.ts'
 import { HttpError, bad, intQuery, notFound, ok } from '../lib/http.ts'

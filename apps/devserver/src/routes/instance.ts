@@ -7,7 +7,7 @@ import { hashPassword, passwordProblem } from '../lib/passwords.ts'
 import { timingSafeEqual } from 'node:crypto'
 import { validUsername } from './users.ts'
 import { createCompany } from './companies.ts'
-import type { Instance, InstanceReply, SetupResult } from '../../../web/src/api/types/index.ts'
+import type { Instance, InstanceReply, SetupResult } from '@quillbank/contract'
 
 export const VERSION = '0.19.0'
 

@@ -1,5 +1,5 @@
 import type { Context } from 'hono'
-import type { AcceptInviteResult, InviteLookup } from '../../../web/src/api/types/index.ts'
+import type { AcceptInviteResult, InviteLookup } from '@quillbank/contract'
 import type { Api, Ctx } from '../context.ts'
 import { HttpError, bad, body, ok, str } from '../lib/http.ts'
 import { linkGuard } from '../lib/guard.ts'

@@ -1,5 +1,5 @@
 import type { Context } from 'hono'
-import type { Notification, NotificationPrefs, PushConfig, PushDevice, PushScope, PushTestResult } from '../../../web/src/api/types/index.ts'
+import type { Notification, NotificationPrefs, PushConfig, PushDevice, PushScope, PushTestResult } from '@quillbank/contract'
 import { type Access, canSeeClient, canSeeProject } from '../access.ts'
 import type { Api, Ctx, Env } from '../context.ts'
 import { bad, body, bool, idList, intQuery, notFound, ok, str } from '../lib/http.ts'

@@ -1,5 +1,5 @@
 import type { Context } from 'hono'
-import type { CreatedProject, GiteaRepoBoard, GiteaRepoOption, Methodology, Project, ProjectFavorites } from '../../../web/src/api/types/index.ts'
+import type { CreatedProject, GiteaRepoBoard, GiteaRepoOption, Methodology, Project, ProjectFavorites } from '@quillbank/contract'
 import { type Access, canSeeClient, canSeeProject, projectRole } from '../access.ts'
 import type { Api, Ctx, Env } from '../context.ts'
 import { HttpError, bad, body, bool, notFound, ok, required, str } from '../lib/http.ts'

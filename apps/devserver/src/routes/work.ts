@@ -1,5 +1,5 @@
 import type { Context } from 'hono'
-import type { CiRepoStatus, HitListTarget, Issue, IssueList, MyWork, WorkItem } from '../../../web/src/api/types/index.ts'
+import type { CiRepoStatus, HitListTarget, Issue, IssueList, MyWork, WorkItem } from '@quillbank/contract'
 import { type Access, avatarUrl, canSeeProject, projectRole } from '../access.ts'
 import type { Api, Ctx, Env } from '../context.ts'
 import { bad, intQuery, notFound, ok } from '../lib/http.ts'

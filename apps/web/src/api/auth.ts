@@ -1,5 +1,5 @@
 import { $api } from './client'
-import type { Envelope, LoginBody, LoginResult, RefreshResult, VerifyEmailReply } from './types'
+import type { Envelope, LoginBody, LoginResult, RefreshResult, VerifyEmailReply } from '@quillbank/contract'
 
 export const authApi = {
   login: (body: LoginBody) => $api<Envelope<LoginResult>>('/auth/login', { method: 'POST', body }),

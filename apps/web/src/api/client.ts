@@ -2,7 +2,7 @@
 import { ofetch } from 'ofetch'
 import { runtimeConfig } from '@/platform/config'
 import { readJson } from '@/platform/storage'
-import type { ApiErrorBody } from './types'
+import type { ApiErrorBody } from '@quillbank/contract'
 
 export const REQUEST_TIMEOUT_MS = 15_000
 export const NETWORK_ERROR_TEXT = 'Could not reach the server. Check your connection and try again.'

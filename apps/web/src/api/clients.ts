@@ -1,5 +1,5 @@
 import { $api } from './client'
-import type { ClientRow, ClientStatus, Envelope } from './types'
+import type { ClientRow, ClientStatus, Envelope } from '@quillbank/contract'
 
 export const clientsApi = {
   listClients: (query: { search?: string; status?: ClientStatus | '' } = {}, signal?: AbortSignal) =>

@@ -1,5 +1,5 @@
 import { $api } from './client'
-import type { Company, Envelope } from './types'
+import type { Company, Envelope } from '@quillbank/contract'
 
 export const companiesApi = {
   listCompanies: () => $api<Envelope<Company[]>>('/companies'),

@@ -1,5 +1,5 @@
 import { $api } from './client'
-import type { Envelope, GiteaConnection, GiteaStatus } from './types'
+import type { Envelope, GiteaConnection, GiteaStatus } from '@quillbank/contract'
 
 export const giteaApi = {
   getMyGitea: () => $api<Envelope<GiteaConnection>>('/me/gitea'),

@@ -1,5 +1,5 @@
 import { $api } from './client'
-import type { Envelope, Incident, IncidentsQuery } from './types'
+import type { Envelope, Incident, IncidentsQuery } from '@quillbank/contract'
 
 export const incidentsApi = {
   listIncidents: (query: IncidentsQuery = {}, signal?: AbortSignal) =>

@@ -1,5 +1,5 @@
 import { $api } from './client'
-import type { Envelope, InstanceReply, SetupBody, SetupResult } from './types'
+import type { Envelope, InstanceReply, SetupBody, SetupResult } from '@quillbank/contract'
 
 export const instanceApi = {
   getInstance: () => $api<InstanceReply>('/instance'),

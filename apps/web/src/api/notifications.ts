@@ -12,7 +12,7 @@ import type {
   PushTestResult,
   ReadAllResult,
   UnreadCount,
-} from './types'
+} from '@quillbank/contract'
 
 export interface ListNotificationsQuery {
   unread?: boolean

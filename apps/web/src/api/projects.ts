@@ -9,7 +9,7 @@ import type {
   ProjectFavorites,
   ProjectRepo,
   UpdateProjectBody,
-} from './types'
+} from '@quillbank/contract'
 
 const projectPath = (id: string) => `/projects/${encodeURIComponent(id)}`
 

@@ -1,5 +1,5 @@
 import { $api } from './client'
-import type { ChangePasswordBody, Envelope, UpdateUserBody, User } from './types'
+import type { ChangePasswordBody, Envelope, UpdateUserBody, User } from '@quillbank/contract'
 
 export const usersApi = {
   fetchMe: (signal?: AbortSignal) => $api<Envelope<User>>('/users/me', { signal }),

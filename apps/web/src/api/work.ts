@@ -1,5 +1,5 @@
 import { $api } from './client'
-import type { CiRepoStatus, Envelope, HitListQuery, HitListTarget, IssueFilters, IssueList, MyWork } from './types'
+import type { CiRepoStatus, Envelope, HitListQuery, HitListTarget, IssueFilters, IssueList, MyWork } from '@quillbank/contract'
 
 /** The filters as query values: empty ones left out, flags as 1, page only above 1. */
 export function issueQuery(f: IssueFilters): Record<string, string | number | undefined> {

@@ -2,7 +2,7 @@
 // Clicks come back as the shell's navigate event, which start-up already routes.
 import { getCurrentScope, onScopeDispose, watch } from 'vue'
 import { useApi } from '@/api'
-import type { Notification } from '@/api/types'
+import type { Notification } from '@quillbank/contract'
 import { desktopNotifier, isDesktop, isSettingsWindow, type DesktopNotification } from '@/platform'
 import { useAuthStore } from '@/stores/auth'
 import { useCompanyStore } from '@/stores/company'

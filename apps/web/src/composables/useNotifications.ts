@@ -1,7 +1,7 @@
 // Opening notifications and marking them read, shared by the bell and the inbox.
 import { useRouter } from 'vue-router'
 import { useApi } from '@/api'
-import type { Notification } from '@/api/types'
+import type { Notification } from '@quillbank/contract'
 import { isUnread, linkTarget } from '@/components/notification/notifications'
 import { openExternal } from '@/platform'
 import { useUnreadCount } from './useUnreadCount'

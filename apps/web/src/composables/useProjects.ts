@@ -2,7 +2,7 @@
 import { computed } from 'vue'
 import { toast } from 'vue-sonner'
 import { errorMessage, statusOf, useApi } from '@/api'
-import type { GiteaStatus, HealthState, Project, ProjectRole, RunSummary } from '@/api/types'
+import type { GiteaStatus, HealthState, Project, ProjectRole, RunSummary } from '@quillbank/contract'
 import { navigateTo } from '@/router/navigate'
 import { useAuthStore } from '@/stores/auth'
 import { useKeyedQuery } from './useKeyedQuery'

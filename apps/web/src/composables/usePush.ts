@@ -2,7 +2,7 @@
 // the subscription to the server again once per page load.
 import { ref, watch } from 'vue'
 import { useApi, type Api } from '@/api'
-import type { PushConfig, PushSubscribeBody } from '@/api/types'
+import type { PushConfig, PushSubscribeBody } from '@quillbank/contract'
 import { isDesktop } from '@/platform'
 import { navigateTo } from '@/router/navigate'
 import { useAuthStore } from '@/stores/auth'

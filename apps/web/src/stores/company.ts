@@ -2,7 +2,7 @@
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
 import { companiesApi } from '@/api/companies'
-import type { Company } from '@/api/types'
+import type { Company } from '@quillbank/contract'
 import { emitAppEvent } from '@/platform'
 import { readJson, writeJson } from '@/platform/storage'
 import { navigateTo, reloadPage } from '@/router/navigate'

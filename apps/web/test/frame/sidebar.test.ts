@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest'
-import type { Project } from '@/api/types'
+import type { Project } from '@quillbank/contract'
 import {
   currentProjectId,
   isProjectPageActive,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { Notification } from '@/api/types'
+import type { Notification } from '@quillbank/contract'
 import type { DesktopNotification } from '@/platform'
 import {
   DESKTOP_ASKED_KEY,

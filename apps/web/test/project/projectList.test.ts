@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { Project } from '@/api/types'
+import type { Project } from '@quillbank/contract'
 import { filterProjects, hasProjectFilters, projectFiltersQuery, readProjectFilters } from '@/components/project/projectList'
 
 describe('project list filters', () => {

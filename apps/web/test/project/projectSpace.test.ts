@@ -1,7 +1,7 @@
 import { mount } from '@vue/test-utils'
 import { describe, expect, it } from 'vitest'
 import { defineComponent, h } from 'vue'
-import type { Project } from '@/api/types'
+import type { Project } from '@quillbank/contract'
 import { sidebarProjectRows } from '@/components/frame/projects'
 import {
   afterDeletePath,

@@ -4,7 +4,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { effectScope, nextTick } from 'vue'
 import { ApiError } from '@/api/client'
-import type { ProjectRepo, RunSummary } from '@/api/types'
+import type { ProjectRepo, RunSummary } from '@quillbank/contract'
 import { clearAll } from '@/composables/useKeyedQuery'
 import {
   failingRepoCount,

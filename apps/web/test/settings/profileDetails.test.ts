@@ -1,7 +1,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import type { User } from '@/api/types'
+import type { User } from '@quillbank/contract'
 import ProfileDetails from '@/components/settings/ProfileDetails.vue'
 import { useAuthStore } from '@/stores/auth'
 

@@ -1,6 +1,6 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it } from 'vitest'
-import type { User } from '@/api/types'
+import type { User } from '@quillbank/contract'
 import { useAuthStore } from '@/stores/auth'
 
 beforeEach(() => setActivePinia(createPinia()))

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { HitListTarget, Issue, MyWork, WorkItem } from '@/api/types'
+import type { HitListTarget, Issue, MyWork, WorkItem } from '@quillbank/contract'
 import {
   addDays,
   ciSummary,

@@ -1,5 +1,5 @@
 // The sidebar's project list: which projects show, in which order, and their colours.
-import type { Project } from '@/api/types'
+import type { Project } from '@quillbank/contract'
 
 /** Project ids are UUIDs: eight hex digits, a hyphen, then 27 hex digits or hyphens. */
 const PROJECT_ID = /^[0-9a-f]{8}-[0-9a-f-]{27}$/i

@@ -1,7 +1,7 @@
 // The frame's background data: the sidebar's projects, the open incidents, the unread counter and the Gitea
 // status. Polled while the document is visible; never started in the settings window.
 import { useApi } from '@/api'
-import type { Project } from '@/api/types'
+import type { Project } from '@quillbank/contract'
 import { useKeyedQuery } from '@/composables/useKeyedQuery'
 import { useVisiblePolling } from '@/composables/useLive'
 import { useGiteaStatus } from '@/composables/useProjects'

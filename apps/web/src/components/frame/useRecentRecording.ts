@@ -1,7 +1,7 @@
 // The frame remembers the projects and project pages the user opens, for the palette and the sidebar.
 import { computed, watch, type Ref } from 'vue'
 import { useRoute } from 'vue-router'
-import type { Project } from '@/api/types'
+import type { Project } from '@quillbank/contract'
 import { isNavActive, useNavItems } from '@/composables/useNavItems'
 import { useRecent, useRecentProjects } from '@/composables/useRecent'
 import { isProjectPageActive, projectPages } from './projects'

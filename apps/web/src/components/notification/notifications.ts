@@ -13,7 +13,7 @@ import {
   Target,
 } from '@lucide/vue'
 import type { Component } from 'vue'
-import type { Notification, NotificationSource, Project, ProjectRepo, ProjectRole } from '@/api/types'
+import type { Notification, NotificationSource, Project, ProjectRepo, ProjectRole } from '@quillbank/contract'
 
 const KIND_ICONS: Record<string, Component> = {
   incident_opened: Siren,

@@ -1,6 +1,6 @@
 // The project list's filters: read from and written to the URL query, applied in the client.
 import type { LocationQuery, LocationQueryRaw } from 'vue-router'
-import type { Project } from '@/api/types'
+import type { Project } from '@quillbank/contract'
 
 export type ProjectKind = 'all' | 'client' | 'internal'
 

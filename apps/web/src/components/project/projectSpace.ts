@@ -1,6 +1,6 @@
 // What the project page hands to every section below it.
 import { computed, inject, provide, type ComputedRef, type InjectionKey } from 'vue'
-import type { Project, ProjectRepo } from '@/api/types'
+import type { Project, ProjectRepo } from '@quillbank/contract'
 import { projectPages, type ProjectPage } from '@/components/frame/projects'
 
 export interface ProjectSpace {

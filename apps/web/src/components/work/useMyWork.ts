@@ -1,6 +1,6 @@
 // The caller's work answer, shared by Home (`home-work`) and My work (`my-work`) under their own keys.
 import { useApi } from '@/api'
-import type { MyWork } from '@/api/types'
+import type { MyWork } from '@quillbank/contract'
 import { useKeyedQuery } from '@/composables/useKeyedQuery'
 
 export function useMyWork(key: 'my-work' | 'home-work') {

@@ -1,5 +1,5 @@
 // Decisions of Home and My work, kept apart from the components so they are tested as plain functions.
-import type { CiRepoStatus, CiWorkflowStatus, HitListTarget, Issue, MyWork, ProjectRole, User, WorkItem } from '@/api/types'
+import type { CiRepoStatus, CiWorkflowStatus, HitListTarget, Issue, MyWork, ProjectRole, User, WorkItem } from '@quillbank/contract'
 
 export const WORK_POLL_MS = 60_000
 export const CI_POLL_MS = 30_000
