@@ -1,27 +1,19 @@
 import { randomBytes } from 'node:crypto'
 import { Hono, type Context } from 'hono'
 import { bodyLimit } from 'hono/body-limit'
-import type { Ctx, Env, Fault, Options } from './context.ts'
+import type { Area, RouteAccess } from './core/area.ts'
+import type { Ctx, Env, Fault, Options } from './core/context.ts'
+import { gate } from './core/session.ts'
+import { Store } from './core/store.ts'
 import { Clock } from './lib/clock.ts'
 import { HttpError, errorBody } from './lib/http.ts'
 import { Limiter } from './lib/limiter.ts'
 import { newVapidKeys } from './lib/webpush.ts'
-import { demoState, emptyState } from './seed.ts'
-import { type State, Store } from './store.ts'
-import * as auth from './routes/auth.ts'
-import * as clients from './routes/clients.ts'
-import * as companies from './routes/companies.ts'
-import * as dev from './routes/dev.ts'
-import * as gitea from './routes/gitea.ts'
-import * as incidents from './routes/incidents.ts'
-import * as instance from './routes/instance.ts'
-import * as invites from './routes/invites.ts'
-import * as notifications from './routes/notifications.ts'
-import * as projects from './routes/projects.ts'
-import * as updates from './routes/updates.ts'
-import * as users from './routes/users.ts'
-import * as web from './routes/web.ts'
-import * as work from './routes/work.ts'
+import { AREAS, type State, completeState, demoState, emptyState } from './areas/index.ts'
+import * as dev from './areas/dev/routes.ts'
+import * as web from './areas/web/routes.ts'
+
+const API_BASE = '/api/v1'
 
 export const FIXTURES = ['seed', 'empty'] as const
 
@@ -51,7 +43,7 @@ export interface Devserver {
 
 export function createDevserver(opts: Options, log: (line: string) => void = (l) => console.log(l)): Devserver {
   const clock = new Clock()
-  const store = Store.open(opts.dataFile, () => fixtureState(opts.fixture, clock.now(), opts.demoPassword))
+  const store = Store.open(opts.dataFile, () => fixtureState(opts.fixture, clock.now(), opts.demoPassword), completeState)
   const ctx: Ctx = {
     store,
     clock,
@@ -66,7 +58,7 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
     log,
     reset(fixture) {
       clock.reset()
-      store.replace(typeof fixture === 'string' ? fixtureState(fixture, clock.now(), opts.demoPassword) : fixture)
+      store.replace(typeof fixture === 'string' ? fixtureState(fixture, clock.now(), opts.demoPassword) : completeState(fixture))
       ctx.limiter.clear()
       ctx.outbox.length = 0
       ctx.faults.length = 0
@@ -92,7 +84,7 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
       return c.json(errorBody(err), err.status)
     }
     log(`devserver: ${c.req.method} ${c.req.path} failed: ${err instanceof Error ? (err.stack ?? err.message) : String(err)}`)
-    return c.json({ error: 'Something went wrong on the server.', code: 'internal_error' }, 500)
+    return c.json(errorBody({ message: 'Something went wrong on the server.', code: 'internal_error' }), 500)
   })
 
   // Request log, for tests that count calls.
@@ -144,7 +136,7 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
       const env = c.env as { incoming?: { socket?: { destroy(): void } } } | undefined
       env?.incoming?.socket?.destroy()
     }
-    return c.json({ error: f.error, code: f.code }, (f.status || 502) as 500)
+    return c.json(errorBody({ message: f.error, code: f.code }), (f.status || 502) as 500)
   }
 
   // Uploads are at most 5 MB; anything larger is refused before it is read.
@@ -152,7 +144,7 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
     '/api/*',
     bodyLimit({
       maxSize: 6 * 1024 * 1024,
-      onError: (c) => c.json({ error: 'The request is too large.', code: 'file_too_large' }, 413),
+      onError: (c) => c.json(errorBody({ message: 'The request is too large.', code: 'file_too_large' }), 413),
     }),
   )
 
@@ -162,16 +154,35 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
     if (c.req.method !== 'GET' && c.req.method !== 'HEAD' && c.res.status < 400) store.save()
   })
 
-  const api = new Hono<Env>()
-  for (const area of [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work]) area.register(api, ctx)
-  api.all('*', () => {
-    throw new HttpError(404, 'not_found', 'Not found.')
-  })
-  app.route('/api/v1', api)
+  app.route(API_BASE, areaApi(ctx))
   app.all('/api/*', () => {
     throw new HttpError(404, 'not_found', 'Not found.')
   })
-  if (opts.devControl) dev.register(app, ctx)
-  web.register(app, ctx)
+  if (opts.devControl) app.route('/__dev', dev.routes(ctx))
+  app.route('/', web.routes(ctx))
   return { app, ctx }
+}
+
+
+/** The areas' routes behind the one sign-in gate, which knows each area's exceptions. */
+export function areaApi(ctx: Ctx, areas: readonly Area<any>[] = AREAS): Hono<Env> {
+  const api = new Hono<Env>()
+  const rules = new Map<string, RouteAccess>()
+  const mounted = areas.flatMap((area) => {
+    if (!area.routes) return []
+    const sub = area.routes(ctx)
+    const registered = new Set(sub.routes.map((r) => `${r.method} ${r.path}`))
+    for (const [route, rule] of Object.entries(area.access ?? {})) {
+      // A misspelt exception would leave its route behind the default: refuse to start instead.
+      if (!registered.has(route)) throw new Error(`area ${area.name}: access names ${route}, which it has no route for`)
+      rules.set(route, rule)
+    }
+    return [sub]
+  })
+  api.use('*', gate(ctx, rules, API_BASE))
+  for (const sub of mounted) api.route('/', sub)
+  api.all('*', () => {
+    throw new HttpError(404, 'not_found', 'Not found.')
+  })
+  return api
 }

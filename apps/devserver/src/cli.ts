@@ -1,8 +1,8 @@
 import { resolve, dirname } from 'node:path'
 import { fileURLToPath } from 'node:url'
-import type { Options } from './context.ts'
+import type { Options } from './core/context.ts'
 import { parseDuration } from './lib/clock.ts'
-import { DEFAULT_DEMO_PASSWORD } from './seed.ts'
+import { DEFAULT_DEMO_PASSWORD } from './demo.ts'
 
 export const DEFAULT_WEB_DIR = resolve(dirname(fileURLToPath(import.meta.url)), '../../web/dist')
 

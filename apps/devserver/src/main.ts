@@ -1,5 +1,6 @@
 import { parseCli } from './cli.ts'
-import { demoUserLines, listen } from './server.ts'
+import { demoUserLines } from './demo.ts'
+import { listen } from './server.ts'
 
 async function main() {
   let cli

@@ -1,8 +1,7 @@
 import type { AddressInfo } from 'node:net'
 import { serve, type ServerType } from '@hono/node-server'
 import { createDevserver, type Devserver } from './app.ts'
-import type { Options } from './context.ts'
-import { DEMO_USERS } from './seed.ts'
+import type { Options } from './core/context.ts'
 
 export interface Running extends Devserver {
   url: string
@@ -30,16 +29,4 @@ export function listen(opts: Options, port: number, host: string, log?: (line: s
     })
     server.once('error', reject)
   })
-}
-
-/** The demo sign-ins as lines for people (`make run`, `--print-demo-users`). */
-export function demoUserLines(password: string): string[] {
-  const w = Math.max(...DEMO_USERS.map((u) => u.username.length))
-  return [
-    `Demo sign-ins (password for all: ${password}):`,
-    ...DEMO_USERS.map((u) => {
-      const roles = Object.entries(u.roles).map(([co, r]) => `${r} at ${co}`).join(', ')
-      return `  ${u.username.padEnd(w)}  ${u.full_name} — ${roles}${u.note ? ` (${u.note})` : ''}`
-    }),
-  ]
 }

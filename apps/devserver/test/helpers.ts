@@ -1,7 +1,7 @@
 import { after } from 'node:test'
 import { parseCli } from '../src/cli.ts'
 import { listen, type Running } from '../src/server.ts'
-import { DEFAULT_DEMO_PASSWORD } from '../src/seed.ts'
+import { DEFAULT_DEMO_PASSWORD } from '../src/demo.ts'
 
 export const PW = DEFAULT_DEMO_PASSWORD
 

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict'
 import { before, describe, it } from 'node:test'
-import { repoSlug } from '../src/routes/projects.ts'
+import { repoSlug } from '../src/areas/projects/routes.ts'
 import { startServer } from './helpers.ts'
 
 const ds = await startServer()

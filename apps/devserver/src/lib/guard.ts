@@ -1,6 +1,7 @@
 import type { Context } from 'hono'
-import type { Ctx } from '../context.ts'
-import { HttpError } from './http.ts'
+import type { Ctx } from '../core/context.ts'
+import { HttpError, bad } from './http.ts'
+import { digest } from './ids.ts'
 
 export function clientIp(c: Context): string {
   const env = c.env as { incoming?: { socket?: { remoteAddress?: string } } } | undefined
@@ -22,4 +23,30 @@ export function linkGuard(ctx: Ctx, c: Context): { key: string; fail: () => void
   const key = `link:${clientIp(c)}`
   tooMany(ctx, key, LINK_LIMIT.limit, LINK_LIMIT.windowMs, LINK_BUSY)
   return { key, fail: () => ctx.limiter.fail(key) }
+}
+
+/**
+ * The record behind a link token (invite, password reset): 400 without a token and 404 for an unknown one,
+ * both counted towards the limit; 410 once it is used, expired or withdrawn.
+ */
+export function linkRecord<T>(
+  ctx: Ctx,
+  c: Context,
+  token: string,
+  find: (hash: string) => T | undefined,
+  spent: (rec: T) => boolean,
+  texts: { unknown: string; spent: string },
+): T {
+  const guard = linkGuard(ctx, c)
+  if (token === '') {
+    guard.fail()
+    throw bad('token: required', 'bad_request')
+  }
+  const rec = find(digest(token))
+  if (rec === undefined) {
+    guard.fail()
+    throw new HttpError(404, 'not_found', texts.unknown)
+  }
+  if (spent(rec)) throw new HttpError(410, 'gone', texts.spent)
+  return rec
 }

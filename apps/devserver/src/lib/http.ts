@@ -1,12 +1,15 @@
 import type { Context } from 'hono'
 import type { ContentfulStatusCode } from 'hono/utils/http-status'
-import type { ApiErrorBody } from '@quillbank/contract'
+import type { ApiErrorBody, KnownErrorCode } from '@quillbank/contract'
+
+/** The codes this server answers with: the contract's, and two the client shows as plain errors. */
+export type ErrorCode = KnownErrorCode | 'account_disabled' | 'incident_resolved'
 
 /** Thrown by handlers; turned into the error envelope by the app. */
 export class HttpError extends Error {
   constructor(
     readonly status: ContentfulStatusCode,
-    readonly code: string,
+    readonly code: ErrorCode,
     message: string,
     readonly headers: Record<string, string> = {},
   ) {
@@ -14,12 +17,12 @@ export class HttpError extends Error {
   }
 }
 
-export const bad = (message: string, code = 'validation_failed') => new HttpError(400, code, message)
+export const bad = (message: string, code: ErrorCode = 'validation_failed') => new HttpError(400, code, message)
 export const notFound = (message = 'Not found.') => new HttpError(404, 'not_found', message)
-export const forbidden = (message = 'You do not have permission to do this.', code = 'forbidden') =>
+export const forbidden = (message = 'You do not have permission to do this.', code: ErrorCode = 'forbidden') =>
   new HttpError(403, code, message)
 
-export function errorBody(e: HttpError): ApiErrorBody {
+export function errorBody(e: { message: string; code: ApiErrorBody['code'] }): ApiErrorBody {
   return { error: e.message, code: e.code }
 }
 

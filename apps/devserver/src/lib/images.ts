@@ -1,4 +1,13 @@
 import { crc32, deflateSync } from 'node:zlib'
+import type { Context } from 'hono'
+import { HttpError, bad } from './http.ts'
+
+/** A stored picture (avatar, logo). */
+export interface Blob {
+  type: string
+  /** Base64. */
+  data: string
+}
 
 export type ImageType = 'image/png' | 'image/jpeg' | 'image/gif' | 'image/webp' | 'image/svg+xml'
 
@@ -46,4 +55,27 @@ export function circlePng(size: number, rgb: [number, number, number]): Buffer {
     chunk('IDAT', deflateSync(Buffer.concat(rows))),
     chunk('IEND', Buffer.alloc(0)),
   ])
+}
+
+/** Image bytes as a reply; SVG is kept from running anything when opened directly. */
+export function imageReply(c: Context, blob: Blob) {
+  c.header('Content-Type', blob.type)
+  c.header('Cache-Control', 'private, max-age=0, must-revalidate')
+  c.header('X-Content-Type-Options', 'nosniff')
+  c.header('Content-Security-Policy', "default-src 'none'; style-src 'unsafe-inline'; sandbox")
+  return c.body(Buffer.from(blob.data, 'base64'))
+}
+
+/** The multipart `file` field as an image of an allowed type and size. */
+export async function uploadedImage(c: Context, allowed: string[], maxBytes: number, tooBig: string): Promise<Blob> {
+  const type = c.req.header('content-type') ?? ''
+  if (!type.toLowerCase().startsWith('multipart/form-data')) throw bad('Send the file as multipart form data in the field "file".', 'bad_request')
+  const form = await c.req.parseBody()
+  const file = form['file']
+  if (!(file instanceof File)) throw bad('file: Choose a file to upload.')
+  if (file.size > maxBytes) throw new HttpError(413, 'file_too_large', tooBig)
+  const bytes = new Uint8Array(await file.arrayBuffer())
+  const kind = sniffImage(bytes)
+  if (!kind || !allowed.includes(kind)) throw new HttpError(415, 'unsupported_file_type', 'That file type is not supported.')
+  return { type: kind, data: Buffer.from(bytes).toString('base64') }
 }

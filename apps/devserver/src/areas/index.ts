@@ -1,0 +1,33 @@
+import type { StateOf } from '../core/area.ts'
+import { demoAt } from '../demo.ts'
+import { auth } from './auth/index.ts'
+import { clients } from './clients/index.ts'
+import { companies } from './companies/index.ts'
+import { gitea } from './gitea/index.ts'
+import { incidents } from './incidents/index.ts'
+import { instance } from './instance/index.ts'
+import { invites } from './invites/index.ts'
+import { notifications } from './notifications/index.ts'
+import { projects } from './projects/index.ts'
+import { updates } from './updates/index.ts'
+import { users } from './users/index.ts'
+import { work } from './work/index.ts'
+
+/** Every area of the API, in the order their routes are mounted. The store is the sum of their slices. */
+export const AREAS = [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work] as const
+
+export type State = StateOf<typeof AREAS>
+
+export function emptyState(): State {
+  return Object.assign({ version: 1 as const }, ...AREAS.map((a) => a.state?.() ?? {})) as State
+}
+
+export function demoState(now: number, password?: string): State {
+  const demo = demoAt(now, password)
+  return Object.assign(emptyState(), ...AREAS.map((a) => a.seed?.(demo) ?? {})) as State
+}
+
+/** A stored state with the slices of areas it does not know yet, empty. */
+export function completeState(loaded: State): State {
+  return { ...emptyState(), ...loaded }
+}

@@ -1,0 +1,214 @@
+import { type Context, Hono } from 'hono'
+import type { CreatedProject, GiteaRepoBoard, GiteaRepoOption, Methodology, Project, ProjectFavorites } from '@quillbank/contract'
+import { type Access, canSeeClient, canSeeProject, projectRole } from '../../core/access.ts'
+import type { Ctx, Env } from '../../core/context.ts'
+import { requirePermission } from '../../core/session.ts'
+import type { Store } from '../../core/store.ts'
+import { GITEA_BASE } from '../../demo.ts'
+import { HttpError, bad, body, bool, notFound, ok, required, str } from '../../lib/http.ts'
+import { newId, sid } from '../../lib/ids.ts'
+import { giteaNotConfigured } from '../gitea/state.ts'
+import { type ProjectRec, type RepoRec, visibleProjects } from './state.ts'
+
+/** Repositories the server's Gitea token can read that no seeded project links. */
+export const UNLINKED_GITEA_REPOS: { full_name: string; description: string; private: boolean; boards: string[] }[] = [
+  { full_name: 'acme/marketing-site', description: 'Campaign pages and the press kit.', private: false, boards: ['Marketing'] },
+  { full_name: 'acme/storefront-admin', description: 'Back office for orders and returns.', private: true, boards: [] },
+  { full_name: 'greenleaf/booking-widget', description: '', private: true, boards: [] },
+  { full_name: 'nordic/warehouse-api', description: 'Stock levels and picking lists.', private: true, boards: ['Kanban', 'Bugs'] },
+  { full_name: 'brightforge/handbook', description: 'How the studio works.', private: false, boards: [] },
+]
+
+const METHODOLOGIES: Methodology[] = ['scrum', 'kanban']
+
+/** The org new repositories are created in. */
+export const REPO_ORG = 'brightforge'
+
+/** Lower-case, runs outside a-z0-9 as "-", at most 100 characters; "project" when nothing is left. */
+export function repoSlug(name: string): string {
+  const s = name.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '').slice(0, 100).replace(/-+$/, '')
+  return s || 'project'
+}
+
+export function projectRecord(store: Store, a: Access, p: ProjectRec): Project {
+  const client = store.state.clients.find((c) => c.id === p.client_id)
+  return {
+    id: p.id,
+    name: p.name,
+    notes: p.notes,
+    client_id: p.client_id,
+    client_name: client?.name ?? '',
+    client_is_internal: client?.is_internal ?? false,
+    owner_only: p.owner_only,
+    methodology: p.methodology,
+    my_role: projectRole(a, p.id),
+    repos: p.repos.map((r) => ({ ...r })),
+    ...(p.default_board ? { default_board: { ...p.default_board } } : {}),
+  }
+}
+
+function newRepo(projectId: string, fullName: string): RepoRec {
+  return { id: sid(`repo:${projectId}:${fullName}:${newId()}`), full_name: fullName, default_branch: 'main', html_url: `${GITEA_BASE}/${fullName}` }
+}
+
+export function routes(ctx: Ctx): Hono<Env> {
+  const api = new Hono<Env>()
+  const store = ctx.store
+
+  api.get('/projects', (c) => {
+    const { access } = requirePermission(c, 'projects.read')
+    const clientId = c.req.query('client_id')
+    const list = visibleProjects(store, access).filter((p) => !clientId || p.client_id === clientId)
+    return ok(c, list.map((p) => projectRecord(store, access, p)))
+  })
+
+  api.get('/projects/favorites', (c) => {
+    const { access, user } = requirePermission(c, 'projects.read')
+    const visible = new Set(visibleProjects(store, access).map((p) => p.id))
+    const data: ProjectFavorites = { project_ids: store.state.favorites.filter((f) => f.user_id === user.id && visible.has(f.project_id)).map((f) => f.project_id) }
+    return ok(c, data)
+  })
+
+  const visibleProject = (c: Context<Env>) => {
+    const a = requirePermission(c, 'projects.read')
+    const p = store.state.projects.find((x) => x.id === c.req.param('id'))
+    if (!p || !canSeeProject(store, a.access, p)) throw notFound('Project not found.')
+    return { ...a, project: p }
+  }
+
+  api.get('/projects/:id', (c) => {
+    const { access, project } = visibleProject(c)
+    return ok(c, projectRecord(store, access, project))
+  })
+
+  const writableProject = (c: Context<Env>) => {
+    const found = visibleProject(c)
+    if (!found.access.permissions.has('projects.write')) throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
+    return found
+  }
+
+  const requireGitea = () => {
+    if (!store.state.settings.gitea_configured) throw giteaNotConfigured()
+  }
+
+  /** Every repository of the company that some project links. */
+  const linkedNames = (companyId: string) => new Set(store.state.projects.filter((p) => p.company_id === companyId).flatMap((p) => p.repos.map((r) => r.full_name)))
+
+  const giteaCatalogue = (companyId: string) => {
+    const known = new Map<string, { full_name: string; description: string; private: boolean; boards: string[] }>()
+    for (const p of store.state.projects.filter((x) => x.company_id === companyId))
+      for (const r of p.repos) known.set(r.full_name, { full_name: r.full_name, description: '', private: true, boards: ['Board'] })
+    for (const r of UNLINKED_GITEA_REPOS) if (!known.has(r.full_name)) known.set(r.full_name, r)
+    return [...known.values()].sort((a, b) => a.full_name.localeCompare(b.full_name))
+  }
+
+  api.post('/clients/:clientId/projects', async (c) => {
+    const { access, company } = requirePermission(c, 'projects.write')
+    const client = store.state.clients.find((x) => x.id === c.req.param('clientId'))
+    if (!client || !canSeeClient(access, client)) throw notFound('Client not found.')
+    const b = await body(c)
+    const name = required(b, 'name', 'Name', 200)
+    const notes = str(b, 'notes', { max: 10_000 })
+    const methodology = (str(b, 'methodology') || 'scrum') as Methodology
+    if (!METHODOLOGIES.includes(methodology)) throw bad('methodology: must be scrum or kanban')
+    const ownerOnly = bool(b, 'owner_only') === true
+    if (ownerOnly && !access.isOwner) throw new HttpError(403, 'permission_denied', 'Only owners can make a project owner-only.')
+    const createRepo = bool(b, 'create_repo') === true
+    const linkRepo = str(b, 'link_repo')
+    const template = str(b, 'board_template')
+    if (template && template !== 'scrum' && template !== 'kanban') throw bad('board_template: must be scrum or kanban')
+    if ((createRepo || linkRepo) && !store.state.settings.gitea_configured) throw giteaNotConfigured()
+    const id = newId()
+    const repos: RepoRec[] = []
+    const setup: NonNullable<CreatedProject['setup']> = { errors: [], notices: [] }
+    if (createRepo) {
+      let full = `${REPO_ORG}/${repoSlug(name)}`
+      const taken = new Set(giteaCatalogue(company.id).map((r) => r.full_name))
+      for (let n = 2; taken.has(full); n++) full = `${REPO_ORG}/${repoSlug(name)}-${n}`
+      repos.push(newRepo(id, full))
+    } else if (linkRepo) {
+      const known = giteaCatalogue(company.id).find((r) => r.full_name === linkRepo)
+      if (!known) throw bad('link_repo: no such repository in Gitea')
+      if (linkedNames(company.id).has(linkRepo)) throw new HttpError(409, 'conflict', 'This repository is already linked to a project.')
+      repos.push(newRepo(id, linkRepo))
+      if (known.boards.length > 0 && template && bool(b, 'add_board_anyway') !== true)
+        setup.notices.push(`${linkRepo} already has a board, so no ${template} board was added.`)
+    }
+    const rec: ProjectRec = { id, company_id: company.id, client_id: client.id, name, notes, owner_only: ownerOnly, methodology, repos, created_at: ctx.clock.iso() }
+    if (repos[0] && template) rec.default_board = { project_repo_id: repos[0].id, board_id: newId() }
+    store.state.projects.push(rec)
+    const data: CreatedProject = { id, setup }
+    return ok(c, data, undefined, 201)
+  })
+
+  api.patch('/projects/:id', async (c) => {
+    const { access, project } = writableProject(c)
+    const b = await body(c)
+    if (b.name !== undefined) project.name = required(b, 'name', 'Name', 200)
+    if (b.notes !== undefined) project.notes = str(b, 'notes', { max: 10_000 })
+    if (b.owner_only !== undefined) {
+      const v = bool(b, 'owner_only')!
+      if (!access.isOwner) throw new HttpError(403, 'permission_denied', 'Only owners can change who sees this project.')
+      project.owner_only = v
+    }
+    if (b.methodology !== undefined) {
+      const m = str(b, 'methodology') as Methodology
+      if (!METHODOLOGIES.includes(m)) throw bad('methodology: must be scrum or kanban')
+      project.methodology = m
+    }
+    return ok(c, projectRecord(store, access, project))
+  })
+
+  api.delete('/projects/:id', (c) => {
+    const { project } = writableProject(c)
+    store.state.projects = store.state.projects.filter((p) => p.id !== project.id)
+    store.state.favorites = store.state.favorites.filter((f) => f.project_id !== project.id)
+    return ok(c, { deleted: true })
+  })
+
+  api.post('/projects/:id/repos', async (c) => {
+    const { access, project, company } = writableProject(c)
+    requireGitea()
+    const fullName = required(await body(c), 'full_name', 'Repository')
+    if (!giteaCatalogue(company.id).some((r) => r.full_name === fullName)) throw bad('full_name: no such repository in Gitea')
+    if (linkedNames(company.id).has(fullName)) throw new HttpError(409, 'conflict', 'This repository is already linked to a project.')
+    const repo = newRepo(project.id, fullName)
+    project.repos.push(repo)
+    return ok(c, projectRecord(store, access, project).repos.at(-1), undefined, 201)
+  })
+
+  api.get('/gitea/repos', (c) => {
+    const { company } = requirePermission(c, 'projects.read')
+    requireGitea()
+    const q = (c.req.query('q') ?? '').trim().toLowerCase()
+    const linked = linkedNames(company.id)
+    const data: GiteaRepoOption[] = giteaCatalogue(company.id)
+      .filter((r) => !q || r.full_name.toLowerCase().includes(q))
+      .map((r) => ({ full_name: r.full_name, description: r.description, private: r.private, linked: linked.has(r.full_name) }))
+    return ok(c, data)
+  })
+
+  api.get('/gitea/repos/:owner/:name/boards', (c) => {
+    const { company } = requirePermission(c, 'projects.read')
+    requireGitea()
+    const full = `${c.req.param('owner')}/${c.req.param('name')}`
+    const repo = giteaCatalogue(company.id).find((r) => r.full_name === full)
+    if (!repo) throw notFound('Repository not found.')
+    const data: GiteaRepoBoard[] = repo.boards.map((title) => ({ title }))
+    return ok(c, data)
+  })
+
+  api.put('/projects/:id/favorite', (c) => {
+    const { user, project } = visibleProject(c)
+    if (!store.state.favorites.some((f) => f.user_id === user.id && f.project_id === project.id))
+      store.state.favorites.push({ user_id: user.id, project_id: project.id })
+    return ok(c, { favorite: true })
+  })
+
+  api.delete('/projects/:id/favorite', (c) => {
+    const { user, project } = visibleProject(c)
+    store.state.favorites = store.state.favorites.filter((f) => !(f.user_id === user.id && f.project_id === project.id))
+    return ok(c, { favorite: false })
+  })
+  return api
+}

@@ -1,0 +1,212 @@
+import { type Context, Hono } from 'hono'
+import type { CiRepoStatus, HitListTarget, Issue, IssueList, MyWork, WorkItem } from '@quillbank/contract'
+import { type Access, canSeeProject, projectRole } from '../../core/access.ts'
+import type { Ctx, Env } from '../../core/context.ts'
+import { companyAccess, requirePermission } from '../../core/session.ts'
+import type { Store } from '../../core/store.ts'
+import { bad, intQuery, notFound, ok } from '../../lib/http.ts'
+import { avatarUrl } from '../users/state.ts'
+import { dayOf, type SeedIssue, type SeedPull, type SeedTarget, workData } from './seed.ts'
+
+const LABEL_COLOURS: Record<string, string> = { bug: 'd73a4a', feature: 'a2eeef', task: '0e8a16', chore: 'cfd3d7', low: 'c5def5', medium: 'fbca04', high: 'f9a03f', urgent: 'b60205' }
+/** Open prospects: not turned down and not promoted yet. */
+const OPEN_TARGET = new Set(['to_contact', 'contacted', 'follow_up'])
+/** How far ahead "due soon" looks, in days. */
+const DUE_SOON_DAYS = 7
+const WORK_LIMIT = 50
+
+function issueRecord(a: Access, i: SeedIssue): Issue {
+  const labels = [
+    ...(i.type ? [{ name: `type/${i.type}`, color: LABEL_COLOURS[i.type]! }] : []),
+    ...(i.priority ? [{ name: `priority/${i.priority}`, color: LABEL_COLOURS[i.priority]! }] : []),
+  ]
+  return {
+    number: i.number,
+    title: i.title,
+    state: i.state,
+    html_url: `${i.repo.html_url}/issues/${i.number}`,
+    repo_full_name: i.repo.full_name,
+    project_repo_id: i.repo.id,
+    project_id: i.project.id,
+    my_role: projectRole(a, i.project.id),
+    type: i.type,
+    priority: i.priority,
+    story_points: null,
+    due_date: i.due_date,
+    labels,
+    assignees: i.assignees.map((login) => ({ login, avatar_url: '' })),
+    created_at: i.created_at,
+    updated_at: i.updated_at,
+    blocked: false,
+    sprint: null,
+    dev: { open_prs: i.ci === 'none' ? 0 : 1, merged_prs: 0, ci: i.ci },
+  }
+}
+
+function workItem(x: SeedIssue | SeedPull): WorkItem {
+  const issue = 'assignees' in x
+  return {
+    kind: issue ? 'issue' : 'pull_request',
+    number: x.number,
+    title: x.title,
+    state: x.state,
+    html_url: `${x.repo.html_url}/${issue ? 'issues' : 'pulls'}/${x.number}`,
+    repo_full_name: x.repo.full_name,
+    project_id: x.project.id,
+    project_repo_id: x.repo.id,
+    type: issue ? x.type : null,
+    priority: issue ? x.priority : null,
+    due_date: issue ? x.due_date : null,
+    ci: x.ci,
+    updated_at: x.updated_at,
+  }
+}
+
+function targetRecord(store: Store, t: SeedTarget, today: string): HitListTarget {
+  const owner = t.owner_id ? store.user(t.owner_id) : undefined
+  const slug = t.company_name.toLowerCase().replace(/[^a-z0-9]+/g, '')
+  return {
+    id: t.id,
+    company_name: t.company_name,
+    website: `https://${slug}.example`,
+    sector: t.sector,
+    location: t.location,
+    contact_name: t.contact_name,
+    contact_role: 'Managing director',
+    contact_email: `hello@${slug}.example`,
+    contact_phone: '',
+    contact_linkedin: '',
+    account_owner: owner ? { id: owner.id, username: owner.username, full_name: owner.full_name, avatar_url: avatarUrl(owner) } : null,
+    priority: t.priority,
+    status: t.status,
+    next_action: t.next_action,
+    next_action_date: t.next_action_date,
+    overdue: OPEN_TARGET.has(t.status) && t.next_action_date !== null && t.next_action_date < today,
+    source: t.source,
+    notes: '',
+    client_id: null,
+    updated_at: t.updated_at,
+  }
+}
+
+const newestFirst = (a: { updated_at: string }, b: { updated_at: string }) => b.updated_at.localeCompare(a.updated_at)
+/** Due dates first, earliest first; undated ones last, newest first. */
+const byDue = (a: SeedIssue, b: SeedIssue) => {
+  if (a.due_date !== b.due_date) {
+    if (a.due_date === null) return 1
+    if (b.due_date === null) return -1
+    return a.due_date.localeCompare(b.due_date)
+  }
+  return newestFirst(a, b)
+}
+
+export function routes(ctx: Ctx): Hono<Env> {
+  const api = new Hono<Env>()
+  const store = ctx.store
+  const data = () => workData(store.state, ctx.clock.now())
+  const today = () => dayOf(ctx.clock.now())
+
+  // Everyone signed in has My work; without project access its lists are empty.
+  api.get('/me/work', (c) => {
+    const { access, user } = companyAccess(c)
+    const rec = store.state.gitea[user.id]
+    const needsConnection = !store.state.settings.gitea_configured || !rec || !rec.connected || rec.reconnect_required
+    const login = user.gitea_login.toLowerCase()
+    const reads = access.permissions.has('projects.read')
+    const seen = (x: SeedIssue | SeedPull) => reads && canSeeProject(store, access, x.project)
+    const d = data()
+    const mine = login === '' ? [] : d.issues.filter((i) => seen(i) && i.state === 'open' && i.assignees.includes(login))
+    const horizon = dayOf(ctx.clock.now() + DUE_SOON_DAYS * 86_400_000)
+    const pulls = needsConnection || login === '' ? [] : d.pulls.filter((p) => seen(p) && p.state === 'open')
+    const answer: MyWork = {
+      assigned: [...mine].sort(newestFirst).slice(0, WORK_LIMIT).map(workItem),
+      review_requested: pulls.filter((p) => p.reviewers.includes(login)).sort(newestFirst).slice(0, WORK_LIMIT).map(workItem),
+      my_prs: pulls.filter((p) => p.author === login).sort(newestFirst).slice(0, WORK_LIMIT).map(workItem),
+      due_soon: mine.filter((i) => i.due_date !== null && i.due_date <= horizon).sort(byDue).slice(0, WORK_LIMIT).map(workItem),
+      needs_connection: needsConnection,
+    }
+    return ok(c, answer)
+  })
+
+  api.get('/issues', (c) => {
+    const { access } = requirePermission(c, 'projects.read')
+    const projectId = c.req.query('project_id')
+    const clientId = c.req.query('client_id')
+    const all = c.req.query('all') === 'true'
+    if (!projectId && !clientId && !all) throw bad('Give project_id, client_id or all=true.')
+    if (projectId) {
+      const p = store.state.projects.find((x) => x.id === projectId)
+      if (!p || !canSeeProject(store, access, p)) throw notFound('Project not found.')
+    }
+    const list = filterIssues(c, data().issues, today()).filter(
+      (i) => canSeeProject(store, access, i.project) && (!projectId || i.project.id === projectId) && (!clientId || i.project.client_id === clientId),
+    )
+    const perPage = intQuery(c, 'per_page', 50, 1, 100)
+    const page = intQuery(c, 'page', 1, 1, 10_000)
+    const answer: IssueList = { items: list.slice((page - 1) * perPage, page * perPage).map((i) => issueRecord(access, i)), total: list.length, per_page: perPage, truncated: false }
+    return ok(c, answer)
+  })
+
+  api.get('/ci/status', (c) => {
+    const { access } = requirePermission(c, 'projects.read')
+    const projectId = c.req.query('project_id')
+    const projects = store.state.projects.filter((p) => canSeeProject(store, access, p) && (!projectId || p.id === projectId))
+    if (projectId && projects.length === 0) throw notFound('Project not found.')
+    const workflows = data().workflows
+    const answer: CiRepoStatus[] = projects.flatMap((p) =>
+      p.repos.map((r) => ({
+        repo_id: r.id,
+        full_name: r.full_name,
+        default_branch: r.default_branch,
+        workflows: (workflows.get(r.full_name) ?? []).map((w) => ({ ...w })),
+        project_id: p.id,
+        project_name: p.name,
+      })),
+    )
+    return ok(c, answer)
+  })
+
+  api.get('/hit-list', (c) => {
+    const { user, company } = requirePermission(c, 'proposals.read')
+    const status = c.req.query('status') || ''
+    const priority = c.req.query('priority') || ''
+    const owner = c.req.query('owner') || ''
+    const search = (c.req.query('search') || '').trim().toLowerCase()
+    if (owner !== '' && owner !== 'me') throw bad('owner: use me or leave it out')
+    const list = data()
+      .targets.filter((t) => t.company_id === company.id)
+      .filter((t) => (status === '' || status === 'all' ? true : status === 'open' ? OPEN_TARGET.has(t.status) : t.status === status))
+      .filter((t) => priority === '' || t.priority === priority)
+      .filter((t) => owner === '' || t.owner_id === user.id)
+      .filter((t) => search === '' || [t.company_name, t.contact_name, t.sector, t.location].some((f) => f.toLowerCase().includes(search)))
+      .sort((a, b) => (a.next_action_date ?? '9999').localeCompare(b.next_action_date ?? '9999') || a.company_name.localeCompare(b.company_name))
+    const day = today()
+    return ok(c, list.map((t) => targetRecord(store, t, day)))
+  })
+  return api
+}
+
+/** The list filters of the issue endpoints, then the order asked for. */
+function filterIssues(c: Context<Env>, issues: SeedIssue[], today: string): SeedIssue[] {
+  const q = (k: string) => (c.req.query(k) ?? '').trim()
+  const state = q('state') || 'open'
+  if (!['open', 'closed', 'all'].includes(state)) throw bad('state: use open, closed or all')
+  const text = q('q').toLowerCase()
+  const number = /^#?(\d+)$/.exec(text)?.[1]
+  const sort = q('sort') || 'updated'
+  if (!['updated', 'created', 'due'].includes(sort)) throw bad('sort: use updated, created or due')
+  const list = issues.filter(
+    (i) =>
+      (state === 'all' || i.state === state) &&
+      (!q('type') || i.type === q('type')) &&
+      (!q('priority') || i.priority === q('priority')) &&
+      (!q('assignee') || i.assignees.includes(q('assignee').toLowerCase())) &&
+      (!q('label') || `type/${i.type}` === q('label') || `priority/${i.priority}` === q('label')) &&
+      (!q('repo') || i.repo.id === q('repo') || i.repo.full_name === q('repo')) &&
+      (q('overdue') !== '1' || (i.state === 'open' && i.due_date !== null && i.due_date < today)) &&
+      (text === '' || i.title.toLowerCase().includes(text) || (number !== undefined && String(i.number) === number)),
+  )
+  if (sort === 'due') return list.sort(byDue)
+  if (sort === 'created') return list.sort((a, b) => b.created_at.localeCompare(a.created_at))
+  return list.sort(newestFirst)
+}

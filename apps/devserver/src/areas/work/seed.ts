@@ -1,0 +1,199 @@
+import type { CiState, CiWorkflowStatus, HitListPriority, HitListSource, HitListStatus, IssuePriority, IssueType } from '@quillbank/contract'
+import { DEMO_COMPANY, GITEA_BASE } from '../../demo.ts'
+import { sid } from '../../lib/ids.ts'
+import type { State } from '../index.ts'
+import type { ProjectRec, RepoRec } from '../projects/state.ts'
+
+// The Gitea side of the demo: issues, pull requests and workflow runs of the seeded repositories, and the
+// prospect hit list. Derived from the store's projects and users at the server's current time, so due dates
+// and "overdue" keep their meaning however long the demo runs.
+
+const HOUR = 3_600_000
+const DAY = 24 * HOUR
+
+/** [repo, number, title, type, priority, due in days (null: none), assignee logins, open, updated hours ago, ci] */
+type IssueSpec = [string, number, string, IssueType | null, IssuePriority | null, number | null, string[], boolean, number, CiState?]
+
+const ISSUES: IssueSpec[] = [
+  ['acme/storefront', 218, 'Checkout fails for gift cards with a zero balance', 'bug', 'urgent', -2, ['olivia', 'dmitri'], true, 3, 'success'],
+  ['acme/storefront', 205, 'Update the returns policy page', 'task', 'low', 3, ['olivia'], true, 30],
+  ['acme/storefront', 210, 'Search results ignore the size filter', 'bug', 'medium', -9, ['dmitri'], false, 50],
+  ['acme/storefront', 224, 'Add Klarna to the payment options', 'feature', 'high', 6, ['dmitri'], true, 20, 'failure'],
+  ['acme/storefront', 227, 'Product images load slowly on mobile', 'bug', 'high', 0, ['dmitri', 'olivia'], true, 5, 'pending'],
+  ['acme/storefront', 229, 'Share a wishlist by link', 'feature', 'medium', 12, ['tara'], true, 70],
+  ['acme/storefront', 230, 'Move CI to Node 20', 'chore', 'low', null, ['dmitri'], true, 96],
+  ['acme/storefront-api', 88, 'Rate-limit the stock endpoint', 'task', 'high', -5, ['dmitri'], true, 8, 'success'],
+  ['acme/storefront-api', 91, 'Return 404 for archived products', 'bug', 'medium', 7, ['olivia'], true, 26],
+  ['acme/storefront-api', 93, 'Retry order webhooks with back-off', 'feature', 'medium', 8, ['dmitri'], true, 40],
+  ['acme/mobile-app', 41, 'Push notification opt-in screen', 'feature', 'high', 2, ['quinn', 'dmitri'], true, 12],
+  ['acme/mobile-app', 39, 'App crashes when camera access is denied', 'bug', 'urgent', -1, ['dmitri'], true, 2],
+  ['acme/mobile-app', 35, 'Ask for a store review after the third order', 'task', 'low', null, [], false, 200],
+  ['greenleaf/patient-portal', 57, 'Dark mode contrast on the booking form', 'bug', 'medium', 4, ['priya'], true, 9],
+  ['greenleaf/patient-portal', 55, 'Health check page for the portal API', 'task', 'high', -3, ['priya', 'olivia'], true, 28, 'pending'],
+  ['greenleaf/patient-portal', 60, 'Export appointment history as PDF', 'feature', 'medium', null, ['priya'], true, 60],
+  ['greenleaf/patient-portal', 52, 'Date picker loses focus on Safari', 'bug', 'high', -4, ['priya'], false, 30],
+  ['nordic/tracking', 14, 'Live map of shipments in transit', 'feature', 'high', 5, ['olivia'], true, 48],
+  ['brightforge/website', 87, 'New case study: Greenleaf Clinics', 'task', 'medium', -6, ['paula'], false, 80],
+  ['brightforge/website', 95, 'Review the cookie banner copy', 'chore', 'low', 1, ['paula', 'olivia'], true, 6, 'success'],
+  ['brightforge/website', 97, 'New team page photos', 'task', 'low', 20, ['paula'], true, 120],
+  ['brightforge/design-system', 12, 'Button focus ring fails contrast', 'bug', 'high', -8, ['priya'], true, 150],
+  ['brightforge/design-system', 15, 'Document the spacing tokens', 'chore', 'low', 9, ['olivia'], true, 36, 'none'],
+  ['brightforge/ops', 7, 'Rotate the backup bucket keys', 'chore', 'urgent', 1, ['olivia'], true, 4],
+]
+
+/** [repo, number, title, author login, requested reviewers, state, ci, updated hours ago] */
+type PullSpec = [string, number, string, string, string[], 'open' | 'merged' | 'closed', CiState, number]
+
+const PULLS: PullSpec[] = [
+  ['acme/storefront', 231, 'Cache product images at the edge', 'dmitri', ['olivia', 'quinn'], 'open', 'pending', 1],
+  ['acme/storefront', 226, 'Check the gift card balance before checkout', 'dmitri', ['priya'], 'open', 'success', 4],
+  ['acme/storefront', 233, 'Klarna payment option', 'dmitri', ['olivia'], 'open', 'failure', 7],
+  ['acme/storefront-api', 94, 'Rate limit for the stock endpoint', 'dmitri', ['olivia'], 'open', 'success', 10],
+  ['greenleaf/patient-portal', 54, 'Keep focus in the date picker', 'priya', ['quinn', 'olivia'], 'open', 'success', 22],
+  ['greenleaf/patient-portal', 58, 'Portal API health check page', 'priya', ['dmitri'], 'open', 'pending', 3],
+  ['brightforge/website', 88, 'New case study: Greenleaf Clinics', 'paula', [], 'merged', 'success', 70],
+  ['brightforge/website', 99, 'Cookie banner copy', 'olivia', ['paula'], 'open', 'success', 6],
+  ['brightforge/design-system', 16, 'Spacing tokens page', 'olivia', ['priya'], 'open', 'none', 30],
+]
+
+/** [repo, workflow, last conclusion, a newer run going on, run number, completed hours ago] */
+type WorkflowSpec = [string, string, CiState, boolean, number, number]
+
+const WORKFLOWS: WorkflowSpec[] = [
+  ['acme/storefront', 'CI', 'failure', false, 412, 1.9],
+  ['acme/storefront', 'Deploy preview', 'success', false, 87, 5],
+  ['acme/storefront-api', 'CI', 'success', false, 233, 2],
+  ['acme/mobile-app', 'Build', 'success', true, 58, 20],
+  ['acme/mobile-app', 'E2E', 'failure', true, 31, 20],
+  ['greenleaf/patient-portal', 'CI', 'success', false, 190, 2],
+  ['nordic/tracking', 'CI', 'success', false, 45, 30],
+  ['brightforge/website', 'Deploy', 'success', false, 120, 2],
+]
+
+/** [key, company, owner, status, priority, next action, next action in days (null: none), sector, location, contact, source] */
+type TargetSpec = [string, string, string, HitListStatus, HitListPriority, string, number | null, string, string, string, HitListSource | null]
+
+const TARGETS: TargetSpec[] = [
+  ['fjord', 'Fjord Coffee Roasters', 'olivia', 'follow_up', 'high', 'Send the revised hosting quote', -2, 'Food and drink', 'Bristol', 'Ingrid Dahl', 'referral'],
+  ['bramble', 'Bramble & Finch', 'olivia', 'contacted', 'medium', 'Call about the booking app', 0, 'Retail', 'Leeds', 'Tom Finch', 'event'],
+  ['northgate', 'Northgate Dental', 'olivia', 'to_contact', 'low', '', 5, 'Healthcare', 'York', 'Dr Amara Osei', 'cold'],
+  ['kestrel', 'Kestrel Cycling', 'olivia', 'to_contact', 'medium', 'Introductory e-mail', 12, 'Sport', 'Manchester', 'Jonas Weber', 'inbound'],
+  ['copperleaf', 'Copperleaf Studio', 'olivia', 'not_interested', 'low', '', null, 'Design', 'London', 'Mia Clarke', 'cold'],
+  ['harbourline', 'Harbourline Ferries', 'paula', 'follow_up', 'high', 'Demo of the tracking dashboard', 1, 'Transport', 'Plymouth', 'Ewan Rhodes', 'referral'],
+  ['meridian', 'Meridian Opticians', 'paula', 'contacted', 'medium', 'Wait for their budget', null, 'Healthcare', 'Bath', 'Sofia Marsh', 'other'],
+]
+
+export interface SeedIssue {
+  project: ProjectRec
+  repo: RepoRec
+  number: number
+  title: string
+  type: IssueType | null
+  priority: IssuePriority | null
+  due_date: string | null
+  assignees: string[]
+  state: 'open' | 'closed'
+  created_at: string
+  updated_at: string
+  ci: CiState
+}
+
+export interface SeedPull {
+  project: ProjectRec
+  repo: RepoRec
+  number: number
+  title: string
+  author: string
+  reviewers: string[]
+  state: 'open' | 'merged' | 'closed'
+  ci: CiState
+  updated_at: string
+}
+
+export interface SeedTarget {
+  id: string
+  company_id: string
+  owner_id: string | null
+  company_name: string
+  sector: string
+  location: string
+  contact_name: string
+  status: HitListStatus
+  priority: HitListPriority
+  next_action: string
+  next_action_date: string | null
+  source: HitListSource | null
+  updated_at: string
+}
+
+export interface WorkData {
+  issues: SeedIssue[]
+  pulls: SeedPull[]
+  /** Workflows by repository full name. */
+  workflows: Map<string, CiWorkflowStatus[]>
+  targets: SeedTarget[]
+}
+
+/** YYYY-MM-DD of a time, in UTC (the server's calendar). */
+export const dayOf = (ms: number) => new Date(ms).toISOString().slice(0, 10)
+
+export function workData(state: State, now: number): WorkData {
+  const iso = (ago: number) => new Date(now - ago).toISOString()
+  const repos = new Map<string, { project: ProjectRec; repo: RepoRec }>()
+  for (const project of state.projects) for (const repo of project.repos) if (!repos.has(repo.full_name)) repos.set(repo.full_name, { project, repo })
+
+  const issues: SeedIssue[] = []
+  for (const [full, number, title, type, priority, due, assignees, open, updatedH, ci] of ISSUES) {
+    const at = repos.get(full)
+    if (!at) continue
+    issues.push({
+      ...at,
+      number,
+      title,
+      type,
+      priority,
+      due_date: due === null ? null : dayOf(now + due * DAY),
+      assignees,
+      state: open ? 'open' : 'closed',
+      created_at: iso(updatedH * HOUR + 12 * DAY),
+      updated_at: iso(updatedH * HOUR),
+      ci: ci ?? 'none',
+    })
+  }
+
+  const pulls: SeedPull[] = []
+  for (const [full, number, title, author, reviewers, st, ci, updatedH] of PULLS) {
+    const at = repos.get(full)
+    if (at) pulls.push({ ...at, number, title, author, reviewers, state: st, ci, updated_at: iso(updatedH * HOUR) })
+  }
+
+  const workflows = new Map<string, CiWorkflowStatus[]>()
+  for (const [full, workflow, conclusion, running, run_number, completedH] of WORKFLOWS) {
+    if (!repos.has(full)) continue
+    const list = workflows.get(full) ?? []
+    list.push({ workflow, conclusion, running, run_number, completed_at: iso(completedH * HOUR), html_url: `${GITEA_BASE}/${full}/actions/runs/${run_number}` })
+    workflows.set(full, list)
+  }
+
+  const company = state.companies.find((c) => c.name === DEMO_COMPANY)
+  const targets: SeedTarget[] = []
+  if (company)
+    for (const [key, name, owner, status, priority, action, inDays, sector, location, contact, source] of TARGETS) {
+      targets.push({
+        id: sid(`target:${key}`),
+        company_id: company.id,
+        owner_id: state.users.find((u) => u.username === owner)?.id ?? null,
+        company_name: name,
+        sector,
+        location,
+        contact_name: contact,
+        status,
+        priority,
+        next_action: action,
+        next_action_date: inDays === null ? null : dayOf(now + inDays * DAY),
+        source,
+        updated_at: iso((targets.length + 1) * 7 * HOUR),
+      })
+    }
+  return { issues, pulls, workflows, targets }
+}
