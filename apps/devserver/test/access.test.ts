@@ -7,7 +7,7 @@ const tokens: Record<string, string> = {}
 const companies: Record<string, string> = {}
 
 before(async () => {
-  for (const u of ['olivia', 'paula', 'dmitri', 'rory', 'admin']) tokens[u] = (await ds.login(u)).access_token
+  for (const u of ['olivia', 'paula', 'dmitri', 'rory', 'admin']) tokens[u] = (await ds.signIn(u)).access_token
   for (const c of (await ds.call('/companies', { token: tokens['olivia'] })).body.data) companies[c.name] = c.id
 })
 
@@ -49,10 +49,10 @@ describe('company membership', () => {
     assert.equal(r.status, 201)
     const me = await ds.call('/users/me', { token: tokens['dmitri'], headers: { 'x-company-id': r.body.data.id } })
     assert.deepEqual(me.body.data.roles.map((x: { name: string }) => x.name), ['Owner'])
-    await ds.dev('/settings', { allow_org_creation: false }, 'PATCH')
+    await ds.dev.settings({ allow_org_creation: false })
     assert.equal((await ds.call('/companies', { token: tokens['dmitri'], body: { name: 'Another' } })).status, 403)
     assert.equal((await ds.call('/companies', { token: tokens['admin'], body: { name: 'Admin may' } })).status, 201)
-    await ds.dev('/settings', { allow_org_creation: true }, 'PATCH')
+    await ds.dev.settings({ allow_org_creation: true })
   })
 })
 

@@ -7,28 +7,26 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, beforeEach, describe, it } from 'node:test'
 import { DEMO_TOKENS } from '../src/demo.ts'
-import { parseCli } from '../src/cli.ts'
-import { listen } from '../src/server.ts'
 import { startServer } from './helpers.ts'
 
 const ds = await startServer()
-beforeEach(() => ds.dev('/reset', {}))
+beforeEach(() => ds.dev.reset())
 
 describe('setup of a fresh server', () => {
   it('needs the printed token once, then is done', async () => {
-    await ds.dev('/reset', { fixture: 'empty' })
+    await ds.dev.reset('empty')
     assert.equal((await ds.call('/instance')).body.data.needs_setup, true)
     const fields = { company_name: 'Fresh Co', full_name: 'Ada Admin', username: 'ada', email: 'ada@fresh.example', password: 'Ada-pass1' }
     const wrong = await ds.call('/setup', { body: { ...fields, setup_token: 'guess' } })
     assert.equal(wrong.status, 403)
     assert.equal(wrong.body.code, 'setup_token_invalid')
-    const { token } = await ds.dev('/setup-token')
+    const token = await ds.dev.setupToken()
     assert.equal((await ds.call('/setup', { body: { ...fields, full_name: ' ', setup_token: token } })).status, 400)
     assert.equal((await ds.call('/setup', { body: { ...fields, setup_token: token } })).status, 201)
     assert.equal((await ds.call('/instance')).body.data.needs_setup, false)
     const again = await ds.call('/setup', { body: { ...fields, setup_token: token } })
     assert.equal(again.body.code, 'setup_done')
-    const me = await ds.call('/users/me', { token: (await ds.login('ada', 'Ada-pass1')).access_token })
+    const me = await ds.call('/users/me', { token: (await ds.signIn('ada', 'Ada-pass1')).access_token })
     assert.equal(me.body.data.is_site_admin, true)
     assert.deepEqual(me.body.data.roles.map((r: { name: string }) => r.name), ['Owner'])
   })
@@ -61,7 +59,7 @@ describe('links from e-mails', () => {
     assert.equal(weak.status, 400)
     assert.equal((await ds.call('/invites/accept', { body: { token: DEMO_TOKENS.invite.valid, username: 'noah', password: 'Noah-pass1' } })).status, 200)
     assert.equal((await lookup('/invites/accept/lookup', DEMO_TOKENS.invite.valid)).status, 410)
-    const me = await ds.call('/users/me', { token: (await ds.login('noah', 'Noah-pass1')).access_token })
+    const me = await ds.call('/users/me', { token: (await ds.signIn('noah', 'Noah-pass1')).access_token })
     assert.deepEqual(me.body.data.roles.map((r: { name: string }) => r.name), ['Developer'])
   })
 
@@ -69,15 +67,15 @@ describe('links from e-mails', () => {
     assert.equal((await lookup('/invites/accept/lookup', DEMO_TOKENS.invite.existing)).body.data.existing_user, true)
     const r = await ds.call('/invites/accept', { body: { token: DEMO_TOKENS.invite.existing } })
     assert.equal(r.body.data.company_name, 'Harbor Labs')
-    const list = await ds.call('/companies', { token: (await ds.login('dmitri')).access_token })
+    const list = await ds.call('/companies', { token: (await ds.signIn('dmitri')).access_token })
     assert.deepEqual(list.body.data.map((c: { name: string }) => c.name), ['Brightforge Digital', 'Harbor Labs'])
   })
 
   it('a reset sets the password and ends the old sessions', async () => {
-    const old = await ds.login('quinn')
+    const old = await ds.signIn('quinn')
     assert.equal((await ds.call('/password-reset', { body: { token: DEMO_TOKENS.reset.valid, password: 'New-pass7' } })).status, 200)
     assert.equal((await ds.call('/users/me', { token: old.access_token })).status, 401)
-    await ds.login('quinn', 'New-pass7')
+    await ds.signIn('quinn', 'New-pass7')
     assert.equal((await lookup('/password-reset/lookup', DEMO_TOKENS.reset.valid)).status, 410)
   })
 
@@ -96,14 +94,14 @@ describe('links from e-mails', () => {
     const okReply = await get(v.valid.id, v.valid.code)
     assert.equal(okReply.success, true)
     assert.equal(typeof okReply.message, 'string')
-    const me = await ds.call('/users/me', { token: (await ds.login('rory')).access_token })
+    const me = await ds.call('/users/me', { token: (await ds.signIn('rory')).access_token })
     assert.equal(me.body.data.email, 'rory.byrne@brightforge.example')
   })
 })
 
 describe('inbox', () => {
   it('pages, filters, marks read and reads all', async () => {
-    const { access_token: t } = await ds.login('olivia')
+    const { access_token: t } = await ds.signIn('olivia')
     assert.equal((await ds.call('/notifications/unread-count', { token: t })).body.data.count, 12)
     const page1 = (await ds.call('/notifications?page=1&per_page=20', { token: t })).body.data
     const page2 = (await ds.call('/notifications?page=2&per_page=20', { token: t })).body.data
@@ -116,12 +114,12 @@ describe('inbox', () => {
     assert.equal((await ds.call('/notifications/read-all', { token: t, method: 'POST' })).body.data.marked, 11)
     assert.equal((await ds.call('/notifications/unread-count', { token: t })).body.data.count, 0)
     // Others' notifications are out of reach.
-    const dmitri = (await ds.call('/notifications', { token: (await ds.login('dmitri')).access_token })).body.data.items[0]
+    const dmitri = (await ds.call('/notifications', { token: (await ds.signIn('dmitri')).access_token })).body.data.items[0]
     assert.equal((await ds.call(`/notifications/${dmitri.id}/read`, { token: t, method: 'POST' })).status, 404)
   })
 
   it('push_scope keeps what the device should show', async () => {
-    const { access_token: t } = await ds.login('dmitri')
+    const { access_token: t } = await ds.signIn('dmitri')
     const all = (await ds.call('/notifications?unread=1&per_page=50', { token: t })).body.data.total
     const scoped = (await ds.call('/notifications?unread=1&per_page=50&push_scope=1', { token: t })).body.data.items
     assert.ok(scoped.length < all, `${scoped.length} of ${all} in scope`)
@@ -132,7 +130,7 @@ describe('inbox', () => {
   })
 
   it('digest preferences keep unknown members and refuse bad values', async () => {
-    const { access_token: t } = await ds.login('olivia')
+    const { access_token: t } = await ds.signIn('olivia')
     const put = (body: object) => ds.call('/me/notification-prefs', { method: 'PUT', token: t, body })
     assert.equal((await put({ digest_hour: 24 })).status, 400)
     assert.equal((await put({ timezone: 'Mars/Olympus' })).status, 400)
@@ -155,7 +153,7 @@ describe('inbox', () => {
     const ua = createECDH('prime256v1')
     ua.generateKeys()
     const authSecret = randomBytes(16)
-    const { access_token: t } = await ds.login('quinn')
+    const { access_token: t } = await ds.signIn('quinn')
     const endpoint = `http://127.0.0.1:${(receiver.address() as AddressInfo).port}/push/quinn`
     const sub = await ds.call('/me/push/subscriptions', { token: t, body: { endpoint, keys: { p256dh: ua.getPublicKey().toString('base64url'), auth: authSecret.toString('base64url') } } })
     assert.equal(sub.status, 201)
@@ -190,23 +188,20 @@ describe('data file', () => {
   it('keeps changes and sessions across a restart', async () => {
     const dir = mkdtempSync(join(tmpdir(), 'devserver-data-'))
     after(() => rmSync(dir, { recursive: true, force: true }))
-    const cli = parseCli(['--data', join(dir, 'store.json')], {})
-    const first = await listen(cli, 0, '127.0.0.1', () => {})
-    const post = (base: string, path: string, body: object, token?: string) =>
-      fetch(`${base}/api/v1${path}`, { method: 'POST', headers: { 'content-type': 'application/json', ...(token ? { authorization: `Bearer ${token}` } : {}) }, body: JSON.stringify(body) }).then((r) => r.json() as Promise<any>)
-    const login = (await post(first.url, '/auth/login', { username: 'olivia', password: 'Demo-pass1' })).data
-    await post(first.url, '/companies', { name: 'Kept Co' }, login.access_token)
-    await first.close()
-    const second = await listen(cli, 0, '127.0.0.1', () => {})
-    after(() => second.close())
-    const list = await fetch(`${second.url}/api/v1/companies`, { headers: { authorization: `Bearer ${login.access_token}` } }).then((r) => r.json() as Promise<any>)
+    const data = join(dir, 'store.json')
+    const first = await startServer({ data })
+    const login = await first.signIn('olivia')
+    await first.call('/companies', { body: { name: 'Kept Co' }, token: login.access_token })
+    await first.stop()
+    const second = await startServer({ data })
+    const list = (await second.call('/companies', { token: login.access_token })).body
     assert.ok(list.data.some((c: { name: string }) => c.name === 'Kept Co'), 'the company survived')
   })
 })
 
 describe('profile picture', () => {
   it('takes JPEG, PNG or GIF up to 5 MB, judged by content', async () => {
-    const { access_token: t } = await ds.login('rory')
+    const { access_token: t } = await ds.signIn('rory')
     const put = async (bytes: Uint8Array, name: string) => {
       const form = new FormData()
       form.append('file', new Blob([bytes]), name)
@@ -222,10 +217,10 @@ describe('profile picture', () => {
     for (const [bytes, name, status] of cases) assert.equal((await put(bytes, name)).status, status, name)
     const me = (await ds.call('/users/me', { token: t })).body.data
     assert.match(me.avatar_url, /\/avatar\?v=\d+$/)
-    const pic = await fetch(ds.url + me.avatar_url, { headers: { authorization: `Bearer ${(await ds.login('olivia')).access_token}` } })
+    const pic = await fetch(ds.url + me.avatar_url, { headers: { authorization: `Bearer ${(await ds.signIn('olivia')).access_token}` } })
     assert.equal(pic.headers.get('content-type'), 'image/gif')
     // Someone outside the owner's companies cannot fetch it.
-    const stranger = await fetch(ds.url + me.avatar_url, { headers: { authorization: `Bearer ${(await ds.login('admin')).access_token}` } })
+    const stranger = await fetch(ds.url + me.avatar_url, { headers: { authorization: `Bearer ${(await ds.signIn('admin')).access_token}` } })
     assert.equal(stranger.status, 404)
     await ds.call('/users/me/avatar', { method: 'DELETE', token: t })
     assert.equal((await ds.call('/users/me', { token: t })).body.data.avatar_url, '')

@@ -15,8 +15,8 @@ writeFileSync(join(web, 'assets', 'app.js'), 'console.log(1)')
 const updates = join(tmp, 'updates')
 mkdirSync(updates)
 
-const ds = await startServer(['--web', web])
-beforeEach(() => ds.dev('/reset', {}))
+const ds = await startServer({ web })
+beforeEach(() => ds.dev.reset())
 
 describe('CORS', () => {
   const preflight = (origin: string) =>
@@ -51,15 +51,15 @@ describe('update feed', () => {
 
   it('answers 204 without a folder, and without a release for the platform', async () => {
     assert.equal((await feed('linux/amd64')).status, 204)
-    await ds.dev('/updates', { dir: updates })
+    await ds.dev.publishUpdates(updates)
     assert.equal((await feed('linux/amd64')).status, 204)
     writeFileSync(join(updates, 'release.json'), JSON.stringify({ version: '0.20.0', notes: '- Faster', artifacts: [{ url: 'quillbank-0.20.0.tar.gz', platform: 'darwin', arch: 'arm64' }] }))
     assert.equal((await feed('linux/amd64')).status, 204)
-    await ds.dev('/updates', { dir: null })
+    await ds.dev.publishUpdates(null)
   })
 
   it('serves the release and its files beside the feed address', async () => {
-    await ds.dev('/updates', { dir: updates })
+    await ds.dev.publishUpdates(updates)
     writeFileSync(join(updates, 'release.json'), JSON.stringify({ version: '0.20.0', artifacts: [{ url: 'quillbank-0.20.0.tar.gz', platform: 'macos', arch: 'aarch64' }] }))
     writeFileSync(join(updates, 'quillbank-0.20.0.tar.gz'), 'package bytes')
     const r = await feed('darwin/arm64')
@@ -71,14 +71,14 @@ describe('update feed', () => {
     assert.equal(await file.text(), 'package bytes')
     assert.equal((await fetch(`${ds.url}/api/v1/desktop/updates/darwin/%2e%2e%2f%2e%2e%2fweb%2findex.html`)).status, 204)
     assert.equal((await fetch(`${ds.url}/api/v1/desktop/updates/darwin/..%2F..%2Fhttp.test.ts/x`)).status, 404)
-    await ds.dev('/updates', { dir: null })
+    await ds.dev.publishUpdates(null)
   })
 })
 
 describe('control API', () => {
   it('fails the next N calls of a path with the given status and code, then recovers', async () => {
-    const { access_token } = await ds.login('olivia')
-    await ds.dev('/fail', { path: '/users/me', status: 503, code: 'unavailable', count: 2 })
+    const { access_token } = await ds.signIn('olivia')
+    await ds.dev.fail({ path: '/users/me', status: 503, code: 'unavailable', count: 2 })
     for (let i = 0; i < 2; i++) {
       const r = await ds.call('/users/me', { token: access_token })
       assert.equal(r.status, 503)
@@ -88,20 +88,20 @@ describe('control API', () => {
   })
 
   it('matches a method and wildcard, and can drop the connection', async () => {
-    const { access_token } = await ds.login('olivia')
-    await ds.dev('/fail', { path: '/notifications/*/read', method: 'POST', status: 500 })
+    const { access_token } = await ds.signIn('olivia')
+    await ds.dev.fail({ path: '/notifications/*/read', method: 'POST', status: 500 })
     const list = (await ds.call('/notifications', { token: access_token })).body.data.items
     assert.equal((await ds.call(`/notifications/${list[0].id}/read`, { token: access_token, method: 'POST' })).status, 500)
     assert.equal((await ds.call(`/notifications/${list[0].id}/read`, { token: access_token, method: 'POST' })).status, 200)
-    await ds.dev('/fail', { path: '/instance', network: true })
+    await ds.dev.fail({ path: '/instance', network: true })
     await assert.rejects(fetch(`${ds.url}/api/v1/instance`))
     assert.equal((await fetch(`${ds.url}/api/v1/instance`)).status, 200)
   })
 
   it('logs calls so tests can count them', async () => {
-    const { refresh_token } = await ds.login('olivia')
+    const { refresh_token } = await ds.signIn('olivia')
     await ds.call('/auth/refresh', { body: { refresh_token } })
-    const log = await ds.dev('/requests?path=/api/v1/auth/refresh')
+    const log = await ds.dev.requests({ path: '/api/v1/auth/refresh' })
     assert.equal(log.length, 1)
     assert.equal(log[0].status, 200)
   })
@@ -122,9 +122,9 @@ describe('web client', () => {
     mkdirSync(two, { recursive: true })
     writeFileSync(join(two, 'index.html'), '<!doctype html><title>copy two</title>')
     writeFileSync(join(two, 'ui-manifest.json'), JSON.stringify({ version: '0.19.1', desktopApi: 2, files: [] }))
-    await ds.dev('/web', { dir: two })
+    await ds.dev.publishWeb(two)
     assert.match(await (await fetch(`${ds.url}/`)).text(), /copy two/)
     assert.equal(((await (await fetch(`${ds.url}/ui-manifest.json`)).json()) as any).version, '0.19.1')
-    await ds.dev('/web', { dir: web })
+    await ds.dev.publishWeb(web)
   })
 })

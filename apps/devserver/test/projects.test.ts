@@ -8,7 +8,7 @@ const tokens: Record<string, string> = {}
 const as = (who: string, path: string, init: { method?: string; body?: unknown } = {}) => ds.call(path, { ...init, token: tokens[who] })
 
 before(async () => {
-  for (const u of ['olivia', 'rory', 'dmitri']) tokens[u] = (await ds.login(u)).access_token
+  for (const u of ['olivia', 'rory', 'dmitri']) tokens[u] = (await ds.signIn(u)).access_token
 })
 
 describe('project writes', () => {

@@ -2,15 +2,15 @@ import assert from 'node:assert/strict'
 import { beforeEach, describe, it } from 'node:test'
 import { startServer } from './helpers.ts'
 
-const ds = await startServer(['--access-ttl', '15m'])
-beforeEach(() => ds.dev('/reset', {}))
+const ds = await startServer({ accessTtl: '15m' })
+beforeEach(() => ds.dev.reset())
 
 describe('sessions', () => {
   it('an expired access token answers 401; the refreshed one works', async () => {
-    const { access_token, refresh_token } = await ds.login('olivia')
+    const { access_token, refresh_token } = await ds.signIn('olivia')
     assert.equal((await ds.call('/users/me', { token: access_token })).status, 200)
 
-    await ds.dev('/clock', { advance: '16m' })
+    await ds.dev.clock({ advance: '16m' })
     const expired = await ds.call('/users/me', { token: access_token })
     assert.equal(expired.status, 401)
     assert.equal(expired.body.code, 'token_expired')
@@ -24,8 +24,8 @@ describe('sessions', () => {
   })
 
   it('a refresh token revoked by sign-out answers 401, even when the access token had expired', async () => {
-    const { access_token, refresh_token } = await ds.login('dmitri')
-    await ds.dev('/clock', { advance: '1h' })
+    const { access_token, refresh_token } = await ds.signIn('dmitri')
+    await ds.dev.clock({ advance: '1h' })
     assert.equal((await ds.call('/auth/logout', { token: access_token, method: 'POST' })).status, 200)
     const r = await ds.call('/auth/refresh', { body: { refresh_token } })
     assert.equal(r.status, 401)
@@ -33,8 +33,8 @@ describe('sessions', () => {
   })
 
   it('a password change ends every other session but keeps the one named', async () => {
-    const a = await ds.login('quinn')
-    const b = await ds.login('quinn')
+    const a = await ds.signIn('quinn')
+    const b = await ds.signIn('quinn')
     const r = await ds.call('/users/me/password', {
       method: 'PUT',
       token: a.access_token,
@@ -44,11 +44,11 @@ describe('sessions', () => {
     assert.equal((await ds.call('/users/me', { token: a.access_token })).status, 200)
     assert.equal((await ds.call('/users/me', { token: b.access_token })).status, 401)
     assert.equal((await ds.call('/auth/refresh', { body: { refresh_token: b.refresh_token } })).status, 401)
-    await ds.login('quinn', 'Fresh-pass2')
+    await ds.signIn('quinn', 'Fresh-pass2')
   })
 
   it('a wrong current password is a 400, not a 401 that would make the client refresh', async () => {
-    const { access_token } = await ds.login('quinn')
+    const { access_token } = await ds.signIn('quinn')
     const r = await ds.call('/users/me/password', { method: 'PUT', token: access_token, body: { current_password: 'nope', new_password: 'Fresh-pass2', confirm_password: 'Fresh-pass2' } })
     assert.equal(r.status, 400)
     assert.equal(r.body.code, 'wrong_password')
@@ -65,13 +65,13 @@ describe('sessions', () => {
     assert.equal(blocked.body.code, 'too_many_attempts')
     assert.ok(Number(blocked.headers.get('retry-after')) > 0, 'Retry-After given')
     // Another account from the same address is not locked out.
-    await ds.login('rory')
-    await ds.dev('/clock', { advance: '16m' })
-    await ds.login('paula')
+    await ds.signIn('rory')
+    await ds.dev.clock({ advance: '16m' })
+    await ds.signIn('paula')
   })
 
   it('temporary passwords: must be changed first, and an expired one cannot sign in', async () => {
-    const { access_token } = await ds.login('tara')
+    const { access_token } = await ds.signIn('tara')
     const blocked = await ds.call('/projects', { token: access_token })
     assert.equal(blocked.status, 403)
     assert.equal(blocked.body.code, 'password_change_required')

@@ -9,7 +9,7 @@ const refs = (list: { repo_full_name: string; number: number }[]) => list.map((i
 const day = (offset: number) => new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10)
 
 before(async () => {
-  for (const u of ['olivia', 'dmitri', 'priya', 'rory', 'paula']) tokens[u] = (await ds.login(u)).access_token
+  for (const u of ['olivia', 'dmitri', 'priya', 'rory', 'paula']) tokens[u] = (await ds.signIn(u)).access_token
 })
 
 describe('my work', () => {

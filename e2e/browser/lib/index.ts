@@ -1,4 +1,4 @@
-export * from './devserver.ts'
+// The browser suite's harness: the test kit (devserver, control API, sign-ins) and what needs a browser.
+export * from '@quillbank/testkit'
 export * from './browser.ts'
 export * from './session.ts'
-export * from './users.ts'

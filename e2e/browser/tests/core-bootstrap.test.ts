@@ -2,7 +2,7 @@
 // and the two fallback pages.
 import assert from 'node:assert/strict'
 import { describe, it } from 'node:test'
-import { apiCall, signInThroughApi, users } from '../lib/index.ts'
+import { call, signInThroughApi, users } from '../lib/index.ts'
 import { serverAndBrowser, shot } from './frame-support.ts'
 
 // What the desktop shell's webview reports; the page then believes it runs inside the shell.
@@ -65,8 +65,8 @@ describe('web client start', () => {
   it('a stored active company that is gone lands on the first company', async () => {
     const { context, page, api } = await open()
     const tokens = await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/ui-manifest.json' })
-    const me = await apiCall<{ data: { id: string } }>(env.ds.url, tokens.access_token, '/users/me')
-    const list = await apiCall<{ data: { id: string; name: string }[] }>(env.ds.url, tokens.access_token, '/companies')
+    const me = await call<{ data: { id: string } }>(env.ds.url, '/users/me', { token: tokens.access_token })
+    const list = await call<{ data: { id: string; name: string }[] }>(env.ds.url, '/companies', { token: tokens.access_token })
     assert.ok(list.body.data.length >= 2, 'the owner has two companies')
     const first = list.body.data[0].id
     const key = `qx:active_company:${me.body.data.id}`

@@ -4,7 +4,7 @@ import { existsSync, readdirSync } from 'node:fs'
 import { join } from 'node:path'
 import { before, describe, it } from 'node:test'
 import type { Page } from 'playwright-core'
-import { WEB_DIST, apiCall, signInThroughApi, users } from '../lib/index.ts'
+import { WEB_DIST, call, signInThroughApi, users } from '../lib/index.ts'
 import { pathOf, serverAndBrowser, seriousViolations, shot, signInWithForm, spokenTexts } from './frame-support.ts'
 
 const WIDE = { width: 1440, height: 900 }
@@ -243,7 +243,7 @@ describe('app frame', () => {
   it('puts an opened project that is neither favourite nor recent first, expanded', async () => {
     const { page, context } = await env.browser.newPage({ viewport: WIDE })
     const tokens = await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/notifications' })
-    const list = await apiCall<{ data: { id: string; name: string }[] }>(env.ds.url, tokens.access_token, '/projects')
+    const list = await call<{ data: { id: string; name: string }[] }>(env.ds.url, '/projects', { token: tokens.access_token })
     const portal = list.body.data.find((p) => p.name === 'Patient portal')!
     await page.goto(`${env.ds.url}/projects/${portal.id}`)
     const rows = page.locator('[data-project-row]')

@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict'
 import { beforeEach, describe, it } from 'node:test'
 import type { Page } from 'playwright-core'
-import { apiCall, signInThroughApi, users } from '../lib/index.ts'
+import { call, signInThroughApi, users } from '../lib/index.ts'
 import { serverAndBrowser } from './frame-support.ts'
 
 const GITEA = 'https://git.brightforge.example'
@@ -143,14 +143,14 @@ describe('inbox and bell', () => {
     await panel(page).getByRole('button', { name: 'Mark all read' }).click()
     await page.waitForFunction(() => document.querySelectorAll('[role="dialog"] [data-notification-row][data-unread="true"]').length === 0)
     assert.equal(await page.getByRole('button', { name: 'Notifications', exact: true }).count(), 1)
-    const { body } = await apiCall<{ data: { count: number } }>(env.ds.url, (await signInThroughApi(env.ds.url, users.owner)).access_token, '/notifications/unread-count')
+    const { body } = await call<{ data: { count: number } }>(env.ds.url, '/notifications/unread-count', { token: (await signInThroughApi(env.ds.url, users.owner)).access_token })
     assert.equal(body.data.count, 0)
     await context.close()
   })
 
   it('opens a Gitea pull request in the app from the reading pane, and in Gitea from the bell', async () => {
     const { access_token } = await signInThroughApi(env.ds.url, users.owner)
-    const projects = await apiCall<{ data: { repos: { id: string; full_name: string }[] }[] }>(env.ds.url, access_token, '/projects')
+    const projects = await call<{ data: { repos: { id: string; full_name: string }[] }[] }>(env.ds.url, '/projects', { token: access_token })
     const repo = projects.body.data.flatMap((p) => p.repos).find((r) => r.full_name === 'acme/storefront')
     assert.ok(repo, 'the seed has acme/storefront')
 

@@ -5,7 +5,7 @@ import { readlinkSync } from 'node:fs'
 import { remote } from 'webdriverio'
 import { QUILLBANK_BIN, artifactPath } from './paths.ts'
 import { makeProfile, type Profile } from './profile.ts'
-import { alive, childPids, freePort, spawnGroup, stopGroup, waitUntil } from './process.ts'
+import { alive, childPids, freePort, spawnGroup, stopGroup, waitUntil } from '@quillbank/testkit'
 
 export interface LaunchOptions {
   /** Extra command-line arguments for the shell. */

@@ -2,7 +2,7 @@
 // after a restart; and the settings window, which has no hide button, no "Back to app", no polling, no banner.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
-import { launchApp, makeProfile, startDevserver, waitUntil, type App, type Devserver, type Profile } from '../lib/index.ts'
+import { launchApp, makeProfile, startDevserver, waitUntil, type App, type StartedDevserver, type Profile } from '../lib/index.ts'
 
 const hash = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
 const present = (app: App, selector: string) => app.browser.execute((s: string) => !!document.querySelector(s), selector) as Promise<boolean>
@@ -27,7 +27,7 @@ const apiCalls = (app: App) =>
   ) as Promise<string[]>
 
 describe('desktop sign-in', () => {
-  let server: Devserver
+  let server: StartedDevserver
   let profile: Profile
   let app: App | undefined
 

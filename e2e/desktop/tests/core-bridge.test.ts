@@ -3,7 +3,7 @@
 // it sent itself; signing out in the main window closes the settings window.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
-import { launchApp, makeProfile, nativeWindows, startDevserver, waitUntil, type App, type Devserver, type Profile } from '../lib/index.ts'
+import { launchApp, makeProfile, nativeWindows, startDevserver, waitUntil, type App, type StartedDevserver, type Profile } from '../lib/index.ts'
 
 const ACCESS = 'qx:access_token'
 const REFRESH = 'qx:refresh_token'
@@ -34,7 +34,7 @@ interface Session {
   access_token: string
   refresh_token: string
 }
-async function signInOnServer(server: Devserver): Promise<Session> {
+async function signInOnServer(server: StartedDevserver): Promise<Session> {
   const res = await fetch(`${server.url}/api/v1/auth/login`, {
     method: 'POST',
     headers: { 'content-type': 'application/json' },
@@ -45,7 +45,7 @@ async function signInOnServer(server: Devserver): Promise<Session> {
   return { access_token: data.access_token, refresh_token: data.refresh_token }
 }
 /** Whether the server still honours a refresh token (a sign-out revokes it). */
-async function refreshWorks(server: Devserver, refreshToken: string): Promise<boolean> {
+async function refreshWorks(server: StartedDevserver, refreshToken: string): Promise<boolean> {
   const res = await fetch(`${server.url}/api/v1/auth/refresh`, {
     method: 'POST',
     headers: { 'content-type': 'application/json' },
@@ -66,7 +66,7 @@ async function waitSignedIn(app: App, what: string) {
 }
 
 describe('desktop start and the two windows', () => {
-  let server: Devserver
+  let server: StartedDevserver
   let profile: Profile
   let app: App | undefined
   let legacy: Session

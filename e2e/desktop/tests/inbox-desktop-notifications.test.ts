@@ -7,7 +7,7 @@ import { existsSync } from 'node:fs'
 import { dirname, join } from 'node:path'
 import { createInterface } from 'node:readline'
 import { after, before, describe, test } from 'node:test'
-import { QUILLBANK_BIN, launchApp, startDevserver, stopGroup, waitUntil, type App, type Devserver } from '../lib/index.ts'
+import { QUILLBANK_BIN, launchApp, startDevserver, stopGroup, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
 
 interface Shown {
   id: number
@@ -46,7 +46,7 @@ const cursors = (app: App) =>
 
 describe('desktop notifications from the inbox', () => {
   let fake: Awaited<ReturnType<typeof startFakeNotifications>>
-  let server: Devserver
+  let server: StartedDevserver
   let app: App
 
   before(async () => {
@@ -94,7 +94,7 @@ describe('desktop notifications from the inbox', () => {
   })
 
   test('a notification added on the server appears on the desktop, and its click opens its link', async () => {
-    await server.control('notifications', { user: 'olivia', title: 'Desk check', body: 'Added on the devserver', link: '/settings/notifications' })
+    await server.dev.addNotification({ user: 'olivia', title: 'Desk check', body: 'Added on the devserver', link: '/settings/notifications' })
     await restartPage()
     await waitUntil(() => fake.shown.length === 1, 15_000, 'the desktop notification')
     assert.deepEqual({ title: fake.shown[0].title, body: fake.shown[0].body }, { title: 'Desk check', body: 'Added on the devserver' })
@@ -106,7 +106,7 @@ describe('desktop notifications from the inbox', () => {
   })
 
   test('seven at once give the newest five and one that counts the rest', async () => {
-    await server.control('notifications', { user: 'olivia', title: 'Batch', count: 7, link: '/notifications' })
+    await server.dev.addNotification({ user: 'olivia', title: 'Batch', count: 7, link: '/notifications' })
     await restartPage()
     await waitUntil(() => fake.shown.length === 7, 15_000, 'six more desktop notifications')
     assert.deepEqual(

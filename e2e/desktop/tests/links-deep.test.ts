@@ -2,7 +2,7 @@
 // last one waits for the page; anything outside the allowed pages is dropped without a trace.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
-import { launchApp, runShell, startDevserver, waitUntil, type App, type Devserver } from '../lib/index.ts'
+import { launchApp, runShell, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
 
 // Every quillbank:navigate the page hears, in order.
 async function recordNavigation(app: App): Promise<void> {
@@ -23,7 +23,7 @@ function secondLaunch(url: string): void {
 }
 
 describe('deep links', () => {
-  let server: Devserver
+  let server: StartedDevserver
 
   before(async () => {
     server = await startDevserver()

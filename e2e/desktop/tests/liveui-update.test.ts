@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 import { createHash } from 'node:crypto'
-import { ROOT, launchApp, startDevserver, waitUntil, type App, type Devserver } from '../lib/index.ts'
+import { ROOT, launchApp, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
 
 const SHELL_VERSION = '1.0.0'
 const BUILT_IN = join(ROOT, 'apps/desktop/frontend/dist')
@@ -68,7 +68,7 @@ describe('live UI', () => {
   let bin = ''
   let work = ''
   let builtInVersion = ''
-  let dev: Devserver
+  let dev: StartedDevserver
 
   before(async () => {
     bin = buildShell()
@@ -83,7 +83,7 @@ describe('live UI', () => {
 
   test('a newer copy is installed, served after a reload and kept once it reports', { timeout: 300_000 }, async () => {
     const version = '99.0.1'
-    await dev.control('web', { dir: publishCopy(work, version, marked(version), ['A copy from the server']) })
+    await dev.dev.publishWeb(publishCopy(work, version, marked(version), ['A copy from the server']))
     const app = await launchApp({ bin })
     try {
       await app.waitForPage()
@@ -138,7 +138,7 @@ describe('live UI', () => {
 
   test('a copy that never reports is rolled back after 20 seconds and not installed again', { timeout: 300_000 }, async () => {
     const version = '99.0.2'
-    await dev.control('web', { dir: publishCopy(work, version, neverStarts(version), ['Broken']) })
+    await dev.dev.publishWeb(publishCopy(work, version, neverStarts(version), ['Broken']))
     const app = await launchApp({ bin, server: dev.url })
     try {
       await app.waitForPage()

@@ -2,7 +2,7 @@
 // page names the build with the live UI's source and answers a manual update check.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
-import { launchApp, startDevserver, waitUntil, type App, type Devserver } from '../lib/index.ts'
+import { launchApp, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
 import { shellVersionOf, shownVersion } from '../../../apps/web/src/components/settings/version.ts'
 
 const hash = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
@@ -11,7 +11,7 @@ const text = (app: App, selector: string) =>
 const heading = (app: App) => text(app, 'h1[data-page-heading]')
 
 describe('settings window', () => {
-  let server: Devserver
+  let server: StartedDevserver
   let app: App
   let settingsHandle = ''
 

@@ -2,10 +2,10 @@
 // server, and the live UI is off.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
-import { launchApp, startDevserver, type App, type Devserver } from '../lib/index.ts'
+import { launchApp, startDevserver, type App, type StartedDevserver } from '../lib/index.ts'
 
 describe('development set-up', () => {
-  let server: Devserver
+  let server: StartedDevserver
   let app: App
 
   before(async () => {

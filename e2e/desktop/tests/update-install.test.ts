@@ -71,7 +71,7 @@ describe('application updates', () => {
       '--key', privateKey, '--public', publicKey, '--platform', 'linux', '--arch', ARCH, '--notes', '- Signed release feed',
     ])
 
-    const dev = await startDevserver(['--port', String(port), '--updates', updates])
+    const dev = await startDevserver({ port, updates })
     let app: App | undefined
     try {
       app = await launchApp({ bin: exe, server: dev.url })
@@ -84,7 +84,7 @@ describe('application updates', () => {
       const cmdline = readFileSync(`/proc/${app.pid}/cmdline`, 'utf8')
 
       // Keep the package download in flight long enough to ask again while it runs.
-      await dev.control('delay', { path: `/api/v1/desktop/updates/linux/${PACKAGE}`, ms: 5000, count: 1 })
+      await dev.dev.delay({ path: `/api/v1/desktop/updates/linux/${PACKAGE}`, ms: 5000, count: 1 })
       const asked = await feedRequests(dev.url)
       await app.browser.execute((names: string[]) => {
         const w = window as unknown as {

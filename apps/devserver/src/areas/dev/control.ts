@@ -87,3 +87,4 @@ export interface LoggedRequest {
   status: number
   at: string
 }
+export type { State } from '../index.ts'

@@ -1,10 +1,42 @@
-// Child processes that never outlive a test: own process group, stopped as a group.
+// Child processes that never outlive the test run: each in its own process group, stopped as a group.
 import { spawn, type ChildProcess, type SpawnOptions } from 'node:child_process'
 import { existsSync, readFileSync } from 'node:fs'
 import { createServer } from 'node:net'
 
+const running = new Set<ChildProcess>()
+// Whatever ends the run, nothing it started keeps running.
+process.once('exit', () => {
+  for (const child of running) signalGroup(child, 'SIGKILL')
+})
+
+function signalGroup(child: ChildProcess, signal: NodeJS.Signals): boolean {
+  try {
+    if (child.pid !== undefined) process.kill(-child.pid, signal)
+    return true
+  } catch {
+    return false // already gone
+  }
+}
+
+/** Starts `cmd` detached in a new process group, output piped; killed with its group when the run ends. */
 export function spawnGroup(cmd: string, args: string[], options: SpawnOptions = {}): ChildProcess {
-  return spawn(cmd, args, { detached: true, stdio: ['ignore', 'pipe', 'pipe'], ...options })
+  const child = spawn(cmd, args, { detached: true, stdio: ['ignore', 'pipe', 'pipe'], ...options })
+  running.add(child)
+  child.once('exit', () => running.delete(child))
+  return child
+}
+
+/** Stops a process group: SIGTERM, then SIGKILL after graceMs. */
+export async function stopGroup(child: ChildProcess | undefined, graceMs = 3000): Promise<void> {
+  if (!child || child.pid === undefined) return
+  const ended = new Promise<void>((res) => {
+    if (child.exitCode !== null || child.signalCode !== null) res()
+    else child.once('exit', () => res())
+  })
+  if (!signalGroup(child, 'SIGTERM')) return
+  const timer = setTimeout(() => signalGroup(child, 'SIGKILL'), graceMs)
+  await ended
+  clearTimeout(timer)
 }
 
 export function alive(pid: number): boolean {
@@ -22,39 +54,6 @@ export function alive(pid: number): boolean {
   }
 }
 
-/** Stops a process group: SIGTERM, then SIGKILL after graceMs. */
-export async function stopGroup(child: ChildProcess | undefined, graceMs = 3000): Promise<void> {
-  if (!child || child.pid === undefined) return
-  const pid = child.pid
-  const ended = new Promise<void>((res) => {
-    if (child.exitCode !== null || child.signalCode !== null) res()
-    else child.once('exit', () => res())
-  })
-  try {
-    process.kill(-pid, 'SIGTERM')
-  } catch {
-    return
-  }
-  const timer = setTimeout(() => {
-    try {
-      process.kill(-pid, 'SIGKILL')
-    } catch {
-      // already gone
-    }
-  }, graceMs)
-  await ended
-  clearTimeout(timer)
-}
-
-export async function waitUntil(check: () => boolean | Promise<boolean>, timeoutMs: number, what: string): Promise<void> {
-  const deadline = Date.now() + timeoutMs
-  for (;;) {
-    if (await check()) return
-    if (Date.now() > deadline) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`)
-    await new Promise((r) => setTimeout(r, 50))
-  }
-}
-
 /** The direct children of a process. */
 export function childPids(pid: number): number[] {
   const file = `/proc/${pid}/task/${pid}/children`
@@ -64,6 +63,15 @@ export function childPids(pid: number): number[] {
     .split(/\s+/)
     .filter(Boolean)
     .map(Number)
+}
+
+export async function waitUntil(check: () => boolean | Promise<boolean>, timeoutMs: number, what: string): Promise<void> {
+  const deadline = Date.now() + timeoutMs
+  for (;;) {
+    if (await check()) return
+    if (Date.now() > deadline) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`)
+    await new Promise((r) => setTimeout(r, 50))
+  }
 }
 
 export function freePort(): Promise<number> {
