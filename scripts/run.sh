@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # make run: the desktop app against the seeded devserver, in an isolated profile under .run/.
 # Without a display (or with HEADLESS=1) it serves the browser version instead.
+# FRESH=1 starts from a fresh demo: the devserver's store and the app's profile under .run/ go first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh
 port=${PORT:-8787}
 run=.run
+if [[ -n "${FRESH:-}" ]]; then rm -rf "$run/devserver-data.json" "$run/config" "$run/data" "$run/cache"; fi
 mkdir -p "$run"
 
 headless=${HEADLESS:-}
@@ -23,7 +25,7 @@ if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
   exit 1
 fi
 
-node_modules/.bin/tsx apps/devserver/src/main.ts --port "$port" --data "$run/devserver-data.json" >"$run/devserver.log" 2>&1 &
+node_modules/.bin/tsx apps/devserver/src/main.ts --port "$port" --data "$run/devserver-data.json" --mail-view >"$run/devserver.log" 2>&1 &
 dev_pid=$!
 trap 'kill $dev_pid 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
@@ -33,7 +35,7 @@ for _ in $(seq 1 100); do
 done
 url="http://127.0.0.1:$port"
 
-node_modules/.bin/tsx apps/devserver/src/main.ts --print-demo-users
+node_modules/.bin/tsx apps/devserver/src/main.ts --print-demo-users --port "$port"
 
 if [[ -n "$headless" ]]; then
   echo "No display found: serving the browser version at $url (Ctrl+C stops it)."
@@ -47,4 +49,15 @@ mkdir -p "$XDG_CONFIG_HOME/Quillbank" && chmod 0755 "$XDG_CONFIG_HOME/Quillbank"
 printf '{"url":"%s"}' "$url" >"$XDG_CONFIG_HOME/Quillbank/server.json"
 chmod 0600 "$XDG_CONFIG_HOME/Quillbank/server.json"
 echo "Opening Quillbank on $url (devserver log: $run/devserver.log)"
-"${BUILD:-apps/desktop/build/app}/quillbank" || true
+app="${BUILD:-apps/desktop/build/app}/quillbank"
+if [[ -n "${RUN_ON_SESSION_BUS:-}" ]] || ! command -v dbus-run-session >/dev/null; then
+  "$app" || true
+  exit 0
+fi
+# A session bus of the demo's own, like its profile: its keychain holds the demo tokens (unlocked with a fixed
+# password, under .run/data), and what the bus starts (desktop portal, accessibility registry, keyring) writes
+# to $run/session-bus.log rather than to this terminal, which keeps the app's own lines.
+exec 3>&1 4>&2
+dbus-run-session -- bash -c '
+  printf quillbank-demo | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1 || true
+  exec "$0" 1>&3 2>&4 3>&- 4>&-' "$app" >>"$run/session-bus.log" 2>&1 || true

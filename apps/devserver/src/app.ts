@@ -10,6 +10,7 @@ import { HttpError, errorBody } from './lib/http.ts'
 import { Limiter } from './lib/limiter.ts'
 import { newVapidKeys } from './lib/webpush.ts'
 import { AREAS, type State, completeState, demoState, emptyState } from './areas/index.ts'
+import { mailRoutes } from './areas/dev/mail.ts'
 import * as dev from './areas/dev/routes.ts'
 import * as web from './areas/web/routes.ts'
 
@@ -159,10 +160,10 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
     throw new HttpError(404, 'not_found', 'Not found.')
   })
   if (opts.devControl) app.route('/__dev', dev.routes(ctx))
+  else if (opts.mailView) app.route('/__dev', mailRoutes(ctx))
   app.route('/', web.routes(ctx))
   return { app, ctx }
 }
-
 
 /** The areas' routes behind the one sign-in gate, which knows each area's exceptions. */
 export function areaApi(ctx: Ctx, areas: readonly Area<any>[] = AREAS): Hono<Env> {

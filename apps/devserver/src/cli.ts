@@ -23,7 +23,8 @@ export const USAGE = `usage: tsx src/main.ts [flags]
   --refresh-ttl T     refresh token lifetime (default 30d)
   --demo-password PW  password of every demo account (default from QB_DEMO_PASSWORD, else ${DEFAULT_DEMO_PASSWORD})
   --dev-control       mount the /__dev/ control API for tests
-  --print-demo-users  print the demo sign-ins and exit`
+  --mail-view         only the mail the server sent, at /__dev/mail (to callers on this computer)
+  --print-demo-users  print the demo sign-ins and links (on --host and --port) and exit`
 
 export function parseCli(argv: string[], env: NodeJS.ProcessEnv = process.env): Cli {
   const cli: Cli = {
@@ -37,6 +38,7 @@ export function parseCli(argv: string[], env: NodeJS.ProcessEnv = process.env): 
     refreshTtlMs: 30 * 86_400_000,
     demoPassword: env['QB_DEMO_PASSWORD'] || DEFAULT_DEMO_PASSWORD,
     devControl: false,
+    mailView: false,
     printDemoUsers: false,
   }
   const args = [...argv]
@@ -68,6 +70,7 @@ export function parseCli(argv: string[], env: NodeJS.ProcessEnv = process.env): 
       case '--refresh-ttl': cli.refreshTtlMs = parseDuration(value(a)); break
       case '--demo-password': cli.demoPassword = value(a); break
       case '--dev-control': cli.devControl = true; break
+      case '--mail-view': cli.mailView = true; break
       case '--print-demo-users': cli.printDemoUsers = true; break
       case '--help': case '-h': throw new Error(USAGE)
       default: throw new Error(`unknown flag ${a}\n${USAGE}`)

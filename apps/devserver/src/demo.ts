@@ -96,3 +96,24 @@ export function demoUserLines(password: string): string[] {
     }),
   ]
 }
+
+/** The seeded links that work, as the e-mails would carry them: web-client paths. Each works once. */
+export const DEMO_LINKS: { label: string; path: string }[] = [
+  { label: 'Invitation (new account, Noah Fischer)', path: `/invite#${DEMO_TOKENS.invite.valid}` },
+  { label: 'Invitation (dmitri, to Harbor Labs)', path: `/invite#${DEMO_TOKENS.invite.existing}` },
+  { label: 'Password reset (quinn)', path: `/reset-password#${DEMO_TOKENS.reset.valid}` },
+  {
+    label: 'E-mail verification (rory)',
+    path: `/verify_email?id=${DEMO_TOKENS.verify.valid.id}&code=${encodeURIComponent(DEMO_TOKENS.verify.valid.code)}`,
+  },
+]
+
+/** The demo links for people, on the server at `base`. */
+export function demoLinkLines(base: string): string[] {
+  const w = Math.max(...DEMO_LINKS.map((l) => l.label.length))
+  return [
+    'Demo links (each works once, the reset within a day; a fresh demo brings them back):',
+    ...DEMO_LINKS.map((l) => `  ${l.label.padEnd(w)}  ${base}${l.path}`),
+    `  ${'Mail the server sent'.padEnd(w)}  ${base}/__dev/mail`,
+  ]
+}

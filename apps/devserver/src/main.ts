@@ -1,5 +1,5 @@
 import { parseCli } from './cli.ts'
-import { demoUserLines } from './demo.ts'
+import { demoLinkLines, demoUserLines } from './demo.ts'
 import { listen } from './server.ts'
 
 async function main() {
@@ -11,12 +11,12 @@ async function main() {
     process.exit(2)
   }
   if (cli.printDemoUsers) {
-    for (const line of demoUserLines(cli.demoPassword)) console.log(line)
+    for (const line of [...demoUserLines(cli.demoPassword), ...demoLinkLines(`http://${cli.host}:${cli.port}`)]) console.log(line)
     return
   }
   const running = await listen(cli, cli.port, cli.host)
   console.log(`devserver listening on ${running.url}`)
-  console.log(`devserver: web client from ${cli.webDir}${cli.updatesDir ? `; updates from ${cli.updatesDir}` : ''}${cli.devControl ? '; /__dev/ control API on' : ''}`)
+  console.log(`devserver: web client from ${cli.webDir}${cli.updatesDir ? `; updates from ${cli.updatesDir}` : ''}${cli.devControl ? '; /__dev/ control API on' : cli.mailView ? `; sent mail at ${running.url}/__dev/mail` : ''}`)
   let stopping = false
   const stop = () => {
     if (stopping) return

@@ -17,6 +17,8 @@ export interface Options {
   webDir: string
   updatesDir: string | null
   devControl: boolean
+  /** Only the mail page of the control API (`make run`). */
+  mailView: boolean
   dataFile: string | null
   fixture: string
   demoPassword: string

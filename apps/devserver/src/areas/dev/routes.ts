@@ -9,6 +9,7 @@ import { newId } from '../../lib/ids.ts'
 import type { State } from '../index.ts'
 import { revokeSessions } from '../auth/state.ts'
 import { type NotificationRec, inScope, notificationRecord, pushTo } from '../notifications/state.ts'
+import { mailRoutes } from './mail.ts'
 
 const num = (v: unknown, key: string, dflt?: number): number => {
   if (v === undefined && dflt !== undefined) return dflt
@@ -175,7 +176,7 @@ export function routes(ctx: Ctx): Hono<Env> {
     return ok(c, { dir: ctx.opts.updatesDir })
   })
 
-  dev.get('/mail', (c) => ok(c, ctx.outbox))
+  dev.route('/', mailRoutes(ctx))
   dev.delete('/mail', (c) => {
     ctx.outbox.length = 0
     return ok(c, [])
