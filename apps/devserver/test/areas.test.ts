@@ -1,5 +1,8 @@
 import assert from 'node:assert/strict'
-import { describe, it } from 'node:test'
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import { after, describe, it } from 'node:test'
 import { Hono } from 'hono'
 import { areaApi, createDevserver } from '../src/app.ts'
 import { AREAS } from '../src/areas/index.ts'
@@ -37,5 +40,21 @@ describe('the sign-in gate', () => {
       access: { 'GET /board': 'public' },
     })
     assert.throws(() => areaApi(ctx, [typo]), /area typo: access names GET \/board/)
+  })
+})
+
+describe('data files', () => {
+  it('a store written before an area existed gets that area’s empty slice', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'devserver-areas-'))
+    after(() => rmSync(dir, { recursive: true, force: true }))
+    const file = join(dir, 'store.json')
+    const { state } = createDevserver(parseCli(['--data', file], {}), () => {}).ctx.store
+    const { favorites: _, push_devices: __, ...older } = state
+    writeFileSync(file, JSON.stringify(older))
+    const { app } = createDevserver(parseCli(['--data', file], {}), () => {})
+    const login = await app.request(`${API}/auth/login`, { method: 'POST', body: JSON.stringify({ username: 'olivia', password: 'Demo-pass1' }) })
+    const token = ((await login.json()) as { data: { access_token: string } }).data.access_token
+    const favorites = await app.request(`${API}/projects/favorites`, { headers: { authorization: `Bearer ${token}` } })
+    assert.deepEqual(await favorites.json(), { data: { project_ids: [] } })
   })
 })
