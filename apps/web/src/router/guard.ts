@@ -121,6 +121,9 @@ export async function guard(to: GuardTarget, _from: GuardOrigin, ctx: GuardConte
       if (to.meta.ownerOnly && !auth.isOwner) return forbidden(to, auth)
       break
     }
+    default:
+      // Default deny: a page that declares nothing needs a signed-in user.
+      if (to.meta.public !== true && !(await auth.checkAuth())) return loginRedirect(to)
   }
 
   // 6. Site administration.

@@ -1,4 +1,4 @@
-// The router: file-based pages with the route table's metadata, the guard, history and scrolling.
+// The router: file-based pages (each declaring its own metadata), the guard, history and scrolling.
 import {
   START_LOCATION,
   createRouter,
@@ -12,7 +12,7 @@ import { routes as pageRoutes } from 'vue-router/auto-routes'
 import { emitAppEvent, focusMain, isDesktop, isSettingsWindow, openSettingsWindow, serverOrigin } from '@/platform'
 import { useAuthStore } from '@/stores/auth'
 import { NARROW_SCREEN_MAX_PX, guard, pageTransitionFor } from './guard'
-import { applyRouteMeta, withRedirects } from './meta'
+import { withRedirects } from './meta'
 import { setAppRouter } from './navigate'
 import { needsSetup } from './setupCheck'
 
@@ -47,7 +47,7 @@ export function isNarrowScreen(): boolean {
 }
 
 export function buildRoutes(generated: RouteRecordRaw[] = pageRoutes): RouteRecordRaw[] {
-  return withRedirects(applyRouteMeta(generated))
+  return withRedirects(generated)
 }
 
 export function createAppRouter(): Router {
