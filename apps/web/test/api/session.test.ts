@@ -3,11 +3,11 @@ import { setupServer } from 'msw/node'
 import { createPinia, setActivePinia } from 'pinia'
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { $api, ApiError, errorMessage } from '@/api/client'
-import { activeCompanyKey, useCompanyStore } from '@/stores/company'
-import { useAuthStore } from '@/stores/auth'
-import { navigateTo, reloadPage } from '@/router/navigate'
+import { activeCompanyKey, useCompanyStore } from '@/features/session/company'
+import { useAuthStore } from '@/features/session/auth'
+import { navigateTo, reloadPage } from '@/shared/navigate'
 
-vi.mock('@/router/navigate', () => ({
+vi.mock('@/shared/navigate', () => ({
   navigateTo: vi.fn(async () => {}),
   reloadPage: vi.fn(),
   setAppRouter: vi.fn(),

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import { ApiError, errorMessage } from '@/api/client'
-import { changePasswordCheck } from '@/components/auth/changePassword'
-import { changePasswordError, setupError, signInError } from '@/components/auth/messages'
+import { changePasswordCheck } from '@/features/session/changePassword'
+import { changePasswordError, setupError, signInError } from '@/features/session/messages'
 
 const fail = (status: number | undefined, code?: string, error?: string) =>
   new ApiError(error ?? 'x', { statusCode: status, statusMessage: error, data: { code, error } })

@@ -1,8 +1,8 @@
 import { mount } from '@vue/test-utils'
 import { describe, expect, it } from 'vitest'
 import { defineComponent, h, ref } from 'vue'
-import PasswordInput from '@/components/auth/PasswordInput.vue'
-import { hasOnlyAllowedChars, isValidPassword, passwordRules, stripWhitespace } from '@/composables/usePasswordValidation'
+import PasswordInput from '@/features/session/components/PasswordInput.vue'
+import { hasOnlyAllowedChars, isValidPassword, passwordRules, stripWhitespace } from '@/features/session/composables/usePasswordValidation'
 
 const met = (pw: string) => passwordRules(pw).map((r) => (r.met ? 1 : 0)).join('')
 

@@ -4,8 +4,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { useApi } from '@/api'
 import { ApiError } from '@/api/client'
-import SetPasswordForm from '@/components/auth/SetPasswordForm.vue'
-import { appLink, checkBeforeSend, introText, sendFailure, lookupFailure, tokenFromHash, type SetPasswordFields } from '@/components/auth/setPassword'
+import SetPasswordForm from '@/features/session/components/SetPasswordForm.vue'
+import { appLink, checkBeforeSend, introText, sendFailure, lookupFailure, tokenFromHash, type SetPasswordFields } from '@/features/session/setPassword'
 
 const fail = (status: number, code = '', error = 'Server says no.') =>
   new ApiError(error, { statusCode: status, statusMessage: error, data: { code, error } })

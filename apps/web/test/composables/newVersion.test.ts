@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { newVersionDescription, startManifestPoll } from '@/composables/useNewVersion'
+import { newVersionDescription, startManifestPoll } from '@/features/frame/composables/useNewVersion'
 
 describe('new-version toast description', () => {
   it.each([

@@ -6,10 +6,10 @@ import { defineComponent, h } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { useApi } from '@/api'
 import type { Project, User } from '@quillbank/contract'
-import ArcSidebar from '@/components/frame/ArcSidebar.vue'
-import { forgetSectionStates } from '@/components/frame/sidebarState'
-import { forgetRecentLists, recentProjectsKey } from '@/composables/useRecent'
-import { useAuthStore } from '@/stores/auth'
+import ArcSidebar from '@/features/frame/components/ArcSidebar.vue'
+import { forgetSectionStates } from '@/features/frame/sidebarState'
+import { forgetRecentLists, recentProjectsKey } from '@/features/frame/composables/useRecent'
+import { useAuthStore } from '@/features/session/auth'
 
 const ID = (n: number) => `0f8fad5b-d9cb-469f-a165-7086772895${String(n).padStart(2, '0')}`
 const project = (n: number, name: string): Project => ({

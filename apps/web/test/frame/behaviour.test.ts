@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest'
-import { PullTracker, indicatorStyle } from '@/components/frame/pullToRefresh'
-import { frameShortcut, isTypingTarget, type ShortcutContext } from '@/components/frame/shortcuts'
-import { bannerLine, bannerShown, type BannerInput } from '@/components/frame/updateBanner'
-import { peekEnds } from '@/components/frame/useSidebarPeek'
-import { unreadBadge } from '@/composables/useUnreadCount'
+import { PullTracker, indicatorStyle } from '@/features/frame/pullToRefresh'
+import { frameShortcut, isTypingTarget, type ShortcutContext } from '@/features/frame/shortcuts'
+import { bannerLine, bannerShown, type BannerInput } from '@/features/frame/updateBanner'
+import { peekEnds } from '@/features/frame/composables/useSidebarPeek'
+import { unreadBadge } from '@/features/notifications/composables/useUnreadCount'
 
 describe('pull to refresh', () => {
   const pull = (moves: [number, number][]) => {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import { isNavActive, visibleNavItems } from '@/composables/useNavItems'
-import { settingsNav } from '@/composables/useSettingsNav'
+import { isNavActive, visibleNavItems } from '@/features/frame/composables/useNavItems'
+import { settingsNav } from '@/features/settings/composables/useSettingsNav'
 
 const access = (perms: string[], clientAccess = true) => ({ can: (p: string) => perms.includes(p), hasClientAccess: clientAccess })
 const ALL = ['projects.read', 'monitors.read', 'clients.read', 'incidents.read', 'servers.read', 'scope.all', 'proposals.read']

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { avatarPixels, avatarSource, forgetImages, initialsOf, loadAuthenticatedImage } from '@/components/ui/avatarCache'
-import { RECENT_LIMIT, forgetRecentLists, withRecentItem, withRecentProject, type RecentItem } from '@/composables/useRecent'
+import { avatarPixels, avatarSource, forgetImages, initialsOf, loadAuthenticatedImage } from '@/shared/ui/avatarCache'
+import { RECENT_LIMIT, forgetRecentLists, withRecentItem, withRecentProject, type RecentItem } from '@/features/frame/composables/useRecent'
 
 describe('avatar addresses', () => {
   const base = 'https://api.example.com/api/v1'

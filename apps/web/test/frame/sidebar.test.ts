@@ -8,7 +8,7 @@ import {
   projectPages,
   projectTint,
   sidebarProjectRows,
-} from '@/components/frame/projects'
+} from '@/features/frame/projects'
 import {
   OLD_SIDEBAR_HIDDEN_KEY,
   SIDEBAR_HIDDEN_KEY,
@@ -18,7 +18,7 @@ import {
   readSidebarHidden,
   useSectionStates,
   writeSidebarHidden,
-} from '@/components/frame/sidebarState'
+} from '@/features/frame/sidebarState'
 
 const project = (id: string, name: string, extra: Partial<Project> = {}): Project => ({
   id,

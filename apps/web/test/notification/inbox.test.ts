@@ -10,7 +10,7 @@ import {
   pageItems,
   parseInboxQuery,
   showGiteaNote,
-} from '@/components/notification/notifications'
+} from '@/features/notifications/notifications'
 
 const project = (over: Partial<Project> = {}): Project => ({
   id: 'p1',

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import type { Api } from '@/api'
-import { markNotificationRead } from '@/composables/useNotifications'
-import { useUnreadCount } from '@/composables/useUnreadCount'
+import { markNotificationRead } from '@/features/notifications/composables/useNotifications'
+import { useUnreadCount } from '@/features/notifications/composables/useUnreadCount'
 
 function fakeApi() {
   const pending: { resolve: (v: unknown) => void; reject: (e: unknown) => void }[] = []

@@ -8,7 +8,7 @@ import {
   resetPushForTests,
   workerNavigationTarget,
   type PushEnvironment,
-} from '@/composables/usePush'
+} from '@/features/notifications/composables/usePush'
 
 const browser: PushEnvironment = {
   desktop: false,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
-import { deviceLine, deviceName } from '@/components/notification/devices'
-import { DIGEST_HOURS, DIGEST_TIME_ZONES, timeZoneOptions } from '@/components/notification/timeZones'
+import { deviceLine, deviceName } from '@/features/notifications/devices'
+import { DIGEST_HOURS, DIGEST_TIME_ZONES, timeZoneOptions } from '@/features/notifications/timeZones'
 
 describe('push device names', () => {
   it.each([

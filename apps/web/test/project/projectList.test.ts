@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { Project } from '@quillbank/contract'
-import { filterProjects, hasProjectFilters, projectFiltersQuery, readProjectFilters } from '@/components/project/projectList'
+import { filterProjects, hasProjectFilters, projectFiltersQuery, readProjectFilters } from '@/features/projects/projectList'
 
 describe('project list filters', () => {
   it.each([

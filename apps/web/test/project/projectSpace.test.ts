@@ -2,7 +2,7 @@ import { mount } from '@vue/test-utils'
 import { describe, expect, it } from 'vitest'
 import { defineComponent, h } from 'vue'
 import type { Project } from '@quillbank/contract'
-import { sidebarProjectRows } from '@/components/frame/projects'
+import { sidebarProjectRows } from '@/features/frame/projects'
 import {
   afterDeletePath,
   deleteProjectText,
@@ -12,7 +12,7 @@ import {
   sectionLabel,
   useKanbanFlag,
   useProjectSpace,
-} from '@/components/project/projectSpace'
+} from '@/features/projects/projectSpace'
 
 const ID = '0a1b2c3d-0000-4000-a000-000000000001'
 

@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { effectScope, nextTick } from 'vue'
 import { ApiError } from '@/api/client'
 import type { ProjectRepo, RunSummary } from '@quillbank/contract'
-import { clearAll } from '@/composables/useKeyedQuery'
+import { clearAll } from '@/shared/composables/useKeyedQuery'
 import {
   failingRepoCount,
   giteaErrorView,
@@ -22,12 +22,12 @@ import {
   toastGiteaError,
   useGiteaStatus,
   workflowFileName,
-} from '@/composables/useProjects'
+} from '@/features/projects/composables/useProjects'
 
 const toastError = vi.hoisted(() => vi.fn())
 vi.mock('vue-sonner', () => ({ toast: { error: toastError, success: vi.fn() } }))
 const navigate = vi.hoisted(() => vi.fn())
-vi.mock('@/router/navigate', () => ({ navigateTo: navigate, getAppRouter: () => undefined, setAppRouter: () => {} }))
+vi.mock('@/shared/navigate', () => ({ navigateTo: navigate, getAppRouter: () => undefined, setAppRouter: () => {} }))
 
 const err = (status: number | undefined, code?: string, error = 'Server text') =>
   new ApiError(error, { statusCode: status, statusMessage: error, data: { error, code } })
@@ -90,7 +90,7 @@ describe('Gitea error toast', () => {
   })
 
   it('titles the toast and, for a lapsed connection, reloads it and offers Reconnect', async () => {
-    const { useAuthStore } = await import('@/stores/auth')
+    const { useAuthStore } = await import('@/features/session/auth')
     const auth = useAuthStore()
     const fetchGitea = vi.spyOn(auth, 'fetchGitea').mockResolvedValue()
     toastGiteaError('Could not move the card', err(403, 'gitea_reauth_required'))

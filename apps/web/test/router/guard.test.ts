@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
-import { guard, pageTransitionFor, type GuardAuth, type GuardContext, type GuardTarget } from '@/router/guard'
+import { guard, pageTransitionFor, type GuardAuth, type GuardContext, type GuardTarget } from '@/app/router/guard'
 import { createMemoryHistory, createRouter, type RouteMeta, type RouteRecordRaw } from 'vue-router'
-import type { AppRouteMeta } from '@/router/meta'
+import type { AppRouteMeta } from '@/app/router/meta'
 
 interface AuthState {
   user?: { is_site_admin?: boolean; must_change_password?: boolean } | null

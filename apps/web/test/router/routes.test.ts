@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter, type RouteRecordRaw } from 'vue-router'
-import { isChunkLoadError, reloadForChunk, CHUNK_RELOAD_KEY } from '@/router/chunkReload'
+import { isChunkLoadError, reloadForChunk, CHUNK_RELOAD_KEY } from '@/app/router/chunkReload'
 import { routes as pageRoutes } from 'vue-router/auto-routes'
-import { buildRoutes, pageKey, scrollBehavior } from '@/router'
-import { needsSetup, resetSetupCheck } from '@/router/setupCheck'
-import { formatPageTitle } from '@/composables/pageTitle'
+import { buildRoutes, pageKey, scrollBehavior } from '@/app/router'
+import { needsSetup, resetSetupCheck } from '@/app/router/setupCheck'
+import { formatPageTitle } from '@/features/frame/pageTitle'
 
 const Page = { render: () => null }
 

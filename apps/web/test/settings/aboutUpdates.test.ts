@@ -1,13 +1,13 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import AboutUpdates from '@/components/settings/AboutUpdates.vue'
-import { createAppUpdate } from '@/composables/useAppUpdate'
+import AboutUpdates from '@/features/settings/components/AboutUpdates.vue'
+import { createAppUpdate } from '@/features/settings/composables/useAppUpdate'
 import type { LiveUICheck } from '@/platform'
 import type { DesktopUpdater, UpdateInfo } from '@/platform/updater'
 
 const shell = vi.hoisted(() => ({ current: null as unknown }))
-vi.mock('@/composables/useAppUpdate', async (load) => {
-  const real = await load<typeof import('@/composables/useAppUpdate')>()
+vi.mock('@/features/settings/composables/useAppUpdate', async (load) => {
+  const real = await load<typeof import('@/features/settings/composables/useAppUpdate')>()
   return { ...real, useAppUpdate: () => shell.current }
 })
 

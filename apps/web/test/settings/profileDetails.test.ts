@@ -2,8 +2,8 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import type { User } from '@quillbank/contract'
-import ProfileDetails from '@/components/settings/ProfileDetails.vue'
-import { useAuthStore } from '@/stores/auth'
+import ProfileDetails from '@/features/settings/components/ProfileDetails.vue'
+import { useAuthStore } from '@/features/session/auth'
 
 const toast = vi.hoisted(() => ({ success: vi.fn(), info: vi.fn() }))
 vi.mock('vue-sonner', () => ({ toast }))

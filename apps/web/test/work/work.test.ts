@@ -12,7 +12,7 @@ import {
   workDestination,
   workProjectRole,
   workSections,
-} from '@/components/work/work'
+} from '@/features/work/work'
 
 const item = (over: Partial<WorkItem> = {}): WorkItem => ({
   kind: 'issue',

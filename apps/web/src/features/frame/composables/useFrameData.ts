@@ -1,0 +1,62 @@
+// The frame's background data: the sidebar's projects, the open incidents, the unread counter and the Gitea
+// status. Polled while the document is visible; never started in the settings window.
+import { useApi } from '@/api'
+import type { Project } from '@quillbank/contract'
+import { useKeyedQuery } from '@/shared/composables/useKeyedQuery'
+import { useVisiblePolling } from '@/shared/composables/useLive'
+import { useGiteaStatus } from '@/features/projects/composables/useProjects'
+import { UNREAD_POLL_MS, useUnreadCount } from '@/features/notifications/composables/useUnreadCount'
+import { useAuthStore } from '@/features/session/auth'
+
+export const FRAME_POLL_MS = 30_000
+export const OPEN_INCIDENTS_LIMIT = 200
+
+/** The sidebar's project list; other screens refresh it through the key `sidebar-projects`. */
+export function useSidebarProjects(options: { immediate?: boolean } = {}) {
+  const api = useApi()
+  const auth = useAuthStore()
+  return useKeyedQuery<Project[]>(
+    'sidebar-projects',
+    async ({ signal }) => (auth.can('projects.read') ? ((await api.listProjects({}, signal)).data ?? []) : []),
+    { default: () => [], immediate: options.immediate },
+  )
+}
+
+export function useOpenIncidentsCount(options: { immediate?: boolean } = {}) {
+  const api = useApi()
+  const auth = useAuthStore()
+  return useKeyedQuery<number>(
+    'open-incidents-count',
+    async ({ signal }) => {
+      if (!auth.can('incidents.read')) return 0
+      const reply = await api.listIncidents({ status: 'open', limit: OPEN_INCIDENTS_LIMIT }, signal)
+      return Array.isArray(reply?.data) ? reply.data.length : 0
+    },
+    { default: () => 0, immediate: options.immediate },
+  )
+}
+
+/** Whether Gitea is set up on the server: unknown (null) until the answer comes. */
+export function useGiteaConfigured(options: { immediate?: boolean } = {}) {
+  return useGiteaStatus(options).configured
+}
+
+/** Starts the frame's pollers; `active` false (the settings window) loads nothing. */
+export function useFrameData(active: boolean) {
+  const projects = useSidebarProjects({ immediate: active })
+  const incidents = useOpenIncidentsCount({ immediate: active })
+  const giteaConfigured = useGiteaConfigured({ immediate: active })
+  const unread = useUnreadCount()
+  if (active) {
+    void unread.refresh()
+    useVisiblePolling(() => projects.refresh({ background: true }), FRAME_POLL_MS)
+    useVisiblePolling(() => incidents.refresh({ background: true }), FRAME_POLL_MS)
+    useVisiblePolling(() => unread.refresh(), UNREAD_POLL_MS)
+  }
+  return {
+    projects: projects.data,
+    openIncidents: incidents.data,
+    unreadCount: unread.count,
+    giteaConfigured,
+  }
+}

@@ -1,0 +1,76 @@
+// Which company the user works in. The choice is remembered per user; every request carries its id.
+import { defineStore } from 'pinia'
+import { computed, ref } from 'vue'
+import { companiesApi } from '@/api/companies'
+import type { Company } from '@quillbank/contract'
+import { emitAppEvent } from '@/platform'
+import { readJson, writeJson } from '@/platform/storage'
+import { navigateTo, reloadPage } from '@/shared/navigate'
+import { useAuthStore } from './auth'
+
+export const activeCompanyKey = (userId: string) => `qx:active_company:${userId}`
+
+export const useCompanyStore = defineStore('company', () => {
+  const companies = ref<Company[]>([])
+  const activeId = ref<string | null>(null)
+  const active = computed(() => companies.value.find((c) => c.id === activeId.value) ?? null)
+  let userId: string | null = null
+
+  /** Loads the list and picks the remembered company, else the first. True when the pick is not the first. */
+  async function load(forUser: string): Promise<boolean> {
+    userId = forUser
+    const reply = await companiesApi.listCompanies()
+    const list = Array.isArray(reply?.data) ? reply.data : []
+    companies.value = list
+    const stored = readJson<unknown>('local', activeCompanyKey(forUser))
+    const chosen = list.find((c) => stored !== null && String(c.id) === String(stored)) ?? list[0] ?? null
+    activeId.value = chosen ? chosen.id : null
+    if (chosen) writeJson('local', activeCompanyKey(forUser), chosen.id)
+    return chosen !== null && chosen !== list[0]
+  }
+
+  function reset() {
+    companies.value = []
+    activeId.value = null
+  }
+
+  function rename(id: string, name: string) {
+    companies.value = companies.value.map((c) => (c.id === id ? { ...c, name } : c))
+  }
+
+  function currentUserId(): string | null {
+    return useAuthStore().user?.id ?? userId
+  }
+
+  /** Makes another company active; the page reloads so everything starts with the new company. */
+  async function switchTo(id: string) {
+    const uid = currentUserId()
+    if (uid) writeJson('local', activeCompanyKey(uid), id)
+    activeId.value = id
+    emitAppEvent('company-switched', { id })
+    await navigateTo('/')
+    reloadPage()
+  }
+
+  let recovering: Promise<void> | null = null
+
+  /** The active company no longer takes the user: move to another one, or sign out when none is left. */
+  function recover(): Promise<void> {
+    recovering ??= (async () => {
+      const auth = useAuthStore()
+      const uid = auth.user?.id
+      if (!uid) return
+      activeId.value = null
+      // The remembered company is the one that refused; do not pick it again.
+      writeJson('local', activeCompanyKey(uid), null)
+      await load(uid)
+      if (activeId.value) await switchTo(activeId.value)
+      else await auth.logout()
+    })().finally(() => {
+      recovering = null
+    })
+    return recovering
+  }
+
+  return { companies, activeId, active, load, reset, rename, switchTo, recover }
+})
