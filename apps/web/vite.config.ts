@@ -23,6 +23,13 @@ export default defineConfig({
     }),
     vue(),
     tailwindcss(),
+    {
+      // A feature's index.ts only re-exports: importing one name from it must not pull the whole area into the chunk.
+      name: 'feature-faces',
+      transform(code, id) {
+        if (/\/src\/features\/[^/]+\/index\.ts$/.test(id)) return { code, map: null, moduleSideEffects: false }
+      },
+    },
     uiManifest({
       version: pkg.version,
       changelog: here('./CHANGELOG.json'),

@@ -1,10 +1,10 @@
 // What one window does when the other tells it something.
 import type { Router } from 'vue-router'
 import { refreshAll } from '@/shared/composables/useKeyedQuery'
-import { openSettings } from '@/features/settings/composables/useOpenSettings'
+import { openSettings } from '@/features/settings'
 import { reloadPage } from '@/shared/navigate'
-import { useAuthStore } from '@/features/session/auth'
-import { useCompanyStore } from '@/features/session/company'
+import { useAuthStore } from '@/features/session'
+import { useCompanyStore } from '@/features/session'
 import { closeWindow, isDesktop, isSettingsWindow, onAppEvent, onOpenSettings } from '@/platform'
 
 export const DATA_CHANGED_DELAY_MS = 300

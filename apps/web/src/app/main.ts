@@ -6,11 +6,11 @@ import { createApp, defineComponent, watch } from 'vue'
 import { RouterLink } from 'vue-router'
 import '@/styles/main.css'
 import App from './App.vue'
-import { reregisterPush } from '@/features/notifications/composables/usePush'
+import { reregisterPush } from '@/features/notifications'
 import { $api } from '@/api/client'
-import { formatPageTitle } from '@/features/frame/pageTitle'
+import { formatPageTitle } from '@/features/frame'
 import { clearAll } from '@/shared/composables/useKeyedQuery'
-import { showNewVersionToast, startManifestPoll } from '@/features/frame/composables/useNewVersion'
+import { showNewVersionToast, startManifestPoll } from '@/features/frame'
 import {
   initTokenStorage,
   interceptExternalLinks,
@@ -25,7 +25,7 @@ import {
 import { wireAppEvents } from './appEvents'
 import { createAppRouter } from '@/app/router'
 import { installChunkReloadRecovery } from '@/app/router/chunkReload'
-import { useAuthStore } from '@/features/session/auth'
+import { useAuthStore } from '@/features/session'
 
 
 declare module 'vue' {

@@ -1,5 +1,5 @@
 // Choosing another server: the shell checks and stores it, the sign-in is dropped and the page starts afresh.
-import { useAuthStore } from '@/features/session/auth'
+import { useAuthStore } from '@/features/session'
 import { callService } from '@/platform/bridge'
 import { removeKey } from '@/platform/storage'
 import { flushSecureStorage } from '@/platform/tokenStorage'

@@ -10,7 +10,7 @@ import {
 } from 'vue-router'
 import { routes as pageRoutes } from 'vue-router/auto-routes'
 import { emitAppEvent, focusMain, isDesktop, isSettingsWindow, openSettingsWindow, serverOrigin } from '@/platform'
-import { useAuthStore } from '@/features/session/auth'
+import { useAuthStore } from '@/features/session'
 import { NARROW_SCREEN_MAX_PX, guard, pageTransitionFor } from './guard'
 import { withRedirects } from './meta'
 import { setAppRouter } from '@/shared/navigate'

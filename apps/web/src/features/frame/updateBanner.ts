@@ -1,4 +1,4 @@
-import type { UpdatePhase } from '@/features/settings/composables/useAppUpdate'
+import type { UpdatePhase } from '@/features/settings'
 
 export interface BannerInput {
   hasRelease: boolean

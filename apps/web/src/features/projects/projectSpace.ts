@@ -1,7 +1,7 @@
 // What the project page hands to every section below it.
 import { computed, inject, provide, type ComputedRef, type InjectionKey } from 'vue'
 import type { Project, ProjectRepo } from '@quillbank/contract'
-import { projectPages, type ProjectPage } from '@/features/frame/projects'
+import { projectPages, type ProjectPage } from '@/features/frame'
 
 export interface ProjectSpace {
   project: ComputedRef<Project | null>

@@ -1,5 +1,5 @@
 // The profile page's rules: which picture is the user's own upload, the checks of its two forms, their errors.
-import { hasOnlyAllowedChars, isValidPassword } from '@/features/session/composables/usePasswordValidation'
+import { hasOnlyAllowedChars, isValidPassword } from '@/features/session'
 
 /** Picture files the server takes. */
 export const PICTURE_TYPES = ['image/jpeg', 'image/png', 'image/gif'] as const

@@ -4,9 +4,9 @@ import { useApi } from '@/api'
 import type { Project } from '@quillbank/contract'
 import { useKeyedQuery } from '@/shared/composables/useKeyedQuery'
 import { useVisiblePolling } from '@/shared/composables/useLive'
-import { useGiteaStatus } from '@/features/projects/composables/useProjects'
-import { UNREAD_POLL_MS, useUnreadCount } from '@/features/notifications/composables/useUnreadCount'
-import { useAuthStore } from '@/features/session/auth'
+import { useGiteaStatus } from '@/features/projects'
+import { UNREAD_POLL_MS, useUnreadCount } from '@/features/notifications'
+import { useAuthStore } from '@/features/session'
 
 export const FRAME_POLL_MS = 30_000
 export const OPEN_INCIDENTS_LIMIT = 200

@@ -1,6 +1,6 @@
 // The app's destinations, as the sidebar, the tab bar, the "More" sheet and the palette show them.
 import { computed } from 'vue'
-import { useAuthStore } from '@/features/session/auth'
+import { useAuthStore } from '@/features/session'
 
 export type NavKey = 'home' | 'status' | 'clients' | 'incidents' | 'servers' | 'work' | 'projects' | 'internal' | 'pipeline'
 

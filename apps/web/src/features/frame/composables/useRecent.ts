@@ -1,6 +1,6 @@
 // The two "recent" lists: pages and issues the user opened, and the projects they opened. Per user, newest first.
 import { computed, ref, type Ref } from 'vue'
-import { useAuthStore } from '@/features/session/auth'
+import { useAuthStore } from '@/features/session'
 
 export interface RecentItem {
   key: string

@@ -4,8 +4,8 @@ import { getCurrentScope, onScopeDispose, watch } from 'vue'
 import { useApi } from '@/api'
 import type { Notification } from '@quillbank/contract'
 import { desktopNotifier, isDesktop, isSettingsWindow, type DesktopNotification } from '@/platform'
-import { useAuthStore } from '@/features/session/auth'
-import { useCompanyStore } from '@/features/session/company'
+import { useAuthStore } from '@/features/session'
+import { useCompanyStore } from '@/features/session'
 
 export const DESKTOP_POLL_MS = 60_000
 export const DESKTOP_POLL_PER_PAGE = 50

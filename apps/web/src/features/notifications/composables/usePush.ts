@@ -5,7 +5,7 @@ import { useApi, type Api } from '@/api'
 import type { PushConfig, PushSubscribeBody } from '@quillbank/contract'
 import { isDesktop } from '@/platform'
 import { navigateTo } from '@/shared/navigate'
-import { useAuthStore } from '@/features/session/auth'
+import { useAuthStore } from '@/features/session'
 
 export const SERVICE_WORKER_URL = '/sw.js'
 export const SERVICE_WORKER_SCOPE = '/'

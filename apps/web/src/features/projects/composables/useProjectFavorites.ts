@@ -2,8 +2,8 @@
 import { effectScope, ref, watch } from 'vue'
 import { toast } from 'vue-sonner'
 import { errorMessage, useApi } from '@/api'
-import { useAuthStore } from '@/features/session/auth'
-import { useCompanyStore } from '@/features/session/company'
+import { useAuthStore } from '@/features/session'
+import { useCompanyStore } from '@/features/session'
 
 const ids = ref<string[]>([])
 let loadedFor: string | null = null

@@ -4,7 +4,7 @@ import { toast } from 'vue-sonner'
 import { errorMessage, statusOf, useApi } from '@/api'
 import type { GiteaStatus, HealthState, Project, ProjectRole, RunSummary } from '@quillbank/contract'
 import { navigateTo } from '@/shared/navigate'
-import { useAuthStore } from '@/features/session/auth'
+import { useAuthStore } from '@/features/session'
 import { useKeyedQuery } from '@/shared/composables/useKeyedQuery'
 
 export const GITEA_NOT_CONFIGURED_NOTE = 'Gitea is not connected. Set GITEA_URL and GITEA_TOKEN in the API environment.'

@@ -1,7 +1,7 @@
 // The sections of Settings, filtered to what the user may open.
 import { computed } from 'vue'
-import { useAuthStore } from '@/features/session/auth'
-import { pathMatches } from '@/features/frame/composables/useNavItems'
+import { useAuthStore } from '@/features/session'
+import { pathMatches } from '@/features/frame'
 
 export interface SettingsNavItem {
   label: string
