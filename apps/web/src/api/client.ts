@@ -164,7 +164,10 @@ async function sendOnce<T>(path: string, o: ApiRequestOptions, method: HttpMetho
     const err = new ApiError(statusMessage, {
       statusCode: res.status,
       statusMessage,
-      data: { error: typeof body.error === 'string' ? body.error : undefined, code: typeof body.code === 'string' ? body.code : undefined },
+      data: {
+        error: typeof body.error === 'string' ? body.error : undefined,
+        code: typeof body.code === 'string' ? body.code : undefined,
+      },
     })
     if (res.status === 403 && err.data?.code === 'password_change_required') session?.navigate('/change-password')
     throw err

@@ -3,5 +3,8 @@ import type { ClientRow, ClientStatus, Envelope } from '@quillbank/contract'
 
 export const clientsApi = {
   listClients: (query: { search?: string; status?: ClientStatus | '' } = {}, signal?: AbortSignal) =>
-    $api<Envelope<ClientRow[]>>('/clients', { query: { search: query.search || undefined, status: query.status || undefined }, signal }),
+    $api<Envelope<ClientRow[]>>('/clients', {
+      query: { search: query.search || undefined, status: query.status || undefined },
+      signal,
+    }),
 }

@@ -1,5 +1,12 @@
 import { $api } from './client'
-import type { AcceptInviteBody, AcceptInviteResult, CompleteResetBody, Envelope, InviteLookup, ResetLookup } from '@quillbank/contract'
+import type {
+  AcceptInviteBody,
+  AcceptInviteResult,
+  CompleteResetBody,
+  Envelope,
+  InviteLookup,
+  ResetLookup,
+} from '@quillbank/contract'
 
 // The pages reached from e-mailed links: accepting an invite and choosing a new password.
 export const invitesApi = {

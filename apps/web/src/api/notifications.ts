@@ -29,7 +29,8 @@ export function pushPayload<T>(reply: unknown): T {
   return reply as T
 }
 
-const push = async <T>(path: string, init: Parameters<typeof $api>[1] = {}): Promise<T> => pushPayload<T>(await $api<unknown>(path, init))
+const push = async <T>(path: string, init: Parameters<typeof $api>[1] = {}): Promise<T> =>
+  pushPayload<T>(await $api<unknown>(path, init))
 
 export const notificationsApi = {
   listNotifications: (query: ListNotificationsQuery = {}, signal?: AbortSignal) =>
@@ -57,7 +58,6 @@ export const notificationsApi = {
   getPushConfig: (signal?: AbortSignal) => push<PushConfig>('/push/config', { signal }),
   listPushSubscriptions: (signal?: AbortSignal) => push<PushDevice[]>('/me/push/subscriptions', { signal }),
   addPushSubscription: (body: PushSubscribeBody) => push<PushDevice>('/me/push/subscriptions', { method: 'POST', body }),
-  removePushSubscription: (endpoint: string) =>
-    push<unknown>('/me/push/subscriptions', { method: 'DELETE', body: { endpoint } }),
+  removePushSubscription: (endpoint: string) => push<unknown>('/me/push/subscriptions', { method: 'DELETE', body: { endpoint } }),
   sendPushTest: () => push<PushTestResult>('/me/push/test', { method: 'POST' }),
 }

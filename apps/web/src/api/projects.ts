@@ -23,7 +23,8 @@ export const projectsApi = {
   deleteProject: (id: string) => $api<Envelope<unknown>>(projectPath(id), { method: 'DELETE' }),
   linkRepo: (id: string, fullName: string) =>
     $api<Envelope<ProjectRepo>>(`${projectPath(id)}/repos`, { method: 'POST', body: { full_name: fullName } }),
-  searchGiteaRepos: (q = '', signal?: AbortSignal) => $api<Envelope<GiteaRepoOption[]>>('/gitea/repos', { query: { q: q || undefined }, signal }),
+  searchGiteaRepos: (q = '', signal?: AbortSignal) =>
+    $api<Envelope<GiteaRepoOption[]>>('/gitea/repos', { query: { q: q || undefined }, signal }),
   // The full name keeps its "/" as two path segments.
   listGiteaRepoBoards: (fullName: string, signal?: AbortSignal) =>
     $api<Envelope<GiteaRepoBoard[]>>(`/gitea/repos/${fullName.split('/').map(encodeURIComponent).join('/')}/boards`, { signal }),

@@ -27,7 +27,6 @@ import { createAppRouter } from '@/app/router'
 import { installChunkReloadRecovery } from '@/app/router/chunkReload'
 import { useAuthStore } from '@/features/session'
 
-
 declare module 'vue' {
   interface ComponentCustomProperties {
     $api: typeof $api
@@ -38,7 +37,10 @@ const SESSION_CHECK_WAIT_MS = 5_000
 
 const Passthrough = defineComponent({
   name: 'ClientOnly',
-  setup: (_props, { slots }) => () => slots.default?.(),
+  setup:
+    (_props, { slots }) =>
+    () =>
+      slots.default?.(),
 })
 
 async function start() {

@@ -5,7 +5,15 @@ import { createMemoryHistory, createRouter } from 'vue-router'
 import { useApi } from '@/api'
 import { ApiError } from '@/api/client'
 import SetPasswordForm from '@/features/session/components/SetPasswordForm.vue'
-import { appLink, checkBeforeSend, introText, sendFailure, lookupFailure, tokenFromHash, type SetPasswordFields } from '@/features/session/setPassword'
+import {
+  appLink,
+  checkBeforeSend,
+  introText,
+  sendFailure,
+  lookupFailure,
+  tokenFromHash,
+  type SetPasswordFields,
+} from '@/features/session/setPassword'
 
 const fail = (status: number, code = '', error = 'Server says no.') =>
   new ApiError(error, { statusCode: status, statusMessage: error, data: { code, error } })
@@ -36,8 +44,14 @@ describe('set-password decisions', () => {
   })
 
   it.each([
-    [{ existing_user: true, company_name: 'Harbor Labs', email: 'd@x' }, 'You have been invited to join Harbor Labs with your existing account (d@x).'],
-    [{ existing_user: true, company_name: '', email: 'd@x' }, 'You have been invited to join a company with your existing account (d@x).'],
+    [
+      { existing_user: true, company_name: 'Harbor Labs', email: 'd@x' },
+      'You have been invited to join Harbor Labs with your existing account (d@x).',
+    ],
+    [
+      { existing_user: true, company_name: '', email: 'd@x' },
+      'You have been invited to join a company with your existing account (d@x).',
+    ],
     [{ email: 'n@x', full_name: 'Noah Fischer' }, 'Welcome, Noah Fischer. Set up the account for n@x.'],
     [{ email: 'n@x', full_name: '' }, 'Welcome. Set up the account for n@x.'],
     [{}, 'Pick a password you have not used elsewhere.'],
@@ -53,9 +67,15 @@ describe('set-password decisions', () => {
     expect(sendFailure(fail(410), false)).toEqual({ state: 'gone' })
     expect(sendFailure(fail(404), false)).toEqual({ state: 'not-found' })
     expect(sendFailure(fail(429), false)).toEqual({ state: 'error', message: 'Too many attempts. Wait a minute and try again.' })
-    expect(sendFailure(fail(409, 'username_taken'), false)).toEqual({ state: 'error', message: 'This username is taken. Choose another.' })
+    expect(sendFailure(fail(409, 'username_taken'), false)).toEqual({
+      state: 'error',
+      message: 'This username is taken. Choose another.',
+    })
     expect(sendFailure(fail(409, 'username_taken', 'Taken.'), true)).toEqual({ state: 'error', message: 'Taken.' })
-    expect(sendFailure(fail(400, 'validation_failed', 'password: Too short.'), false)).toEqual({ state: 'error', message: 'password: Too short.' })
+    expect(sendFailure(fail(400, 'validation_failed', 'password: Too short.'), false)).toEqual({
+      state: 'error',
+      message: 'password: Too short.',
+    })
   })
 
   it('builds the app link with the token encoded', () => {

@@ -23,7 +23,14 @@ const project = (n: number, name: string): Project => ({
   methodology: n === 2 ? 'kanban' : 'scrum',
   repos: n === 1 ? [{ id: 'r', full_name: 'acme/a', default_branch: 'main', html_url: 'https://g/acme/a' }] : [],
 })
-const projects = [project(1, 'Storefront'), project(2, 'Mobile app'), project(3, 'Ops'), project(4, 'Website'), project(5, 'Design'), project(6, 'Booking')]
+const projects = [
+  project(1, 'Storefront'),
+  project(2, 'Mobile app'),
+  project(3, 'Ops'),
+  project(4, 'Website'),
+  project(5, 'Design'),
+  project(6, 'Booking'),
+]
 
 function user(permissions: string[], clientIds: string[], all = false): User {
   return {
@@ -45,8 +52,15 @@ function user(permissions: string[], clientIds: string[], all = false): User {
   }
 }
 
-async function render(path: string, u: User, props: Partial<{ unreadCount: number; openIncidents: number; currentProjectId: string | null }> = {}) {
-  const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/:all(.*)', component: { template: '<div />' } }] })
+async function render(
+  path: string,
+  u: User,
+  props: Partial<{ unreadCount: number; openIncidents: number; currentProjectId: string | null }> = {},
+) {
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [{ path: '/:all(.*)', component: { template: '<div />' } }],
+  })
   await router.push(path)
   useAuthStore().user = u
   const wrapper = mount(

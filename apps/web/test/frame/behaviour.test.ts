@@ -77,7 +77,8 @@ describe('frame shortcuts', () => {
   })
 
   it('knows when the user is typing', () => {
-    document.body.innerHTML = '<input id="i"><div id="d" contenteditable="true"><span id="s"></span></div><button id="b"></button>'
+    document.body.innerHTML =
+      '<input id="i"><div id="d" contenteditable="true"><span id="s"></span></div><button id="b"></button>'
     expect(isTypingTarget(document.getElementById('i'))).toBe(true)
     expect(isTypingTarget(document.getElementById('s'))).toBe(true)
     expect(isTypingTarget(document.getElementById('b'))).toBe(false)

@@ -20,8 +20,15 @@ const browser: PushEnvironment = {
   maxTouchPoints: 0,
   standalone: false,
 }
-const iphone = { userAgent: 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_2 like Mac OS X) Version/17.2 Mobile Safari/604.1', platform: 'iPhone' }
-const ipadAsMac = { userAgent: 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) Version/17.2 Safari/605.1.15', platform: 'MacIntel', maxTouchPoints: 5 }
+const iphone = {
+  userAgent: 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_2 like Mac OS X) Version/17.2 Mobile Safari/604.1',
+  platform: 'iPhone',
+}
+const ipadAsMac = {
+  userAgent: 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) Version/17.2 Safari/605.1.15',
+  platform: 'MacIntel',
+  maxTouchPoints: 5,
+}
 const mac = { ...ipadAsMac, maxTouchPoints: 0 }
 
 describe('push detection', () => {

@@ -126,7 +126,12 @@ describe('guard', () => {
     // [case, target, auth, expected]
     ['signed out, app page', '/projects', fakeAuth({}), { path: '/login', query: { redirect: '/projects' } }],
     ['signed out, home drops redirect', '/', fakeAuth({}), { path: '/login' }],
-    ['signed out, auth page keeps the query', '/notifications?x=1', fakeAuth({}), { path: '/login', query: { redirect: '/notifications?x=1' } }],
+    [
+      'signed out, auth page keeps the query',
+      '/notifications?x=1',
+      fakeAuth({}),
+      { path: '/login', query: { redirect: '/notifications?x=1' } },
+    ],
     ['signed out, login', '/login', fakeAuth({}), true],
     ['signed out, public proposal', '/p?token=abc', fakeAuth({}), true],
     ['signed in, login goes home', '/login', member([]), { path: '/' }],
@@ -140,11 +145,26 @@ describe('guard', () => {
     ['owner-only page, owner', '/settings/company', member([], { owner: true }), true],
     ['site admin page, not admin', '/settings/instance', member([]), { path: '/error', query: { code: '403' } }],
     ['site admin page, admin', '/settings/instance', fakeAuth({ user: { is_site_admin: true } }), true],
-    ['site admin page, signed out', '/settings/instance', fakeAuth({}), { path: '/login', query: { redirect: '/settings/instance' } }],
-    ['settings child inherits auth', '/settings/profile', fakeAuth({}), { path: '/login', query: { redirect: '/settings/profile' } }],
+    [
+      'site admin page, signed out',
+      '/settings/instance',
+      fakeAuth({}),
+      { path: '/login', query: { redirect: '/settings/instance' } },
+    ],
+    [
+      'settings child inherits auth',
+      '/settings/profile',
+      fakeAuth({}),
+      { path: '/login', query: { redirect: '/settings/profile' } },
+    ],
     ['project child inherits its permission', '/projects/p1/board', member([]), { path: '/error', query: { code: '403' } }],
     ['change-password without the flag', '/change-password', member([]), { path: '/' }],
-    ['a page that declares nothing, signed out', '/undeclared', fakeAuth({}), { path: '/login', query: { redirect: '/undeclared' } }],
+    [
+      'a page that declares nothing, signed out',
+      '/undeclared',
+      fakeAuth({}),
+      { path: '/login', query: { redirect: '/undeclared' } },
+    ],
     ['a page that declares nothing, signed in', '/undeclared', member([]), true],
     ['a public page, signed out', '/error?code=404', fakeAuth({}), true],
   ])('%s', async (_case, path, auth, expected) => {

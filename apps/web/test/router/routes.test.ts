@@ -21,14 +21,29 @@ const generated: RouteRecordRaw[] = [
     meta: { middleware: 'auth', layoutWidth: 'wide', settingsMode: true },
     children: [
       { path: '', name: '/settings/', component: Page, meta: { middleware: 'auth' } },
-      { path: 'team', name: '/settings/team', component: Page, meta: { middleware: 'permission', permission: 'users.manage', layoutWidth: 'wide' } },
+      {
+        path: 'team',
+        name: '/settings/team',
+        component: Page,
+        meta: { middleware: 'permission', permission: 'users.manage', layoutWidth: 'wide' },
+      },
       { path: 'profile', name: '/settings/profile', component: Page, meta: { middleware: 'auth' } },
       { path: 'instance', name: '/settings/instance', component: Page, meta: { siteAdmin: true } },
       {
         path: 'gitea',
         children: [
-          { path: '', name: '/settings/gitea/', component: Page, meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide' } },
-          { path: 'callback', name: '/settings/gitea/callback', component: Page, meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide', settingsShell: false } },
+          {
+            path: '',
+            name: '/settings/gitea/',
+            component: Page,
+            meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide' },
+          },
+          {
+            path: 'callback',
+            name: '/settings/gitea/callback',
+            component: Page,
+            meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide', settingsShell: false },
+          },
         ],
       },
     ],
@@ -36,20 +51,35 @@ const generated: RouteRecordRaw[] = [
   {
     path: '/projects',
     children: [
-      { path: '', name: '/projects/', component: Page, meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide' } },
+      {
+        path: '',
+        name: '/projects/',
+        component: Page,
+        meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide' },
+      },
       {
         path: ':id',
         name: '/projects/[id]',
         component: Page,
         meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide' },
         children: [
-          { path: '', name: '/projects/[id]/', component: Page, meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide' } },
+          {
+            path: '',
+            name: '/projects/[id]/',
+            component: Page,
+            meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide' },
+          },
           { path: 'board', name: '/projects/[id]/board', component: Page, meta: { layoutWidth: undefined } },
         ],
       },
     ],
   },
-  { path: '/clients/:id', name: '/clients/[id]', component: Page, meta: { middleware: 'permission', permission: 'clients.read', layoutWidth: 'wide' } },
+  {
+    path: '/clients/:id',
+    name: '/clients/[id]',
+    component: Page,
+    meta: { middleware: 'permission', permission: 'clients.read', layoutWidth: 'wide' },
+  },
 ]
 
 function router() {
@@ -83,7 +113,6 @@ describe('route table', () => {
     await r.push('/profile/edit')
     expect(r.currentRoute.value.fullPath).toBe('/settings/profile')
   })
-
 })
 
 describe('page identity', () => {
@@ -113,7 +142,10 @@ describe('scroll', () => {
 
 describe('setup check', () => {
   it('asks once, asks again after a failure, and says no after a reset', async () => {
-    const ask = vi.fn().mockRejectedValueOnce(new Error('offline')).mockResolvedValue({ data: { needs_setup: true } })
+    const ask = vi
+      .fn()
+      .mockRejectedValueOnce(new Error('offline'))
+      .mockResolvedValue({ data: { needs_setup: true } })
     expect(await needsSetup(ask)).toBe(false)
     expect(await needsSetup(ask)).toBe(true)
     expect(await needsSetup(ask)).toBe(true)
@@ -141,7 +173,15 @@ describe('chunk reload', () => {
     expect(sessionStorage.getItem(CHUNK_RELOAD_KEY)).toBe('100000')
     expect(reloadForChunk(storage, reload, 109_999)).toBe(false)
     expect(reloadForChunk(storage, reload, 110_000)).toBe(true)
-    expect(reloadForChunk(() => { throw new Error('denied') }, reload, 500_000)).toBe(false)
+    expect(
+      reloadForChunk(
+        () => {
+          throw new Error('denied')
+        },
+        reload,
+        500_000,
+      ),
+    ).toBe(false)
     expect(reload).toHaveBeenCalledTimes(2)
   })
 })

@@ -8,7 +8,13 @@ import { useAuthStore } from '@/features/session/auth'
 const toast = vi.hoisted(() => ({ success: vi.fn(), info: vi.fn() }))
 vi.mock('vue-sonner', () => ({ toast }))
 
-const user = { id: 'u1', username: 'dmitri', full_name: 'Dmitri Novak', email: 'dmitri@example.com', roles: [] } as unknown as User
+const user = {
+  id: 'u1',
+  username: 'dmitri',
+  full_name: 'Dmitri Novak',
+  email: 'dmitri@example.com',
+  roles: [],
+} as unknown as User
 
 describe('profile details form', () => {
   beforeEach(() => {

@@ -3,7 +3,8 @@ import type { Router } from 'vue-router'
 
 export const CHUNK_RELOAD_KEY = 'quillbank:chunk-reload'
 const WINDOW_MS = 10_000
-const CHUNK_ERROR = /Failed to fetch dynamically imported module|Importing a module script failed|error loading dynamically imported module/i
+const CHUNK_ERROR =
+  /Failed to fetch dynamically imported module|Importing a module script failed|error loading dynamically imported module/i
 
 export function isChunkLoadError(e: unknown): boolean {
   const message = (e as { message?: unknown } | null)?.message

@@ -1,4 +1,16 @@
-import { Activity, Building2, Briefcase, FolderKanban, House, Inbox, ListTodo, Server, Settings, Siren, Workflow } from '@lucide/vue'
+import {
+  Activity,
+  Building2,
+  Briefcase,
+  FolderKanban,
+  House,
+  Inbox,
+  ListTodo,
+  Server,
+  Settings,
+  Siren,
+  Workflow,
+} from '@lucide/vue'
 import type { Component } from 'vue'
 
 export const NAV_ICONS: Record<string, Component> = {

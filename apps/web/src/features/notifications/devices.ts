@@ -24,7 +24,13 @@ export function deviceName(userAgent: string | null | undefined): string {
   return system ? `${browser} on ${system}` : browser
 }
 
-const shortDate = new Intl.DateTimeFormat('en-GB', { day: 'numeric', month: 'short', hour: '2-digit', minute: '2-digit', hourCycle: 'h23' })
+const shortDate = new Intl.DateTimeFormat('en-GB', {
+  day: 'numeric',
+  month: 'short',
+  hour: '2-digit',
+  minute: '2-digit',
+  hourCycle: 'h23',
+})
 
 /** "5 Mar, 14:03"; empty for a missing or unreadable time. */
 export function deviceDate(time: string | null | undefined): string {

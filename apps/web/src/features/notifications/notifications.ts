@@ -123,7 +123,11 @@ export function showGiteaNote(input: {
   items: readonly Pick<Notification, 'source'>[]
 }): boolean {
   return (
-    input.giteaConnected && input.source !== 'dashboard' && input.page === 1 && input.loaded && !input.items.some((n) => n.source === 'gitea')
+    input.giteaConnected &&
+    input.source !== 'dashboard' &&
+    input.page === 1 &&
+    input.loaded &&
+    !input.items.some((n) => n.source === 'gitea')
   )
 }
 
@@ -161,7 +165,8 @@ export type DetailAction =
 
 export function detailAction(link: string | null | undefined, projects: readonly Project[]): DetailAction {
   const match = matchGiteaLink(link, projects)
-  if (match?.kind === 'pull') return { kind: 'pull', label: 'Open pull request', to: `/pulls/${encodeURIComponent(match.repo.id)}/${match.number}` }
+  if (match?.kind === 'pull')
+    return { kind: 'pull', label: 'Open pull request', to: `/pulls/${encodeURIComponent(match.repo.id)}/${match.number}` }
   const target = linkTarget(link)
   if (!target) return null
   if (target.kind === 'route') return { kind: 'route', label: 'Open', to: target.path }

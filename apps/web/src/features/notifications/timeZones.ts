@@ -37,4 +37,7 @@ export function browserTimeZone(): string {
 }
 
 /** "00:00" to "23:00". */
-export const DIGEST_HOURS: ZoneOption[] = Array.from({ length: 24 }, (_, h) => ({ value: String(h), label: `${String(h).padStart(2, '0')}:00` }))
+export const DIGEST_HOURS: ZoneOption[] = Array.from({ length: 24 }, (_, h) => ({
+  value: String(h),
+  label: `${String(h).padStart(2, '0')}:00`,
+}))

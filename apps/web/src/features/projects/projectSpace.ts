@@ -77,7 +77,10 @@ export function projectNav(project: Pick<Project, 'id' | 'methodology'>, issuesL
 }
 
 /** Where to go once the project is gone. */
-export function afterDeletePath(project: Pick<Project, 'client_id' | 'client_is_internal'>, canSeeClient: (id: string) => boolean): string {
+export function afterDeletePath(
+  project: Pick<Project, 'client_id' | 'client_is_internal'>,
+  canSeeClient: (id: string) => boolean,
+): string {
   if (project.client_is_internal) return '/internal'
   if (project.client_id && canSeeClient(project.client_id)) return `/clients/${project.client_id}`
   return '/projects'

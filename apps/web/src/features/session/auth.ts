@@ -279,4 +279,3 @@ export const useAuthStore = defineStore('auth', () => {
     checkAuth,
   }
 })
-

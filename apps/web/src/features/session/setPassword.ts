@@ -84,7 +84,11 @@ export function sendFailure(e: unknown, existing: boolean): LinkOutcome {
   return { state: 'error', message: errorMessage(e) }
 }
 
-export function doneText(kind: SetPasswordKind, existing: boolean, companyName: string | undefined): { title: string; text: string } {
+export function doneText(
+  kind: SetPasswordKind,
+  existing: boolean,
+  companyName: string | undefined,
+): { title: string; text: string } {
   if (kind === 'invite' && existing) {
     return { title: 'You joined', text: `${companyName || 'The company'} is now in your company list. Sign in to open it.` }
   }

@@ -1,5 +1,14 @@
 // Decisions of Home and My work, kept apart from the components so they are tested as plain functions.
-import type { CiRepoStatus, CiWorkflowStatus, HitListTarget, Issue, MyWork, ProjectRole, User, WorkItem } from '@quillbank/contract'
+import type {
+  CiRepoStatus,
+  CiWorkflowStatus,
+  HitListTarget,
+  Issue,
+  MyWork,
+  ProjectRole,
+  User,
+  WorkItem,
+} from '@quillbank/contract'
 
 export const WORK_POLL_MS = 60_000
 export const CI_POLL_MS = 30_000
@@ -84,7 +93,10 @@ export function followUps(targets: readonly HitListTarget[], today: string, limi
 }
 
 /** The caller's role in the item's project: `dev` for a scope of all clients, else the scope's entry; none otherwise. */
-export function workProjectRole(item: Pick<WorkItem, 'project_id'>, user: Pick<User, 'scope'> | null | undefined): ProjectRole | undefined {
+export function workProjectRole(
+  item: Pick<WorkItem, 'project_id'>,
+  user: Pick<User, 'scope'> | null | undefined,
+): ProjectRole | undefined {
   const scope = user?.scope as (User['scope'] & { project_roles?: Record<string, ProjectRole> }) | undefined
   if (scope?.all) return 'dev'
   if (!item.project_id) return undefined
@@ -120,7 +132,13 @@ export interface WorkSectionDef {
 
 const SECTIONS: WorkSectionDef[] = [
   { key: 'assigned', title: 'Assigned to me', empty: 'Nothing is assigned to you.', pulls: false, items: (w) => w.assigned },
-  { key: 'review', title: 'Waiting for my review', empty: 'No pull requests are waiting for your review.', pulls: true, items: (w) => w.review_requested },
+  {
+    key: 'review',
+    title: 'Waiting for my review',
+    empty: 'No pull requests are waiting for your review.',
+    pulls: true,
+    items: (w) => w.review_requested,
+  },
   { key: 'prs', title: 'My pull requests', empty: 'You have no open pull requests.', pulls: true, items: (w) => w.my_prs },
   { key: 'due', title: 'Due soon', empty: 'Nothing is due in the next few days.', pulls: false, items: (w) => w.due_soon },
 ]
@@ -137,7 +155,10 @@ export interface WorkSectionView {
 }
 
 /** The requested sections in their fixed order, with what each shows. */
-export function workSections(work: MyWork | null | undefined, keys: readonly WorkSectionKey[] = ALL_WORK_SECTIONS): WorkSectionView[] {
+export function workSections(
+  work: MyWork | null | undefined,
+  keys: readonly WorkSectionKey[] = ALL_WORK_SECTIONS,
+): WorkSectionView[] {
   return SECTIONS.filter((s) => keys.includes(s.key)).map((s) => {
     const connect = s.pulls && work?.needs_connection === true
     const items = connect || !work ? [] : Array.isArray(s.items(work)) ? s.items(work)! : []
@@ -160,7 +181,10 @@ export interface CiSummary {
 }
 
 /** Failed workflows of the default branches, and how many repositories run any. */
-export function ciSummary(repos: readonly CiRepoStatus[], projectNameOf: (repoId: string) => { id: string; name: string } | undefined = () => undefined): CiSummary {
+export function ciSummary(
+  repos: readonly CiRepoStatus[],
+  projectNameOf: (repoId: string) => { id: string; name: string } | undefined = () => undefined,
+): CiSummary {
   const failures: CiFailureRow[] = []
   let withWorkflows = 0
   for (const r of repos) {

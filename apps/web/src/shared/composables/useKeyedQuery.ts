@@ -1,5 +1,16 @@
 // The keyed data cache through which screens load server data.
-import { computed, getCurrentScope, onScopeDispose, ref, shallowRef, watch, type ComputedRef, type Ref, type ShallowRef, type WatchSource } from 'vue'
+import {
+  computed,
+  getCurrentScope,
+  onScopeDispose,
+  ref,
+  shallowRef,
+  watch,
+  type ComputedRef,
+  type Ref,
+  type ShallowRef,
+  type WatchSource,
+} from 'vue'
 
 export type QueryStatus = 'idle' | 'pending' | 'success' | 'error'
 

@@ -12,7 +12,11 @@ function pageHref(): string {
  * Where a picture comes from: an http(s) address on another origin is shown directly; the API's own origin or a
  * relative path is loaded through the API client, with the API's base path removed.
  */
-export function avatarSource(address: string | null | undefined, baseUrl = runtimeConfig.baseUrl, here = pageHref()): AvatarSource {
+export function avatarSource(
+  address: string | null | undefined,
+  baseUrl = runtimeConfig.baseUrl,
+  here = pageHref(),
+): AvatarSource {
   const a = (address ?? '').trim()
   if (a === '') return { kind: 'none' }
   let api: URL

@@ -35,9 +35,7 @@ export interface NavAccess {
 }
 
 export function visibleNavItems(access: NavAccess, items: readonly NavItem[] = NAV_ITEMS): NavItem[] {
-  return items.filter(
-    (i) => (!i.permission || access.can(i.permission)) && (!i.needsClientAccess || access.hasClientAccess),
-  )
+  return items.filter((i) => (!i.permission || access.can(i.permission)) && (!i.needsClientAccess || access.hasClientAccess))
 }
 
 /** On its path or one of its extra paths, or below one of them; "/" only on exactly "/". */

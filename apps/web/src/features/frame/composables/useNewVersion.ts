@@ -14,7 +14,12 @@ export function newVersionDescription(releases: unknown): string | undefined {
   const text = notes.join(' · ')
   const chars = Array.from(text)
   if (chars.length <= DESCRIPTION_LIMIT) return text
-  return chars.slice(0, DESCRIPTION_LIMIT - 1).join('').trimEnd() + '…'
+  return (
+    chars
+      .slice(0, DESCRIPTION_LIMIT - 1)
+      .join('')
+      .trimEnd() + '…'
+  )
 }
 
 export function showNewVersionToast(releases: unknown, reload: () => void = () => window.location.reload()) {

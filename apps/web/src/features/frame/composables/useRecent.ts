@@ -70,7 +70,11 @@ export function useRecent(userId?: () => string | null | undefined) {
   }
   function remove(key: string) {
     const id = uid()
-    if (id) write(recentItemsKey(id), items.value.filter((e) => e.key !== key))
+    if (id)
+      write(
+        recentItemsKey(id),
+        items.value.filter((e) => e.key !== key),
+      )
   }
   function clear() {
     const id = uid()

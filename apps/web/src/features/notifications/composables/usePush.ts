@@ -93,7 +93,10 @@ export function loadPushConfig(api: Api = useApi(), force = false): Promise<Push
   configLoad ??= api
     .getPushConfig()
     .then((c) => {
-      const value: PushConfig = { enabled: c?.enabled === true, public_key: typeof c?.public_key === 'string' ? c.public_key : '' }
+      const value: PushConfig = {
+        enabled: c?.enabled === true,
+        public_key: typeof c?.public_key === 'string' ? c.public_key : '',
+      }
       config.value = value
       return value
     })

@@ -45,14 +45,14 @@ export function useProjectFavorites() {
     // Lives with the module, not with the first component that asked.
     effectScope(true).run(() =>
       watch(
-      () => pairOf(auth.user?.id, company.activeId),
-      (pair) => {
-        if (pair !== loadedFor) {
-          loadedFor = null
-          ids.value = []
-          ensure()
-        }
-      },
+        () => pairOf(auth.user?.id, company.activeId),
+        (pair) => {
+          if (pair !== loadedFor) {
+            loadedFor = null
+            ids.value = []
+            ensure()
+          }
+        },
       ),
     )
   }

@@ -68,7 +68,10 @@ export function toastGiteaError(title: string, e: unknown): void {
   const view = giteaErrorView(e)
   if (view.reconnect) {
     void useAuthStore().fetchGitea()
-    toast.error(title, { description: view.message, action: { label: 'Reconnect', onClick: () => void navigateTo('/settings/gitea') } })
+    toast.error(title, {
+      description: view.message,
+      action: { label: 'Reconnect', onClick: () => void navigateTo('/settings/gitea') },
+    })
   } else toast.error(title, { description: view.message })
 }
 

@@ -41,7 +41,11 @@ export function usePasswordChangeForm(options: PasswordChangeOptions) {
     }
     working.value = true
     try {
-      await auth.changeUserPassword({ current_password: current.value, new_password: next.value, confirm_password: confirm.value })
+      await auth.changeUserPassword({
+        current_password: current.value,
+        new_password: next.value,
+        confirm_password: confirm.value,
+      })
       await options.onSuccess()
     } catch (e) {
       options.onError(e)

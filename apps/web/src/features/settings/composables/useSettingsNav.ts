@@ -56,9 +56,14 @@ export interface SettingsAccess {
   user: { is_site_admin?: boolean } | null
 }
 
-export function settingsNav(access: SettingsAccess, sections: readonly SettingsNavSection[] = SETTINGS_NAV): SettingsNavSection[] {
+export function settingsNav(
+  access: SettingsAccess,
+  sections: readonly SettingsNavSection[] = SETTINGS_NAV,
+): SettingsNavSection[] {
   const allowed = (i: SettingsNavItem) =>
-    (!i.permission || access.can(i.permission)) && (!i.ownerOnly || access.isOwner) && (!i.siteAdmin || access.user?.is_site_admin === true)
+    (!i.permission || access.can(i.permission)) &&
+    (!i.ownerOnly || access.isOwner) &&
+    (!i.siteAdmin || access.user?.is_site_admin === true)
   return sections.map((s) => ({ ...s, items: s.items.filter(allowed) })).filter((s) => s.items.length > 0)
 }
 
