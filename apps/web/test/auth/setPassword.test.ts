@@ -103,7 +103,7 @@ describe('SetPasswordForm', () => {
   }
 
   it('without a fragment shows "Link not found" and asks the server nothing', async () => {
-    const lookup = vi.spyOn(useApi(), 'lookupInvite')
+    const lookup = vi.spyOn(useApi().invites, 'lookup')
     const { wrapper } = await open('invite', '')
     expect(wrapper.text()).toContain('Link not found')
     expect(wrapper.text()).toContain('Check that you copied the whole link from the email.')
@@ -111,7 +111,7 @@ describe('SetPasswordForm', () => {
   })
 
   it('takes the token off the address bar, keeps the query, and prefills the user name', async () => {
-    const lookup = vi.spyOn(useApi(), 'lookupInvite').mockResolvedValue({
+    const lookup = vi.spyOn(useApi().invites, 'lookup').mockResolvedValue({
       data: { email: 'noah@x', full_name: 'Noah Fischer', username: 'noah', company_name: 'Brightforge', existing_user: false },
     })
     const { wrapper, router } = await open('invite', '#tok%201')
@@ -124,10 +124,10 @@ describe('SetPasswordForm', () => {
   })
 
   it('lets an existing user join with one click and sends no password', async () => {
-    vi.spyOn(useApi(), 'lookupInvite').mockResolvedValue({
+    vi.spyOn(useApi().invites, 'lookup').mockResolvedValue({
       data: { email: 'd@x', full_name: 'Dmitri', username: 'dmitri', company_name: 'Harbor Labs', existing_user: true },
     })
-    const accept = vi.spyOn(useApi(), 'acceptInvite').mockResolvedValue({
+    const accept = vi.spyOn(useApi().invites, 'accept').mockResolvedValue({
       data: { company_id: 'c', company_name: 'Harbor Labs', username: 'dmitri', existing_user: true },
     })
     const { wrapper } = await open('invite', '#t')
@@ -140,8 +140,8 @@ describe('SetPasswordForm', () => {
   })
 
   it('shows the gone state when the link was used meanwhile', async () => {
-    vi.spyOn(useApi(), 'lookupReset').mockResolvedValue({ data: { email: 'q@x', username: 'quinn', expires_at: '' } })
-    vi.spyOn(useApi(), 'completeReset').mockRejectedValue(fail(410, 'gone'))
+    vi.spyOn(useApi().invites, 'lookupReset').mockResolvedValue({ data: { email: 'q@x', username: 'quinn', expires_at: '' } })
+    vi.spyOn(useApi().invites, 'completeReset').mockRejectedValue(fail(410, 'gone'))
     const { wrapper } = await open('reset', '#r')
     await wrapper.get('#set-password').setValue('Abcde1!')
     await wrapper.get('#set-confirm').setValue('Abcde1!')
@@ -152,7 +152,7 @@ describe('SetPasswordForm', () => {
 
   it('retries a failed lookup', async () => {
     const lookup = vi
-      .spyOn(useApi(), 'lookupReset')
+      .spyOn(useApi().invites, 'lookupReset')
       .mockRejectedValueOnce(fail(503, '', 'Try later.'))
       .mockResolvedValueOnce({ data: { email: 'q@x', username: 'quinn', expires_at: '' } })
     const { wrapper } = await open('reset', '#r')

@@ -90,7 +90,7 @@ describe('ArcSidebar', () => {
     setActivePinia(createPinia())
     forgetSectionStates()
     forgetRecentLists()
-    vi.spyOn(useApi(), 'listProjectFavorites').mockResolvedValue({ data: { project_ids: [] } })
+    vi.spyOn(useApi().projects, 'favorites').mockResolvedValue({ data: { project_ids: [] } })
   })
 
   it('starts with My work and shows no Home, Clients or Servers without client access', async () => {

@@ -6,7 +6,7 @@ import { useUnreadCount } from '@/features/notifications/composables/useUnreadCo
 function fakeApi() {
   const pending: { resolve: (v: unknown) => void; reject: (e: unknown) => void }[] = []
   const markNotificationRead = vi.fn(() => new Promise((resolve, reject) => pending.push({ resolve, reject })))
-  return { api: { markNotificationRead } as unknown as Api, calls: markNotificationRead, pending }
+  return { api: { notifications: { markRead: markNotificationRead } } as unknown as Api, calls: markNotificationRead, pending }
 }
 
 describe('marking one notification read', () => {

@@ -89,36 +89,36 @@ describe('re-registration', () => {
 
   function fakeApi(opts: { enabled?: boolean; failPost?: number } = {}) {
     let failures = opts.failPost ?? 0
-    const api = {
-      getPushConfig: vi.fn(async () => ({ enabled: opts.enabled ?? true, public_key: 'AQID' })),
+    const notifications = {
+      pushConfig: vi.fn(async () => ({ enabled: opts.enabled ?? true, public_key: 'AQID' })),
       addPushSubscription: vi.fn(async () => {
         if (failures-- > 0) throw new Error('offline')
         return {}
       }),
     }
-    return api
+    return { notifications }
   }
 
   it('sends the existing subscription once per page load', async () => {
     const api = fakeApi()
     await reregisterOnce(api as unknown as Api, browser)
     await reregisterOnce(api as unknown as Api, browser)
-    expect(api.addPushSubscription).toHaveBeenCalledTimes(1)
-    expect(api.addPushSubscription).toHaveBeenCalledWith({ endpoint, keys: { p256dh: 'P', auth: 'A' } })
+    expect(api.notifications.addPushSubscription).toHaveBeenCalledTimes(1)
+    expect(api.notifications.addPushSubscription).toHaveBeenCalledWith({ endpoint, keys: { p256dh: 'P', auth: 'A' } })
   })
 
   it('runs again after a failure, but not after a disabled server', async () => {
     const failing = fakeApi({ failPost: 1 })
     await reregisterOnce(failing as unknown as Api, browser)
     await reregisterOnce(failing as unknown as Api, browser)
-    expect(failing.addPushSubscription).toHaveBeenCalledTimes(2)
+    expect(failing.notifications.addPushSubscription).toHaveBeenCalledTimes(2)
 
     resetPushForTests()
     const disabled = fakeApi({ enabled: false })
     await reregisterOnce(disabled as unknown as Api, browser)
     await reregisterOnce(disabled as unknown as Api, browser)
-    expect(disabled.getPushConfig).toHaveBeenCalledTimes(1)
-    expect(disabled.addPushSubscription).not.toHaveBeenCalled()
+    expect(disabled.notifications.pushConfig).toHaveBeenCalledTimes(1)
+    expect(disabled.notifications.addPushSubscription).not.toHaveBeenCalled()
   })
 
   it('sends nothing without permission', async () => {
@@ -126,6 +126,6 @@ describe('re-registration', () => {
     const api = fakeApi()
     await reregisterOnce(api as unknown as Api, browser)
     expect(getSubscription).toHaveBeenCalled()
-    expect(api.addPushSubscription).not.toHaveBeenCalled()
+    expect(api.notifications.addPushSubscription).not.toHaveBeenCalled()
   })
 })

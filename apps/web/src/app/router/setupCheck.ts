@@ -1,9 +1,9 @@
 // Whether the server still needs its first set-up, asked once per page life.
-import { instanceApi } from '@/api/instance'
+import { api } from '@/api'
 
 let answer: Promise<boolean> | null = null
 
-export function needsSetup(ask: () => Promise<unknown> = instanceApi.getInstance): Promise<boolean> {
+export function needsSetup(ask: () => Promise<unknown> = api.instance.get): Promise<boolean> {
   answer ??= ask().then(
     (reply) => {
       const r = reply as { needs_setup?: unknown; data?: { needs_setup?: unknown } } | null

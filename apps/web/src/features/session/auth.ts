@@ -1,11 +1,9 @@
 // Who is signed in: tokens, the user, the Gitea connection and the permission helpers.
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
-import { authApi } from '@/api/auth'
+import { api } from '@/api'
 import { isTransient, setApiSession, statusOf } from '@/api/client'
-import { giteaApi } from '@/api/gitea'
 import type { ChangePasswordBody, GiteaConnection, UpdateUserBody, User } from '@quillbank/contract'
-import { usersApi } from '@/api/users'
 import { closeWindow, emitAppEvent, isSettingsWindow } from '@/platform'
 import { persistentSlot, sessionSlot } from '@/platform/tokenStorage'
 import { navigateTo } from '@/shared/navigate'
@@ -80,7 +78,7 @@ export const useAuthStore = defineStore('auth', () => {
 
   async function fetchUser(): Promise<User> {
     try {
-      const reply = await usersApi.fetchMe()
+      const reply = await api.users.me()
       user.value = reply.data
       return reply.data
     } catch (e) {
@@ -91,7 +89,7 @@ export const useAuthStore = defineStore('auth', () => {
 
   async function fetchGitea(): Promise<void> {
     try {
-      const reply = await giteaApi.getMyGitea()
+      const reply = await api.gitea.connection()
       gitea.value = reply.data
       giteaNotConfigured.value = false
     } catch (e) {
@@ -117,7 +115,7 @@ export const useAuthStore = defineStore('auth', () => {
   async function login(username: string, password: string, remember_me: boolean) {
     let reply
     try {
-      reply = await authApi.login({ username, password })
+      reply = await api.auth.login({ username, password })
     } catch (e) {
       console.error('Login failed:', e)
       throw e
@@ -136,7 +134,7 @@ export const useAuthStore = defineStore('auth', () => {
   }
 
   async function updateProfile(fields: UpdateUserBody) {
-    const reply = await usersApi.updateUser(fields)
+    const reply = await api.users.update(fields)
     user.value = reply.data
     return reply
   }
@@ -144,7 +142,7 @@ export const useAuthStore = defineStore('auth', () => {
   async function changeUserPassword(fields: Omit<ChangePasswordBody, 'refresh_token'>) {
     const body: ChangePasswordBody = { ...fields }
     if (effectiveRefreshToken.value) body.refresh_token = effectiveRefreshToken.value
-    const reply = await usersApi.changePassword(body)
+    const reply = await api.users.changePassword(body)
     await fetchUser()
     return reply
   }
@@ -157,7 +155,7 @@ export const useAuthStore = defineStore('auth', () => {
         console.warn('Both refresh tokens set—forcing logout')
         throw new Error('Multiple refresh tokens found, possible security issue')
       }
-      const reply = await authApi.refresh(token)
+      const reply = await api.auth.refresh(token)
       if (token === refresh_token.value) access_token.value = reply.data.access_token
       else if (token === session_refresh_token.value) session_access_token.value = reply.data.access_token
       else throw new Error('Refresh token source mismatch')
@@ -174,7 +172,7 @@ export const useAuthStore = defineStore('auth', () => {
   async function logout(localOnly = false) {
     if (!localOnly) {
       try {
-        await authApi.logout()
+        await api.auth.logout()
       } catch (e) {
         console.error('Logout API call failed:', e)
       }

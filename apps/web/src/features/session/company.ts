@@ -1,7 +1,7 @@
 // Which company the user works in. The choice is remembered per user; every request carries its id.
 import { defineStore } from 'pinia'
 import { computed, ref } from 'vue'
-import { companiesApi } from '@/api/companies'
+import { api } from '@/api'
 import type { Company } from '@quillbank/contract'
 import { emitAppEvent } from '@/platform'
 import { readJson, writeJson } from '@/platform/storage'
@@ -19,7 +19,7 @@ export const useCompanyStore = defineStore('company', () => {
   /** Loads the list and picks the remembered company, else the first. True when the pick is not the first. */
   async function load(forUser: string): Promise<boolean> {
     userId = forUser
-    const reply = await companiesApi.listCompanies()
+    const reply = await api.companies.list()
     const list = Array.isArray(reply?.data) ? reply.data : []
     companies.value = list
     const stored = readJson<unknown>('local', activeCompanyKey(forUser))

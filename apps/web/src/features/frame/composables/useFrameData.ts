@@ -17,7 +17,7 @@ export function useSidebarProjects(options: { immediate?: boolean } = {}) {
   const auth = useAuthStore()
   return useKeyedQuery<Project[]>(
     'sidebar-projects',
-    async ({ signal }) => (auth.can('projects.read') ? ((await api.listProjects({}, signal)).data ?? []) : []),
+    async ({ signal }) => (auth.can('projects.read') ? ((await api.projects.list({}, signal)).data ?? []) : []),
     { default: () => [], immediate: options.immediate },
   )
 }
@@ -29,7 +29,7 @@ export function useOpenIncidentsCount(options: { immediate?: boolean } = {}) {
     'open-incidents-count',
     async ({ signal }) => {
       if (!auth.can('incidents.read')) return 0
-      const reply = await api.listIncidents({ status: 'open', limit: OPEN_INCIDENTS_LIMIT }, signal)
+      const reply = await api.incidents.list({ status: 'open', limit: OPEN_INCIDENTS_LIMIT }, signal)
       return Array.isArray(reply?.data) ? reply.data.length : 0
     },
     { default: () => 0, immediate: options.immediate },

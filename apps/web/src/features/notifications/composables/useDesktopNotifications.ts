@@ -132,7 +132,7 @@ export function useDesktopNotifications(): void {
   const notifier = desktopNotifier
   const poller = createDesktopPoller({
     list: async () => {
-      const reply = await api.listNotifications({ unread: true, per_page: DESKTOP_POLL_PER_PAGE, push_scope: true })
+      const reply = await api.notifications.list({ unread: true, per_page: DESKTOP_POLL_PER_PAGE, push_scope: true })
       return Array.isArray(reply?.data?.items) ? reply.data.items : []
     },
     notifier,

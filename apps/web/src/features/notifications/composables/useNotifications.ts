@@ -23,8 +23,8 @@ export function markNotificationRead(
   let run = marking.get(n.id)
   if (!run) {
     const unread = useUnreadCount()
-    run = api
-      .markNotificationRead(n.id)
+    run = api.notifications
+      .markRead(n.id)
       .then((reply) => {
         unread.count.value = Math.max(0, unread.count.value - 1)
         return typeof reply?.data?.read_at === 'string' ? reply.data.read_at : new Date().toISOString()

@@ -90,8 +90,8 @@ let configLoad: Promise<PushConfig> | null = null
 
 export function loadPushConfig(api: Api = useApi(), force = false): Promise<PushConfig> {
   if (config.value && !force) return Promise.resolve(config.value)
-  configLoad ??= api
-    .getPushConfig()
+  configLoad ??= api.notifications
+    .pushConfig()
     .then((c) => {
       const value: PushConfig = {
         enabled: c?.enabled === true,
@@ -128,14 +128,14 @@ export async function subscribePush(api: Api = useApi()): Promise<void> {
   // A subscription made for another server key cannot be reused.
   if (existing && !sameBytes(existing.options.applicationServerKey, key)) await existing.unsubscribe()
   const sub = await registration.pushManager.subscribe({ userVisibleOnly: true, applicationServerKey: key })
-  await api.addPushSubscription(subscriptionBody(sub))
+  await api.notifications.addPushSubscription(subscriptionBody(sub))
 }
 
 export async function unsubscribePush(api: Api = useApi()): Promise<void> {
   const registration = await currentRegistration()
   const sub = await registration?.pushManager.getSubscription()
   if (!sub) return
-  await api.removePushSubscription(sub.endpoint)
+  await api.notifications.removePushSubscription(sub.endpoint)
   await sub.unsubscribe()
 }
 
@@ -181,7 +181,7 @@ export async function reregisterOnce(api: Api = useApi(), env = currentPushEnvir
     }
     const registration = await registerWorker()
     const sub = await registration.pushManager.getSubscription()
-    if (sub && Notification.permission === 'granted') await api.addPushSubscription(subscriptionBody(sub))
+    if (sub && Notification.permission === 'granted') await api.notifications.addPushSubscription(subscriptionBody(sub))
     reregistration = 'done'
   } catch {
     reregistration = 'idle'

@@ -12,8 +12,8 @@ export function useUnreadCount() {
 
   /** Failures leave the count as it was. */
   function refresh(): Promise<void> {
-    inFlight ??= api
-      .getUnreadCount()
+    inFlight ??= api.notifications
+      .unreadCount()
       .then((reply) => {
         const n = reply?.data?.count
         if (typeof n === 'number' && Number.isFinite(n)) count.value = Math.max(0, n)

@@ -25,7 +25,7 @@ export function useProjectFavorites() {
     if (loadedFor === pair) return
     loadedFor = pair
     ids.value = []
-    const mine = api.listProjectFavorites().then(
+    const mine = api.projects.favorites().then(
       (reply) => {
         // An answer for an older user or company is dropped.
         if (loadedFor !== pair) return
@@ -64,8 +64,8 @@ export function useProjectFavorites() {
     const adding = !isFavorite(id)
     ids.value = adding ? [...ids.value, id] : ids.value.filter((x) => x !== id)
     try {
-      if (adding) await api.favoriteProject(id)
-      else await api.unfavoriteProject(id)
+      if (adding) await api.projects.favorite(id)
+      else await api.projects.unfavorite(id)
     } catch (e) {
       ids.value = adding ? ids.value.filter((x) => x !== id) : [...ids.value, id]
       toast.error(adding ? 'Could not add favourite' : 'Could not remove favourite', { description: errorMessage(e) })

@@ -169,7 +169,7 @@ export function useGiteaStatus(options: { immediate?: boolean } = {}) {
     GITEA_STATUS_KEY,
     async ({ signal }) => {
       try {
-        return (await api.getGiteaStatus(signal)).data ?? null
+        return (await api.gitea.status(signal)).data ?? null
       } catch (e) {
         if (isGiteaNotConfigured(e)) return { configured: false, repo_org: '' }
         throw e

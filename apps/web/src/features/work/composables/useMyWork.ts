@@ -5,7 +5,7 @@ import { useKeyedQuery } from '@/shared/composables/useKeyedQuery'
 
 export function useMyWork(key: 'my-work' | 'home-work') {
   const api = useApi()
-  return useKeyedQuery<MyWork | null>(key, async ({ signal }) => (await api.getMyWork(signal)).data ?? null, {
+  return useKeyedQuery<MyWork | null>(key, async ({ signal }) => (await api.work.mine(signal)).data ?? null, {
     default: () => null,
   })
 }
