@@ -6,6 +6,7 @@ import { createApp, defineComponent, watch } from 'vue'
 import { RouterLink } from 'vue-router'
 import '@/styles/main.css'
 import App from './App.vue'
+import { wireApiSession } from './apiSession'
 import { reregisterPush } from '@/features/notifications'
 import { $api } from '@/api/client'
 import { formatPageTitle } from '@/features/frame'
@@ -54,6 +55,7 @@ async function start() {
   app.component('ClientOnly', Passthrough)
 
   await initTokenStorage()
+  wireApiSession()
 
   app.config.globalProperties.$api = $api
 

@@ -5,6 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { $api, ApiError, errorMessage } from '@/api/client'
 import { activeCompanyKey, useCompanyStore } from '@/features/session/company'
 import { useAuthStore } from '@/features/session/auth'
+import { wireApiSession } from '@/app/apiSession'
 import { navigateTo, reloadPage } from '@/shared/navigate'
 
 vi.mock('@/shared/navigate', () => ({
@@ -30,6 +31,7 @@ afterEach(() => server.resetHandlers())
 afterAll(() => server.close())
 beforeEach(() => {
   setActivePinia(createPinia())
+  wireApiSession()
   vi.mocked(navigateTo).mockClear()
   vi.mocked(reloadPage).mockClear()
 })

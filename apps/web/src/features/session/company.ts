@@ -6,7 +6,7 @@ import type { Company } from '@quillbank/contract'
 import { emitAppEvent } from '@/platform'
 import { readJson, writeJson } from '@/platform/storage'
 import { navigateTo, reloadPage } from '@/shared/navigate'
-import { useAuthStore } from './auth'
+import { useSessionStore } from './session'
 
 export const activeCompanyKey = (userId: string) => `qx:active_company:${userId}`
 
@@ -39,7 +39,7 @@ export const useCompanyStore = defineStore('company', () => {
   }
 
   function currentUserId(): string | null {
-    return useAuthStore().user?.id ?? userId
+    return useSessionStore().user?.id ?? userId
   }
 
   /** Makes another company active; the page reloads so everything starts with the new company. */
@@ -54,18 +54,20 @@ export const useCompanyStore = defineStore('company', () => {
 
   let recovering: Promise<void> | null = null
 
-  /** The active company no longer takes the user: move to another one, or sign out when none is left. */
-  function recover(): Promise<void> {
+  /**
+   * The active company no longer takes the user: move to another one, or sign out (through `signOut`) when none
+   * is left.
+   */
+  function recover(signOut: () => Promise<unknown>): Promise<void> {
     recovering ??= (async () => {
-      const auth = useAuthStore()
-      const uid = auth.user?.id
+      const uid = useSessionStore().user?.id
       if (!uid) return
       activeId.value = null
       // The remembered company is the one that refused; do not pick it again.
       writeJson('local', activeCompanyKey(uid), null)
       await load(uid)
       if (activeId.value) await switchTo(activeId.value)
-      else await auth.logout()
+      else await signOut()
     })().finally(() => {
       recovering = null
     })

@@ -1,5 +1,6 @@
 // The session area's public face: other areas, pages and the app import only what is listed here.
 export { useAuthStore } from './auth'
+export { useSessionStore } from './session'
 export { changePasswordCheck } from './changePassword'
 export { useCompanyStore } from './company'
 export { default as AuthCard } from './components/AuthCard.vue'
