@@ -12,3 +12,4 @@ export { isGiteaNotConfigured, reachErrorText, useGiteaStatus, useProjects } fro
 export { filterProjects, hasProjectFilters, projectFiltersQuery, readProjectFilters } from './projectList'
 export type { ProjectFilters, ProjectKind } from './projectList'
 export { legacySectionPath, projectNav, projectSection, provideProjectSpace, sectionLabel, useProjectSpace } from './projectSpace'
+export { fetchProjectList, projectKeys, useProjectList } from './queries'

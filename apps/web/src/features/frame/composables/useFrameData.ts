@@ -7,26 +7,25 @@ import { useVisiblePolling } from '@/shared/composables/useLive'
 import { useGiteaStatus } from '@/features/projects'
 import { UNREAD_POLL_MS, useUnreadCount } from '@/features/notifications'
 import { useAuthStore } from '@/features/session'
+import { fetchProjectList, projectKeys } from '@/features/projects'
+import { frameKeys } from '../queries'
 
 export const FRAME_POLL_MS = 30_000
 export const OPEN_INCIDENTS_LIMIT = 200
 
-/** The sidebar's project list; other screens refresh it through the key `sidebar-projects`. */
+/** The sidebar's project list: the unfiltered project list, empty until it arrives. */
 export function useSidebarProjects(options: { immediate?: boolean } = {}) {
-  const api = useApi()
-  const auth = useAuthStore()
-  return useKeyedQuery<Project[]>(
-    'sidebar-projects',
-    async ({ signal }) => (auth.can('projects.read') ? ((await api.projects.list({}, signal)).data ?? []) : []),
-    { default: () => [], immediate: options.immediate },
-  )
+  return useKeyedQuery<Project[]>(projectKeys.list(), ({ signal }) => fetchProjectList('', signal), {
+    default: () => [],
+    immediate: options.immediate,
+  })
 }
 
 export function useOpenIncidentsCount(options: { immediate?: boolean } = {}) {
   const api = useApi()
   const auth = useAuthStore()
   return useKeyedQuery<number>(
-    'open-incidents-count',
+    frameKeys.openIncidents(),
     async ({ signal }) => {
       if (!auth.can('incidents.read')) return 0
       const reply = await api.incidents.list({ status: 'open', limit: OPEN_INCIDENTS_LIMIT }, signal)

@@ -6,9 +6,9 @@ import type { GiteaStatus, HealthState, Project, ProjectRole, RunSummary } from 
 import { navigateTo } from '@/shared/navigate'
 import { useAuthStore } from '@/features/session'
 import { useKeyedQuery } from '@/shared/composables/useKeyedQuery'
+import { projectKeys } from '../queries'
 
 export const GITEA_NOT_CONFIGURED_NOTE = 'Gitea is not connected. Set GITEA_URL and GITEA_TOKEN in the API environment.'
-export const GITEA_STATUS_KEY = 'gitea-status'
 
 const codeOf = (e: unknown) => {
   const code = (e as { data?: { code?: unknown } } | null)?.data?.code
@@ -166,7 +166,7 @@ export const repositoryNoun = (n: number) => (n === 1 ? 'repository' : 'reposito
 export function useGiteaStatus(options: { immediate?: boolean } = {}) {
   const api = useApi()
   const query = useKeyedQuery<GiteaStatus | null>(
-    GITEA_STATUS_KEY,
+    projectKeys.giteaStatus(),
     async ({ signal }) => {
       try {
         return (await api.gitea.status(signal)).data ?? null
