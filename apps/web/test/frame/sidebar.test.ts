@@ -1,14 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest'
 import type { Project } from '@quillbank/contract'
-import {
-  currentProjectId,
-  isProjectPageActive,
-  projectHash,
-  projectHue,
-  projectPages,
-  projectTint,
-  sidebarProjectRows,
-} from '@/features/frame/projects'
+import { currentProjectId, projectHash, projectHue, projectTint, sidebarProjectRows } from '@/features/frame/projects'
+import { isProjectPageActive, projectPages } from '@/features/projects/sections'
 import {
   OLD_SIDEBAR_HIDDEN_KEY,
   SIDEBAR_HIDDEN_KEY,

@@ -9,10 +9,10 @@ import {
   legacySectionPath,
   projectNav,
   projectSection,
-  sectionLabel,
   useKanbanFlag,
   useProjectSpace,
 } from '@/features/projects/projectSpace'
+import { sectionLabel } from '@/features/projects/sections'
 
 const ID = '0a1b2c3d-0000-4000-a000-000000000001'
 

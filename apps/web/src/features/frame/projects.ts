@@ -78,32 +78,3 @@ export const TINT_CLASSES: Record<ProjectTint, string> = {
   success: 'bg-success/20 text-success',
   warning: 'bg-warning/20 text-warning',
 }
-
-export interface ProjectPage {
-  key: 'overview' | 'board' | 'work' | 'sprints' | 'labels' | 'repos' | 'settings'
-  label: string
-  path: string
-  /** Needs the project's issues to be live (Gitea configured and at least one repository). */
-  needsIssues: boolean
-}
-
-/** A project's pages; kanban projects have no sprints. */
-export function projectPages(project: Pick<Project, 'id' | 'methodology'> | { id: string; methodology?: string }): ProjectPage[] {
-  const base = `/projects/${project.id}`
-  const pages: ProjectPage[] = [
-    { key: 'overview', label: 'Overview', path: base, needsIssues: false },
-    { key: 'board', label: 'Board', path: `${base}/board`, needsIssues: true },
-    { key: 'work', label: 'Work items', path: `${base}/work`, needsIssues: true },
-    { key: 'sprints', label: 'Sprints', path: `${base}/sprints`, needsIssues: true },
-    { key: 'labels', label: 'Labels', path: `${base}/labels`, needsIssues: false },
-    { key: 'repos', label: 'Repositories', path: `${base}/repos`, needsIssues: false },
-    { key: 'settings', label: 'Settings', path: `${base}/settings`, needsIssues: false },
-  ]
-  return project.methodology === 'kanban' ? pages.filter((p) => p.key !== 'sprints') : pages
-}
-
-/** Overview only on its exact path; the others on their path and below. */
-export function isProjectPageActive(page: ProjectPage, path: string): boolean {
-  if (page.key === 'overview') return path === page.path || path === page.path + '/'
-  return path === page.path || path.startsWith(page.path + '/')
-}

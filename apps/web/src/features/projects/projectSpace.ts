@@ -1,7 +1,7 @@
 // What the project page hands to every section below it.
 import { computed, inject, provide, type ComputedRef, type InjectionKey } from 'vue'
 import type { Project, ProjectRepo } from '@quillbank/contract'
-import { projectPages, type ProjectPage } from '@/features/frame'
+import { projectPages, type ProjectPage } from './sections'
 
 export interface ProjectSpace {
   project: ComputedRef<Project | null>
@@ -41,23 +41,12 @@ export function useKanbanFlag(): ComputedRef<boolean> {
   )
 }
 
-const SECTION_LABELS: Record<string, string> = {
-  board: 'Board',
-  work: 'Work items',
-  sprints: 'Sprints',
-  labels: 'Labels',
-  repos: 'Repositories',
-  settings: 'Settings',
-}
-
 /** The section a path under /projects/<id> shows: its first segment after the id. */
 export function projectSection(path: string, id: string): string {
   const base = `/projects/${id}`
   if (!path.startsWith(base)) return ''
   return path.slice(base.length).split('/').filter(Boolean)[0] ?? ''
 }
-
-export const sectionLabel = (section: string) => SECTION_LABELS[section] ?? 'Overview'
 
 /** Old links named the section in the query. */
 const LEGACY_SECTIONS: Record<string, string> = { repos: 'repos', issues: 'work', sprints: 'sprints' }

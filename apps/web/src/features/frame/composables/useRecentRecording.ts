@@ -4,7 +4,7 @@ import { useRoute } from 'vue-router'
 import type { Project } from '@quillbank/contract'
 import { isNavActive, useNavItems } from './useNavItems'
 import { useRecent, useRecentProjects } from './useRecent'
-import { isProjectPageActive, projectPages } from '../projects'
+import { isProjectPageActive, projectPages } from '@/features/projects'
 
 export function useRecentRecording(currentId: Ref<string | null>, project: Ref<Project | null>, pageHeading: Ref<string>) {
   const route = useRoute()
