@@ -62,10 +62,6 @@ export function isTransient(e: unknown): boolean {
   return s === undefined || s === 408 || s === 429 || s >= 500
 }
 
-export function isAbort(e: unknown): boolean {
-  return (e as { name?: unknown } | null)?.name === 'AbortError'
-}
-
 /** What the client needs to know about the session; the auth store provides it. */
 export interface ApiSession {
   accessToken(): string | null | undefined
@@ -235,5 +231,3 @@ export async function $api<T = unknown>(path: string, options: ApiRequestOptions
     return result
   }
 }
-
-export type ApiFetch = typeof $api

@@ -2,7 +2,7 @@
 import { computed } from 'vue'
 import { toast } from 'vue-sonner'
 import { errorMessage, statusOf, useApi } from '@/api'
-import type { GiteaStatus, HealthState, Project, ProjectRole, RunSummary } from '@quillbank/contract'
+import type { GiteaStatus, HealthState, KnownErrorCode, Project, ProjectRole, RunSummary } from '@quillbank/contract'
 import { navigateTo } from '@/shared/navigate'
 import { useAuthStore } from '@/features/session'
 import { useKeyedQuery } from '@/shared/composables/useKeyedQuery'
@@ -30,7 +30,7 @@ export function reachErrorText(e: unknown, service = 'Gitea'): string {
   return text.startsWith('[') ? unreachable : text
 }
 
-const GITEA_MESSAGES: Record<string, { message: string; reconnect?: true }> = {
+const GITEA_MESSAGES: Partial<Record<KnownErrorCode, { message: string; reconnect?: true }>> = {
   gitea_forbidden: { message: 'Gitea did not allow this with your account.' },
   gitea_reauth_required: { message: 'Reconnect your Gitea account.', reconnect: true },
   gitea_oauth_not_configured: { message: 'Gitea sign-in is not set up.' },
@@ -57,7 +57,7 @@ export interface GiteaErrorView {
 /** A failed Gitea-backed write as a toast message, and whether to ask for a reconnection. */
 export function giteaErrorView(e: unknown): GiteaErrorView {
   const code = codeOf(e)
-  const known = code !== undefined && Object.hasOwn(GITEA_MESSAGES, code) ? GITEA_MESSAGES[code] : undefined
+  const known = code !== undefined && Object.hasOwn(GITEA_MESSAGES, code) ? GITEA_MESSAGES[code as KnownErrorCode] : undefined
   if (known) return { message: known.message, reconnect: known.reconnect === true }
   if (code === 'gitea_rejected') return { message: errorMessage(e), reconnect: false }
   return { message: reachErrorText(e), reconnect: false }
@@ -106,15 +106,6 @@ export function runLabel(run: RunLike): string {
   const key = runKey(run).replace(/_/g, ' ')
   return key ? key.charAt(0).toUpperCase() + key.slice(1) : 'Unknown'
 }
-
-export const RUN_STATUS_OPTIONS: readonly { value: string; label: string }[] = [
-  { value: 'success', label: 'Success' },
-  { value: 'failure', label: 'Failure' },
-  { value: 'running', label: 'Running' },
-  { value: 'waiting', label: 'Waiting' },
-  { value: 'cancelled', label: 'Cancelled' },
-  { value: 'skipped', label: 'Skipped' },
-]
 
 export const shortCommit = (sha: string | null | undefined) => (sha ?? '').slice(0, 7)
 export const workflowFileName = (path: string | null | undefined) => (path ?? '').split('/').pop() ?? ''

@@ -7,7 +7,3 @@ export async function openSettings(): Promise<void> {
   if (useAuthStore().persistentSession && (await openSettingsWindow('/settings/profile'))) return
   await navigateTo('/settings')
 }
-
-export function useOpenSettings() {
-  return { openSettings }
-}
