@@ -14,6 +14,7 @@ import {
 } from '@lucide/vue'
 import type { Component } from 'vue'
 import type { Notification, NotificationSource, Project, ProjectRepo, ProjectRole } from '@quillbank/contract'
+import { appPath, webAddress } from '@/shared/links'
 
 const KIND_ICONS: Record<string, Component> = {
   incident_opened: Siren,
@@ -48,11 +49,10 @@ export function linkTarget(link: string | null | undefined): LinkTarget {
   if (typeof link !== 'string') return null
   const value = link.trim()
   if (value === '') return null
-  // "//host/..." is another site, not a page of ours.
-  if (value.startsWith('/') && !value.startsWith('//')) return { kind: 'route', path: value }
-  // Only web addresses leave the client; anything else (javascript:, data:, ...) is not followed.
-  if (/^https?:\/\//i.test(value)) return { kind: 'external', url: value }
-  return null
+  const path = appPath(value)
+  if (path) return { kind: 'route', path }
+  const url = webAddress(value)
+  return url ? { kind: 'external', url } : null
 }
 
 // ---------------------------------------------------------------------------------------------------------
