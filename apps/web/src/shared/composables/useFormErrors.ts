@@ -34,15 +34,24 @@ export function useFormErrors<F extends string>(fields: readonly F[]) {
     delete fieldErrors[field]
   }
 
-  /** Shows the error where it belongs; answers the text shown. */
-  function apply(e: unknown): string {
+  /** Shows a failure's text under the field it names, else above the form; answers what the form line shows. */
+  function show(text: string): string {
     clear()
-    const text = errorMessage(e)
     const hit = matchFieldError(text, fields)
     if (hit) fieldErrors[hit.field as F] = hit.message
     else formError.value = text
+    return formError.value
+  }
+
+  /** Shows the error where it belongs; answers the text shown. */
+  function apply(e: unknown): string {
+    const text = errorMessage(e)
+    show(text)
     return text
   }
 
-  return { fieldErrors, formError, apply, clear, clearField }
+  /** The id of a field's message, for `aria-describedby`. */
+  const describedBy = (field: F, id: string) => (fieldErrors[field] ? `${id}-error` : undefined)
+
+  return { fieldErrors, formError, show, apply, clear, clearField, describedBy }
 }
