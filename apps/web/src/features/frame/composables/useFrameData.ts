@@ -1,8 +1,9 @@
 // The frame's background data: the sidebar's projects, the open incidents, the unread counter and the Gitea
 // status. Polled while the document is visible; never started in the settings window.
+import { computed } from 'vue'
 import { useApi } from '@/api'
 import type { Project } from '@quillbank/contract'
-import { useKeyedQuery } from '@/shared/composables/useKeyedQuery'
+import { cachedValue, useKeyedQuery } from '@/shared/composables/useKeyedQuery'
 import { useVisiblePolling } from '@/shared/composables/useLive'
 import { useGiteaStatus } from '@/features/projects'
 import { UNREAD_POLL_MS, useUnreadCount } from '@/features/notifications'
@@ -54,6 +55,8 @@ export function useFrameData(active: boolean) {
   }
   return {
     projects: projects.data,
+    /** A list has arrived at some point; until then there is no count to show (a failed load is not "0"). */
+    projectsLoaded: computed(() => projects.status.value === 'success' || cachedValue(projectKeys.list()) !== undefined),
     openIncidents: incidents.data,
     unreadCount: unread.count,
     giteaConfigured,
