@@ -82,6 +82,7 @@ asan_suite() { ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_
 suite cpp-asan         asan_suite
 suite web-typecheck    npm run typecheck -w apps/web
 suite web-unit         npm test -w apps/web
+suite lint             npm run lint
 suite devserver-check  npm run typecheck -w apps/devserver
 suite devserver        npm test -w apps/devserver
 suite e2e-browser      npm test -w e2e/browser

@@ -23,6 +23,13 @@ export default defineConfig({
     }),
     vue(),
     tailwindcss(),
+    {
+      // A feature's index.ts only re-exports: importing one name from it must not pull the whole area into the chunk.
+      name: 'feature-faces',
+      transform(code, id) {
+        if (/\/src\/features\/[^/]+\/index\.ts$/.test(id)) return { code, map: null, moduleSideEffects: false }
+      },
+    },
     uiManifest({
       version: pkg.version,
       changelog: here('./CHANGELOG.json'),
@@ -49,7 +56,8 @@ export default defineConfig({
           const plain = (text: string) => text.replace(/[^A-Za-z0-9]+/g, '_').replace(/^_+|_+$/g, '')
           const id = chunk.facadeModuleId ?? ''
           const at = id.indexOf('/src/pages/')
-          const name = at >= 0 ? 'page-' + (plain(id.slice(at + 11).replace(/\.vue$/, '')) || 'index') : plain(chunk.name) || 'chunk'
+          const name =
+            at >= 0 ? 'page-' + (plain(id.slice(at + 11).replace(/\.vue$/, '')) || 'index') : plain(chunk.name) || 'chunk'
           return `assets/${name}-[hash].js`
         },
       },
@@ -57,8 +65,6 @@ export default defineConfig({
   },
   server: {
     // `npm run dev` against a running devserver: QB_DEVSERVER_URL=http://127.0.0.1:PORT
-    proxy: process.env.QB_DEVSERVER_URL
-      ? { '/api': { target: process.env.QB_DEVSERVER_URL, changeOrigin: true } }
-      : undefined,
+    proxy: process.env.QB_DEVSERVER_URL ? { '/api': { target: process.env.QB_DEVSERVER_URL, changeOrigin: true } } : undefined,
   },
 })

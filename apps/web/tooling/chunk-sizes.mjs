@@ -48,16 +48,35 @@ const entry = chunks.find((c) => c.entry)
 const authLayout = chunks.find((c) => c.src === 'src/layouts/auth.vue')
 const login = pages.find((c) => c.src === 'src/pages/login.vue')
 
-const rows = pages.map((c) => ({ route: routeOf(c.src), file: c.file, gzip: gzipOf(c.file), withImports: total(closure([c.file])) }))
+const rows = pages.map((c) => ({
+  route: routeOf(c.src),
+  file: c.file,
+  gzip: gzipOf(c.file),
+  withImports: total(closure([c.file])),
+}))
 const signIn = login ? total(closure([entry.file, login.file, ...(authLayout ? [authLayout.file] : [])])) : null
 
 if (process.argv.includes('--json')) {
-  console.log(JSON.stringify({ entry: { file: entry.file, gzip: gzipOf(entry.file) }, pages: rows, signInTotalGzip: signIn, budget: LOGIN_BUDGET_KIB * 1024 }, null, 2))
+  console.log(
+    JSON.stringify(
+      {
+        entry: { file: entry.file, gzip: gzipOf(entry.file) },
+        pages: rows,
+        signInTotalGzip: signIn,
+        budget: LOGIN_BUDGET_KIB * 1024,
+      },
+      null,
+      2,
+    ),
+  )
 } else {
   console.log(`entry ${entry.file}: ${kib(gzipOf(entry.file))} KiB gzip`)
   const width = Math.max(...rows.map((r) => r.route.length), 5)
   console.log(`${'route'.padEnd(width)}  own KiB  with imports KiB`)
   for (const r of rows) console.log(`${r.route.padEnd(width)}  ${kib(r.gzip).padStart(7)}  ${kib(r.withImports).padStart(16)}`)
   if (signIn === null) console.log('sign-in route: no src/pages/login.vue in this build')
-  else console.log(`sign-in route loads ${kib(signIn)} KiB of JavaScript gzip (goal ≤ ${LOGIN_BUDGET_KIB} KiB)${signIn > LOGIN_BUDGET_KIB * 1024 ? '  OVER' : ''}`)
+  else
+    console.log(
+      `sign-in route loads ${kib(signIn)} KiB of JavaScript gzip (goal ≤ ${LOGIN_BUDGET_KIB} KiB)${signIn > LOGIN_BUDGET_KIB * 1024 ? '  OVER' : ''}`,
+    )
 }

@@ -14,7 +14,9 @@ try {
     await page.setViewportSize({ width: size, height: size })
     // Home-screen icons are drawn edge to edge; the favicon keeps its rounded corners.
     const body = full ? svg.replace(/rx="14"/, 'rx="0"') : svg
-    await page.setContent(`<html><body style="margin:0;background:transparent">${body.replace('<svg ', `<svg width="${size}" height="${size}" `)}</body></html>`)
+    await page.setContent(
+      `<html><body style="margin:0;background:transparent">${body.replace('<svg ', `<svg width="${size}" height="${size}" `)}</body></html>`,
+    )
     return page.screenshot({ omitBackground: true })
   }
   for (const [name, size] of Object.entries(sizes)) writeFileSync(dir + name, await render(size, size >= 180))

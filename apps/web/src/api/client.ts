@@ -62,10 +62,6 @@ export function isTransient(e: unknown): boolean {
   return s === undefined || s === 408 || s === 429 || s >= 500
 }
 
-export function isAbort(e: unknown): boolean {
-  return (e as { name?: unknown } | null)?.name === 'AbortError'
-}
-
 /** What the client needs to know about the session; the auth store provides it. */
 export interface ApiSession {
   accessToken(): string | null | undefined
@@ -164,7 +160,10 @@ async function sendOnce<T>(path: string, o: ApiRequestOptions, method: HttpMetho
     const err = new ApiError(statusMessage, {
       statusCode: res.status,
       statusMessage,
-      data: { error: typeof body.error === 'string' ? body.error : undefined, code: typeof body.code === 'string' ? body.code : undefined },
+      data: {
+        error: typeof body.error === 'string' ? body.error : undefined,
+        code: typeof body.code === 'string' ? body.code : undefined,
+      },
     })
     if (res.status === 403 && err.data?.code === 'password_change_required') session?.navigate('/change-password')
     throw err
@@ -232,5 +231,3 @@ export async function $api<T = unknown>(path: string, options: ApiRequestOptions
     return result
   }
 }
-
-export type ApiFetch = typeof $api

@@ -2,6 +2,9 @@ import { $api } from './client'
 import type { ClientRow, ClientStatus, Envelope } from '@quillbank/contract'
 
 export const clientsApi = {
-  listClients: (query: { search?: string; status?: ClientStatus | '' } = {}, signal?: AbortSignal) =>
-    $api<Envelope<ClientRow[]>>('/clients', { query: { search: query.search || undefined, status: query.status || undefined }, signal }),
+  list: (query: { search?: string; status?: ClientStatus | '' } = {}, signal?: AbortSignal) =>
+    $api<Envelope<ClientRow[]>>('/clients', {
+      query: { search: query.search || undefined, status: query.status || undefined },
+      signal,
+    }),
 }

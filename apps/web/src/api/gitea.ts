@@ -2,6 +2,6 @@ import { $api } from './client'
 import type { Envelope, GiteaConnection, GiteaStatus } from '@quillbank/contract'
 
 export const giteaApi = {
-  getMyGitea: () => $api<Envelope<GiteaConnection>>('/me/gitea'),
-  getGiteaStatus: (signal?: AbortSignal) => $api<Envelope<GiteaStatus>>('/gitea/status', { signal }),
+  connection: () => $api<Envelope<GiteaConnection>>('/me/gitea'),
+  status: (signal?: AbortSignal) => $api<Envelope<GiteaStatus>>('/gitea/status', { signal }),
 }

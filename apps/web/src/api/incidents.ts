@@ -2,6 +2,6 @@ import { $api } from './client'
 import type { Envelope, Incident, IncidentsQuery } from '@quillbank/contract'
 
 export const incidentsApi = {
-  listIncidents: (query: IncidentsQuery = {}, signal?: AbortSignal) =>
+  list: (query: IncidentsQuery = {}, signal?: AbortSignal) =>
     $api<Envelope<Incident[]>>('/incidents', { query: { ...query }, signal }),
 }

@@ -1,4 +1,4 @@
-// The API object: one method per server call, joined from one file per area.
+// The API object: one namespace per area, one method per server call.
 import { authApi } from './auth'
 import { clientsApi } from './clients'
 import { companiesApi } from './companies'
@@ -11,18 +11,19 @@ import { projectsApi } from './projects'
 import { usersApi } from './users'
 import { workApi } from './work'
 
-const api = {
-  ...authApi,
-  ...usersApi,
-  ...companiesApi,
-  ...instanceApi,
-  ...giteaApi,
-  ...invitesApi,
-  ...projectsApi,
-  ...incidentsApi,
-  ...notificationsApi,
-  ...clientsApi,
-  ...workApi,
+/** One namespace per area: `api.projects.list()`. */
+export const api = {
+  auth: authApi,
+  users: usersApi,
+  companies: companiesApi,
+  instance: instanceApi,
+  gitea: giteaApi,
+  invites: invitesApi,
+  projects: projectsApi,
+  incidents: incidentsApi,
+  notifications: notificationsApi,
+  clients: clientsApi,
+  work: workApi,
 }
 
 export type Api = typeof api

@@ -2,6 +2,6 @@ import { $api } from './client'
 import type { Envelope, InstanceReply, SetupBody, SetupResult } from '@quillbank/contract'
 
 export const instanceApi = {
-  getInstance: () => $api<InstanceReply>('/instance'),
+  get: () => $api<InstanceReply>('/instance'),
   completeSetup: (body: SetupBody) => $api<Envelope<SetupResult>>('/setup', { method: 'POST', body }),
 }

@@ -29,10 +29,11 @@ export function pushPayload<T>(reply: unknown): T {
   return reply as T
 }
 
-const push = async <T>(path: string, init: Parameters<typeof $api>[1] = {}): Promise<T> => pushPayload<T>(await $api<unknown>(path, init))
+const push = async <T>(path: string, init: Parameters<typeof $api>[1] = {}): Promise<T> =>
+  pushPayload<T>(await $api<unknown>(path, init))
 
 export const notificationsApi = {
-  listNotifications: (query: ListNotificationsQuery = {}, signal?: AbortSignal) =>
+  list: (query: ListNotificationsQuery = {}, signal?: AbortSignal) =>
     $api<Envelope<Paged<Notification>>>('/notifications', {
       query: {
         unread: query.unread ? 1 : undefined,
@@ -43,21 +44,19 @@ export const notificationsApi = {
       },
       signal,
     }),
-  getUnreadCount: (signal?: AbortSignal) => $api<Envelope<UnreadCount>>('/notifications/unread-count', { signal }),
-  markNotificationRead: (id: string) =>
-    $api<Envelope<Notification>>(`/notifications/${encodeURIComponent(id)}/read`, { method: 'POST' }),
-  markAllNotificationsRead: () => $api<Envelope<ReadAllResult>>('/notifications/read-all', { method: 'POST' }),
+  unreadCount: (signal?: AbortSignal) => $api<Envelope<UnreadCount>>('/notifications/unread-count', { signal }),
+  markRead: (id: string) => $api<Envelope<Notification>>(`/notifications/${encodeURIComponent(id)}/read`, { method: 'POST' }),
+  markAllRead: () => $api<Envelope<ReadAllResult>>('/notifications/read-all', { method: 'POST' }),
 
-  getNotificationPrefs: (signal?: AbortSignal) => $api<Envelope<NotificationPrefs>>('/me/notification-prefs', { signal }),
-  putNotificationPrefs: (prefs: NotificationPrefs) =>
+  prefs: (signal?: AbortSignal) => $api<Envelope<NotificationPrefs>>('/me/notification-prefs', { signal }),
+  putPrefs: (prefs: NotificationPrefs) =>
     $api<Envelope<NotificationPrefs>>('/me/notification-prefs', { method: 'PUT', body: prefs }),
 
-  getPushPrefs: (signal?: AbortSignal) => push<PushScope>('/me/push/prefs', { signal }),
+  pushPrefs: (signal?: AbortSignal) => push<PushScope>('/me/push/prefs', { signal }),
   putPushPrefs: (scope: PushScope) => push<PushScope>('/me/push/prefs', { method: 'PUT', body: scope }),
-  getPushConfig: (signal?: AbortSignal) => push<PushConfig>('/push/config', { signal }),
-  listPushSubscriptions: (signal?: AbortSignal) => push<PushDevice[]>('/me/push/subscriptions', { signal }),
+  pushConfig: (signal?: AbortSignal) => push<PushConfig>('/push/config', { signal }),
+  pushSubscriptions: (signal?: AbortSignal) => push<PushDevice[]>('/me/push/subscriptions', { signal }),
   addPushSubscription: (body: PushSubscribeBody) => push<PushDevice>('/me/push/subscriptions', { method: 'POST', body }),
-  removePushSubscription: (endpoint: string) =>
-    push<unknown>('/me/push/subscriptions', { method: 'DELETE', body: { endpoint } }),
+  removePushSubscription: (endpoint: string) => push<unknown>('/me/push/subscriptions', { method: 'DELETE', body: { endpoint } }),
   sendPushTest: () => push<PushTestResult>('/me/push/test', { method: 'POST' }),
 }

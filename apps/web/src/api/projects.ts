@@ -14,20 +14,21 @@ import type {
 const projectPath = (id: string) => `/projects/${encodeURIComponent(id)}`
 
 export const projectsApi = {
-  listProjects: (query: { client_id?: string } = {}, signal?: AbortSignal) =>
+  list: (query: { client_id?: string } = {}, signal?: AbortSignal) =>
     $api<Envelope<Project[]>>('/projects', { query: { client_id: query.client_id || undefined }, signal }),
-  getProject: (id: string, signal?: AbortSignal) => $api<Envelope<Project>>(projectPath(id), { signal }),
-  createProject: (clientId: string, body: CreateProjectBody) =>
+  get: (id: string, signal?: AbortSignal) => $api<Envelope<Project>>(projectPath(id), { signal }),
+  create: (clientId: string, body: CreateProjectBody) =>
     $api<Envelope<CreatedProject>>(`/clients/${encodeURIComponent(clientId)}/projects`, { method: 'POST', body }),
-  updateProject: (id: string, body: UpdateProjectBody) => $api<Envelope<Project>>(projectPath(id), { method: 'PATCH', body }),
-  deleteProject: (id: string) => $api<Envelope<unknown>>(projectPath(id), { method: 'DELETE' }),
+  update: (id: string, body: UpdateProjectBody) => $api<Envelope<Project>>(projectPath(id), { method: 'PATCH', body }),
+  remove: (id: string) => $api<Envelope<unknown>>(projectPath(id), { method: 'DELETE' }),
   linkRepo: (id: string, fullName: string) =>
     $api<Envelope<ProjectRepo>>(`${projectPath(id)}/repos`, { method: 'POST', body: { full_name: fullName } }),
-  searchGiteaRepos: (q = '', signal?: AbortSignal) => $api<Envelope<GiteaRepoOption[]>>('/gitea/repos', { query: { q: q || undefined }, signal }),
+  searchRepos: (q = '', signal?: AbortSignal) =>
+    $api<Envelope<GiteaRepoOption[]>>('/gitea/repos', { query: { q: q || undefined }, signal }),
   // The full name keeps its "/" as two path segments.
-  listGiteaRepoBoards: (fullName: string, signal?: AbortSignal) =>
+  repoBoards: (fullName: string, signal?: AbortSignal) =>
     $api<Envelope<GiteaRepoBoard[]>>(`/gitea/repos/${fullName.split('/').map(encodeURIComponent).join('/')}/boards`, { signal }),
-  listProjectFavorites: (signal?: AbortSignal) => $api<Envelope<ProjectFavorites>>('/projects/favorites', { signal }),
-  favoriteProject: (id: string) => $api<Envelope<unknown>>(`${projectPath(id)}/favorite`, { method: 'PUT' }),
-  unfavoriteProject: (id: string) => $api<Envelope<unknown>>(`${projectPath(id)}/favorite`, { method: 'DELETE' }),
+  favorites: (signal?: AbortSignal) => $api<Envelope<ProjectFavorites>>('/projects/favorites', { signal }),
+  favorite: (id: string) => $api<Envelope<unknown>>(`${projectPath(id)}/favorite`, { method: 'PUT' }),
+  unfavorite: (id: string) => $api<Envelope<unknown>>(`${projectPath(id)}/favorite`, { method: 'DELETE' }),
 }

@@ -22,14 +22,14 @@ export function issueQuery(f: IssueFilters): Record<string, string | number | un
 }
 
 export const workApi = {
-  getMyWork: (signal?: AbortSignal) => $api<Envelope<MyWork>>('/me/work', { signal }),
-  listAllIssues: (filters: IssueFilters = {}, signal?: AbortSignal) =>
+  mine: (signal?: AbortSignal) => $api<Envelope<MyWork>>('/me/work', { signal }),
+  allIssues: (filters: IssueFilters = {}, signal?: AbortSignal) =>
     $api<Envelope<IssueList>>('/issues', { query: { all: 'true', ...issueQuery(filters) }, signal }),
-  listProjectIssues: (projectId: string, filters: IssueFilters = {}, signal?: AbortSignal) =>
+  projectIssues: (projectId: string, filters: IssueFilters = {}, signal?: AbortSignal) =>
     $api<Envelope<IssueList>>('/issues', { query: { project_id: projectId, ...issueQuery(filters) }, signal }),
-  getCiStatus: (projectId?: string, signal?: AbortSignal) =>
+  ciStatus: (projectId?: string, signal?: AbortSignal) =>
     $api<Envelope<CiRepoStatus[]>>('/ci/status', { query: { project_id: projectId || undefined }, signal }),
-  listHitList: (query: HitListQuery = {}, signal?: AbortSignal) =>
+  hitList: (query: HitListQuery = {}, signal?: AbortSignal) =>
     $api<Envelope<HitListTarget[]>>('/hit-list', {
       query: { status: query.status, priority: query.priority, owner: query.owner, search: query.search?.trim() || undefined },
       signal,

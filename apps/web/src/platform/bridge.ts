@@ -34,7 +34,6 @@ declare global {
 }
 
 export const APP_SCHEME = 'qbapp:'
-export const APP_ORIGIN = 'qbapp://app'
 export const USER_AGENT_MARKER = 'Quillbank/'
 
 // Services the shell's framework layer registers beside the application's own bound services.

@@ -58,7 +58,3 @@ watch(
   },
   { immediate: true },
 )
-
-export function setColorMode(next: ColorMode) {
-  mode.value = next
-}

@@ -6,7 +6,7 @@ import { createDesktopUpdater, type DesktopUpdater } from './updater'
 
 export { isDesktop, isMacDesktop, isSettingsWindow, serverOrigin, windowId } from './runtime'
 export { runtimeConfig, type Release } from './config'
-export { mode, isDark, setColorMode, type ColorMode } from './colorMode'
+export { mode, isDark, type ColorMode } from './colorMode'
 export { flushSecureStorage, initTokenStorage, secureTokenStorage } from './tokenStorage'
 export * from './platform'
 export type { UpdateInfo, UpdateRelease, UpdaterCallbacks } from './updater'

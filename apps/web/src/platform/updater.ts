@@ -50,10 +50,7 @@ export function createDesktopUpdater() {
         onEvent(UPDATER_EVENTS.ready, () => cb.ready?.()),
         onEvent(UPDATER_EVENTS.error, (value) => {
           const v = (value ?? {}) as { stage?: unknown; message?: unknown }
-          cb.error?.(
-            typeof v.stage === 'string' ? v.stage : undefined,
-            typeof v.message === 'string' ? v.message : undefined,
-          )
+          cb.error?.(typeof v.stage === 'string' ? v.stage : undefined, typeof v.message === 'string' ? v.message : undefined)
         }),
       ]
       return () => offs.forEach((off) => off())

@@ -3,11 +3,12 @@ import { setupServer } from 'msw/node'
 import { createPinia, setActivePinia } from 'pinia'
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
 import { $api, ApiError, errorMessage } from '@/api/client'
-import { activeCompanyKey, useCompanyStore } from '@/stores/company'
-import { useAuthStore } from '@/stores/auth'
-import { navigateTo, reloadPage } from '@/router/navigate'
+import { activeCompanyKey, useCompanyStore } from '@/features/session/company'
+import { useAuthStore } from '@/features/session/auth'
+import { wireApiSession } from '@/app/apiSession'
+import { navigateTo, reloadPage } from '@/shared/navigate'
 
-vi.mock('@/router/navigate', () => ({
+vi.mock('@/shared/navigate', () => ({
   navigateTo: vi.fn(async () => {}),
   reloadPage: vi.fn(),
   setAppRouter: vi.fn(),
@@ -30,6 +31,7 @@ afterEach(() => server.resetHandlers())
 afterAll(() => server.close())
 beforeEach(() => {
   setActivePinia(createPinia())
+  wireApiSession()
   vi.mocked(navigateTo).mockClear()
   vi.mocked(reloadPage).mockClear()
 })
@@ -110,7 +112,9 @@ describe('request with refresh', () => {
     auth.refresh_token = 'r1'
     const refresh = vi.fn(() => HttpResponse.json({ data: { access_token: 'x' } }))
     server.use(
-      http.post(api('/auth/login'), () => HttpResponse.json({ error: 'Invalid user name or password', code: 'invalid_credentials' }, { status: 401 })),
+      http.post(api('/auth/login'), () =>
+        HttpResponse.json({ error: 'Invalid user name or password', code: 'invalid_credentials' }, { status: 401 }),
+      ),
       http.post(api('/auth/refresh'), refresh),
     )
     vi.spyOn(console, 'error').mockImplementation(() => {})
@@ -144,7 +148,11 @@ describe('request with refresh', () => {
   })
 
   it.each([
-    ['a 503', () => HttpResponse.json({ error: 'Down for maintenance', code: 'unavailable' }, { status: 503 }), 'Down for maintenance'],
+    [
+      'a 503',
+      () => HttpResponse.json({ error: 'Down for maintenance', code: 'unavailable' }, { status: 503 }),
+      'Down for maintenance',
+    ],
     ['no reply at all', () => HttpResponse.error(), 'Could not reach the server. Check your connection and try again.'],
   ])('keeps the tokens when the refresh meets %s', async (_c, answer, text) => {
     const auth = useAuthStore()
@@ -165,7 +173,9 @@ describe('request with refresh', () => {
     const logout = vi.fn(() => HttpResponse.json({ data: null }))
     server.use(
       protectedEndpoint('/things', []),
-      http.post(api('/auth/refresh'), () => HttpResponse.json({ error: 'Session ended', code: 'refresh_token_invalid' }, { status: 401 })),
+      http.post(api('/auth/refresh'), () =>
+        HttpResponse.json({ error: 'Session ended', code: 'refresh_token_invalid' }, { status: 401 }),
+      ),
       http.post(api('/auth/logout'), logout),
     )
     const e = await failure($api('/things'))
@@ -242,7 +252,9 @@ describe('requests', () => {
 
   it('sends the user to the password change when the server asks for it', async () => {
     server.use(
-      http.get(api('/projects'), () => HttpResponse.json({ error: 'Change your password first', code: 'password_change_required' }, { status: 403 })),
+      http.get(api('/projects'), () =>
+        HttpResponse.json({ error: 'Change your password first', code: 'password_change_required' }, { status: 403 }),
+      ),
     )
     await expect($api('/projects')).rejects.toMatchObject({ statusCode: 403 })
     expect(navigateTo).toHaveBeenCalledWith('/change-password')
@@ -336,9 +348,16 @@ describe('checkAuth', () => {
         return HttpResponse.json({ data: user() })
       }),
       http.get(api('/companies'), () =>
-        HttpResponse.json({ data: [{ id: 'c1', name: 'A' }, { id: 'c2', name: 'B' }] }),
+        HttpResponse.json({
+          data: [
+            { id: 'c1', name: 'A' },
+            { id: 'c2', name: 'B' },
+          ],
+        }),
       ),
-      http.get(api('/me/gitea'), () => HttpResponse.json({ error: 'Gitea is not configured', code: 'gitea_not_configured' }, { status: 503 })),
+      http.get(api('/me/gitea'), () =>
+        HttpResponse.json({ error: 'Gitea is not configured', code: 'gitea_not_configured' }, { status: 503 }),
+      ),
     )
     expect(await auth.checkAuth()).toBe(true)
     expect(auth.access_token).toBe('fresh')

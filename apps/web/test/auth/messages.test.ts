@@ -1,14 +1,17 @@
 import { describe, expect, it } from 'vitest'
 import { ApiError, errorMessage } from '@/api/client'
-import { changePasswordCheck } from '@/components/auth/changePassword'
-import { changePasswordError, setupError, signInError } from '@/components/auth/messages'
+import { changePasswordCheck } from '@/features/session/changePassword'
+import { changePasswordError, setupError, signInError } from '@/features/session/messages'
 
 const fail = (status: number | undefined, code?: string, error?: string) =>
   new ApiError(error ?? 'x', { statusCode: status, statusMessage: error, data: { code, error } })
 
 describe('sign-in errors', () => {
   it.each([
-    [fail(401, 'temp_password_expired', 'Your temporary password has expired.'), 'Your temporary password has expired. Ask an administrator to reset it.'],
+    [
+      fail(401, 'temp_password_expired', 'Your temporary password has expired.'),
+      'Your temporary password has expired. Ask an administrator to reset it.',
+    ],
     [fail(401, 'invalid_credentials', 'Invalid username or password.'), 'Invalid username or password.'],
     [fail(429, 'too_many_attempts', 'Too many sign-in attempts.'), 'Too many sign-in attempts.'],
     [new ApiError('Could not reach the server.'), 'Could not sign in. Try again.'],
@@ -20,7 +23,11 @@ describe('sign-in errors', () => {
 
 describe('setup errors', () => {
   it.each([
-    [fail(400, 'setup_token_invalid', 'bad token'), 'The token is wrong or expired. Restart the server to print a new one in its log.', false],
+    [
+      fail(400, 'setup_token_invalid', 'bad token'),
+      'The token is wrong or expired. Restart the server to print a new one in its log.',
+      false,
+    ],
     [fail(409, 'setup_done', 'done'), 'This server is already set up. Sign in instead.', true],
     [fail(400, 'validation_failed', 'email: Enter a valid email address.'), 'email: Enter a valid email address.', false],
   ])('%#', (e, message, signIn) => {
@@ -41,7 +48,9 @@ describe('temporary password change', () => {
   })
 
   it('shows the server text, else its own', () => {
-    expect(changePasswordError(fail(400, 'wrong_password', 'The current password is wrong.'))).toBe('The current password is wrong.')
+    expect(changePasswordError(fail(400, 'wrong_password', 'The current password is wrong.'))).toBe(
+      'The current password is wrong.',
+    )
     expect(changePasswordError(new ApiError('offline'))).toBe('Could not change the password. Try again.')
   })
 })

@@ -1,10 +1,18 @@
 import { mount } from '@vue/test-utils'
 import { describe, expect, it } from 'vitest'
 import { defineComponent, h, ref } from 'vue'
-import PasswordInput from '@/components/auth/PasswordInput.vue'
-import { hasOnlyAllowedChars, isValidPassword, passwordRules, stripWhitespace } from '@/composables/usePasswordValidation'
+import PasswordInput from '@/features/session/components/PasswordInput.vue'
+import {
+  hasOnlyAllowedChars,
+  isValidPassword,
+  passwordRules,
+  stripWhitespace,
+} from '@/features/session/composables/usePasswordValidation'
 
-const met = (pw: string) => passwordRules(pw).map((r) => (r.met ? 1 : 0)).join('')
+const met = (pw: string) =>
+  passwordRules(pw)
+    .map((r) => (r.met ? 1 : 0))
+    .join('')
 
 describe('password rules', () => {
   it('lists the four rules in order with their labels', () => {
@@ -57,7 +65,8 @@ describe('PasswordInput', () => {
     const value = ref('')
     const wrapper = mount(
       defineComponent({
-        setup: () => () => h(PasswordInput, { id: 'pw', modelValue: value.value, 'onUpdate:modelValue': (v: string) => (value.value = v) }),
+        setup: () => () =>
+          h(PasswordInput, { id: 'pw', modelValue: value.value, 'onUpdate:modelValue': (v: string) => (value.value = v) }),
       }),
       { attachTo: document.body },
     )

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { safeRedirect } from '@/components/auth/redirect'
+import { safeRedirect } from '@/features/session/redirect'
 
 describe('the sign-in target', () => {
   it.each([

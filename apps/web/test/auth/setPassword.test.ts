@@ -4,8 +4,16 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { useApi } from '@/api'
 import { ApiError } from '@/api/client'
-import SetPasswordForm from '@/components/auth/SetPasswordForm.vue'
-import { appLink, checkBeforeSend, introText, sendFailure, lookupFailure, tokenFromHash, type SetPasswordFields } from '@/components/auth/setPassword'
+import SetPasswordForm from '@/features/session/components/SetPasswordForm.vue'
+import {
+  appLink,
+  checkBeforeSend,
+  introText,
+  sendFailure,
+  lookupFailure,
+  tokenFromHash,
+  type SetPasswordFields,
+} from '@/features/session/setPassword'
 
 const fail = (status: number, code = '', error = 'Server says no.') =>
   new ApiError(error, { statusCode: status, statusMessage: error, data: { code, error } })
@@ -36,8 +44,14 @@ describe('set-password decisions', () => {
   })
 
   it.each([
-    [{ existing_user: true, company_name: 'Harbor Labs', email: 'd@x' }, 'You have been invited to join Harbor Labs with your existing account (d@x).'],
-    [{ existing_user: true, company_name: '', email: 'd@x' }, 'You have been invited to join a company with your existing account (d@x).'],
+    [
+      { existing_user: true, company_name: 'Harbor Labs', email: 'd@x' },
+      'You have been invited to join Harbor Labs with your existing account (d@x).',
+    ],
+    [
+      { existing_user: true, company_name: '', email: 'd@x' },
+      'You have been invited to join a company with your existing account (d@x).',
+    ],
     [{ email: 'n@x', full_name: 'Noah Fischer' }, 'Welcome, Noah Fischer. Set up the account for n@x.'],
     [{ email: 'n@x', full_name: '' }, 'Welcome. Set up the account for n@x.'],
     [{}, 'Pick a password you have not used elsewhere.'],
@@ -53,9 +67,15 @@ describe('set-password decisions', () => {
     expect(sendFailure(fail(410), false)).toEqual({ state: 'gone' })
     expect(sendFailure(fail(404), false)).toEqual({ state: 'not-found' })
     expect(sendFailure(fail(429), false)).toEqual({ state: 'error', message: 'Too many attempts. Wait a minute and try again.' })
-    expect(sendFailure(fail(409, 'username_taken'), false)).toEqual({ state: 'error', message: 'This username is taken. Choose another.' })
+    expect(sendFailure(fail(409, 'username_taken'), false)).toEqual({
+      state: 'error',
+      message: 'This username is taken. Choose another.',
+    })
     expect(sendFailure(fail(409, 'username_taken', 'Taken.'), true)).toEqual({ state: 'error', message: 'Taken.' })
-    expect(sendFailure(fail(400, 'validation_failed', 'password: Too short.'), false)).toEqual({ state: 'error', message: 'password: Too short.' })
+    expect(sendFailure(fail(400, 'validation_failed', 'password: Too short.'), false)).toEqual({
+      state: 'error',
+      message: 'password: Too short.',
+    })
   })
 
   it('builds the app link with the token encoded', () => {
@@ -83,7 +103,7 @@ describe('SetPasswordForm', () => {
   }
 
   it('without a fragment shows "Link not found" and asks the server nothing', async () => {
-    const lookup = vi.spyOn(useApi(), 'lookupInvite')
+    const lookup = vi.spyOn(useApi().invites, 'lookup')
     const { wrapper } = await open('invite', '')
     expect(wrapper.text()).toContain('Link not found')
     expect(wrapper.text()).toContain('Check that you copied the whole link from the email.')
@@ -91,7 +111,7 @@ describe('SetPasswordForm', () => {
   })
 
   it('takes the token off the address bar, keeps the query, and prefills the user name', async () => {
-    const lookup = vi.spyOn(useApi(), 'lookupInvite').mockResolvedValue({
+    const lookup = vi.spyOn(useApi().invites, 'lookup').mockResolvedValue({
       data: { email: 'noah@x', full_name: 'Noah Fischer', username: 'noah', company_name: 'Brightforge', existing_user: false },
     })
     const { wrapper, router } = await open('invite', '#tok%201')
@@ -104,10 +124,10 @@ describe('SetPasswordForm', () => {
   })
 
   it('lets an existing user join with one click and sends no password', async () => {
-    vi.spyOn(useApi(), 'lookupInvite').mockResolvedValue({
+    vi.spyOn(useApi().invites, 'lookup').mockResolvedValue({
       data: { email: 'd@x', full_name: 'Dmitri', username: 'dmitri', company_name: 'Harbor Labs', existing_user: true },
     })
-    const accept = vi.spyOn(useApi(), 'acceptInvite').mockResolvedValue({
+    const accept = vi.spyOn(useApi().invites, 'accept').mockResolvedValue({
       data: { company_id: 'c', company_name: 'Harbor Labs', username: 'dmitri', existing_user: true },
     })
     const { wrapper } = await open('invite', '#t')
@@ -120,8 +140,8 @@ describe('SetPasswordForm', () => {
   })
 
   it('shows the gone state when the link was used meanwhile', async () => {
-    vi.spyOn(useApi(), 'lookupReset').mockResolvedValue({ data: { email: 'q@x', username: 'quinn', expires_at: '' } })
-    vi.spyOn(useApi(), 'completeReset').mockRejectedValue(fail(410, 'gone'))
+    vi.spyOn(useApi().invites, 'lookupReset').mockResolvedValue({ data: { email: 'q@x', username: 'quinn', expires_at: '' } })
+    vi.spyOn(useApi().invites, 'completeReset').mockRejectedValue(fail(410, 'gone'))
     const { wrapper } = await open('reset', '#r')
     await wrapper.get('#set-password').setValue('Abcde1!')
     await wrapper.get('#set-confirm').setValue('Abcde1!')
@@ -132,7 +152,7 @@ describe('SetPasswordForm', () => {
 
   it('retries a failed lookup', async () => {
     const lookup = vi
-      .spyOn(useApi(), 'lookupReset')
+      .spyOn(useApi().invites, 'lookupReset')
       .mockRejectedValueOnce(fail(503, '', 'Try later.'))
       .mockResolvedValueOnce({ data: { email: 'q@x', username: 'quinn', expires_at: '' } })
     const { wrapper } = await open('reset', '#r')

@@ -1,15 +1,26 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { newVersionDescription, startManifestPoll } from '@/composables/useNewVersion'
+import { newVersionDescription, startManifestPoll } from '@/features/frame/composables/useNewVersion'
 
 describe('new-version toast description', () => {
   it.each([
     ['no releases', [], undefined],
     ['not a list', 'x', undefined],
     ['no notes', [{ version: '1', notes: [] }], undefined],
-    ['notes joined', [{ version: '1', notes: ['Faster boards', 'New palette'] }, { version: '0', notes: ['Old'] }], 'Faster boards · New palette'],
+    [
+      'notes joined',
+      [
+        { version: '1', notes: ['Faster boards', 'New palette'] },
+        { version: '0', notes: ['Old'] },
+      ],
+      'Faster boards · New palette',
+    ],
     ['exactly 140', [{ version: '1', notes: ['a'.repeat(140)] }], 'a'.repeat(140)],
     ['141 cut to 139 and an ellipsis', [{ version: '1', notes: ['b'.repeat(141)] }], 'b'.repeat(139) + '…'],
-    ['trailing blanks dropped before the ellipsis', [{ version: '1', notes: ['c'.repeat(137) + '   tail'] }], 'c'.repeat(137) + '…'],
+    [
+      'trailing blanks dropped before the ellipsis',
+      [{ version: '1', notes: ['c'.repeat(137) + '   tail'] }],
+      'c'.repeat(137) + '…',
+    ],
     ['counts characters, not code units', [{ version: '1', notes: ['😀'.repeat(141)] }], '😀'.repeat(139) + '…'],
   ])('%s', (_c, releases, expected) => {
     expect(newVersionDescription(releases)).toBe(expected)
@@ -93,7 +104,12 @@ describe('manifest poll', () => {
     vi.useFakeTimers()
     const answers = [{ version: '' }, { version: '1.0.0', releases: 'x' }]
     const found = vi.fn()
-    const stop = startManifestPoll({ appVersion: '0.19.0', onNewVersion: found, fetchManifest: async () => answers.shift(), interval: 1_000 })
+    const stop = startManifestPoll({
+      appVersion: '0.19.0',
+      onNewVersion: found,
+      fetchManifest: async () => answers.shift(),
+      interval: 1_000,
+    })
     await vi.advanceTimersByTimeAsync(1_000)
     expect(found).toHaveBeenCalledWith([])
     stop()

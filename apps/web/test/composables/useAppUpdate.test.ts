@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest'
-import { createAppUpdate } from '@/composables/useAppUpdate'
+import { createAppUpdate } from '@/features/settings/composables/useAppUpdate'
 import type { DesktopUpdater, UpdaterCallbacks } from '@/platform/updater'
 
 function fakeUpdater(over: Partial<DesktopUpdater> = {}) {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { ApiError } from '@/api/client'
-import { matchFieldError, useFormErrors } from '@/composables/useFormErrors'
+import { matchFieldError, useFormErrors } from '@/shared/composables/useFormErrors'
 
 const fields = ['name', 'url', 'interval'] as const
 

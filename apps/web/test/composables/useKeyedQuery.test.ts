@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { effectScope, nextTick, ref } from 'vue'
-import { BACKGROUND_GRACE_MS, clearAll, refreshAll, useKeyedQuery } from '@/composables/useKeyedQuery'
+import { BACKGROUND_GRACE_MS, clearAll, refreshAll, useKeyedQuery } from '@/shared/composables/useKeyedQuery'
 
 /** A fetcher whose answers the test hands out one by one. */
 function controlled<T>() {

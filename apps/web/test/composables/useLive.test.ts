@@ -9,7 +9,7 @@ import {
   relativeTime,
   useLiveClock,
   useVisiblePolling,
-} from '@/composables/useLive'
+} from '@/shared/composables/useLive'
 
 const NOW = Date.UTC(2025, 2, 5, 14, 3, 9)
 const at = (seconds: number) => NOW + seconds * 1000

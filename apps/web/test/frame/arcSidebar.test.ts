@@ -2,14 +2,16 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { TooltipProvider } from 'reka-ui'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { defineComponent, h } from 'vue'
+import { defineComponent, effectScope, h } from 'vue'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { useApi } from '@/api'
 import type { Project, User } from '@quillbank/contract'
-import ArcSidebar from '@/components/frame/ArcSidebar.vue'
-import { forgetSectionStates } from '@/components/frame/sidebarState'
-import { forgetRecentLists, recentProjectsKey } from '@/composables/useRecent'
-import { useAuthStore } from '@/stores/auth'
+import ArcSidebar from '@/features/frame/components/ArcSidebar.vue'
+import { forgetSectionStates } from '@/features/frame/sidebarState'
+import { forgetRecentLists, recentProjectsKey } from '@/features/frame/composables/useRecent'
+import { useAuthStore } from '@/features/session/auth'
+import { useFrameData } from '@/features/frame/composables/useFrameData'
+import { clearAll, refreshAll } from '@/shared/composables/useKeyedQuery'
 
 const ID = (n: number) => `0f8fad5b-d9cb-469f-a165-7086772895${String(n).padStart(2, '0')}`
 const project = (n: number, name: string): Project => ({
@@ -23,7 +25,14 @@ const project = (n: number, name: string): Project => ({
   methodology: n === 2 ? 'kanban' : 'scrum',
   repos: n === 1 ? [{ id: 'r', full_name: 'acme/a', default_branch: 'main', html_url: 'https://g/acme/a' }] : [],
 })
-const projects = [project(1, 'Storefront'), project(2, 'Mobile app'), project(3, 'Ops'), project(4, 'Website'), project(5, 'Design'), project(6, 'Booking')]
+const projects = [
+  project(1, 'Storefront'),
+  project(2, 'Mobile app'),
+  project(3, 'Ops'),
+  project(4, 'Website'),
+  project(5, 'Design'),
+  project(6, 'Booking'),
+]
 
 function user(permissions: string[], clientIds: string[], all = false): User {
   return {
@@ -45,8 +54,15 @@ function user(permissions: string[], clientIds: string[], all = false): User {
   }
 }
 
-async function render(path: string, u: User, props: Partial<{ unreadCount: number; openIncidents: number; currentProjectId: string | null }> = {}) {
-  const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/:all(.*)', component: { template: '<div />' } }] })
+async function render(
+  path: string,
+  u: User,
+  props: Partial<{ unreadCount: number; openIncidents: number; currentProjectId: string | null; projectsLoaded: boolean }> = {},
+) {
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [{ path: '/:all(.*)', component: { template: '<div />' } }],
+  })
   await router.push(path)
   useAuthStore().user = u
   const wrapper = mount(
@@ -76,7 +92,7 @@ describe('ArcSidebar', () => {
     setActivePinia(createPinia())
     forgetSectionStates()
     forgetRecentLists()
-    vi.spyOn(useApi(), 'listProjectFavorites').mockResolvedValue({ data: { project_ids: [] } })
+    vi.spyOn(useApi().projects, 'favorites').mockResolvedValue({ data: { project_ids: [] } })
   })
 
   it('starts with My work and shows no Home, Clients or Servers without client access', async () => {
@@ -119,5 +135,42 @@ describe('ArcSidebar', () => {
     expect(row.findAll('a').map((a) => a.text())).toContain('Board')
     expect(w.find(`[data-project-row="${ID(3)}"] [aria-label="Owner only"]`).exists()).toBe(true)
     expect(w.text()).toContain('All projects6')
+  })
+})
+
+describe('the project count', () => {
+  beforeEach(() => {
+    setActivePinia(createPinia())
+    forgetSectionStates()
+    forgetRecentLists()
+    vi.spyOn(useApi().projects, 'favorites').mockResolvedValue({ data: { project_ids: [] } })
+  })
+
+  it('is shown once the list has loaded, and not while it has not', async () => {
+    const allProjects = (w: Awaited<ReturnType<typeof render>>) =>
+      w.findAll('a').find((a) => a.text().startsWith('All projects'))!
+    expect(allProjects(await render('/work', user(READ, ['c']))).text()).toBe('All projects6')
+    const failed = await render('/work', user(READ, ['c']), { projectsLoaded: false })
+    expect(allProjects(failed).find('[data-count]').exists()).toBe(false)
+  })
+})
+
+describe('the frame’s project list', () => {
+  it('keeps the last good list when a later load fails, and counts as loaded only after one succeeded', async () => {
+    setActivePinia(createPinia())
+    clearAll()
+    useAuthStore().user = user(READ, ['c'])
+    const list = vi.spyOn(useApi().projects, 'list').mockRejectedValueOnce(new Error('offline'))
+    const scope = effectScope()
+    const data = scope.run(() => useFrameData(true))!
+    await flushPromises()
+    expect(data.projectsLoaded.value).toBe(false)
+    list.mockResolvedValueOnce({ data: projects }).mockRejectedValueOnce(new Error('offline'))
+    await refreshAll()
+    expect(data.projectsLoaded.value).toBe(true)
+    await refreshAll()
+    expect(data.projects.value).toEqual(projects)
+    expect(data.projectsLoaded.value).toBe(true)
+    scope.stop()
   })
 })

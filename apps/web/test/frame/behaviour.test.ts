@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest'
-import { PullTracker, indicatorStyle } from '@/components/frame/pullToRefresh'
-import { frameShortcut, isTypingTarget, type ShortcutContext } from '@/components/frame/shortcuts'
-import { bannerLine, bannerShown, type BannerInput } from '@/components/frame/updateBanner'
-import { peekEnds } from '@/components/frame/useSidebarPeek'
-import { unreadBadge } from '@/composables/useUnreadCount'
+import { PullTracker, indicatorStyle } from '@/features/frame/pullToRefresh'
+import { frameShortcut, isTypingTarget, type ShortcutContext } from '@/features/frame/shortcuts'
+import { bannerLine, bannerShown, type BannerInput } from '@/features/frame/updateBanner'
+import { peekEnds } from '@/features/frame/composables/useSidebarPeek'
+import { unreadBadge } from '@/features/notifications/composables/useUnreadCount'
 
 describe('pull to refresh', () => {
   const pull = (moves: [number, number][]) => {
@@ -77,7 +77,8 @@ describe('frame shortcuts', () => {
   })
 
   it('knows when the user is typing', () => {
-    document.body.innerHTML = '<input id="i"><div id="d" contenteditable="true"><span id="s"></span></div><button id="b"></button>'
+    document.body.innerHTML =
+      '<input id="i"><div id="d" contenteditable="true"><span id="s"></span></div><button id="b"></button>'
     expect(isTypingTarget(document.getElementById('i'))).toBe(true)
     expect(isTypingTarget(document.getElementById('s'))).toBe(true)
     expect(isTypingTarget(document.getElementById('b'))).toBe(false)

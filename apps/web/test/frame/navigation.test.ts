@@ -1,8 +1,11 @@
 import { describe, expect, it } from 'vitest'
-import { isNavActive, visibleNavItems } from '@/composables/useNavItems'
-import { settingsNav } from '@/composables/useSettingsNav'
+import { isNavActive, visibleNavItems } from '@/features/frame/composables/useNavItems'
+import { settingsNav } from '@/features/settings/composables/useSettingsNav'
 
-const access = (perms: string[], clientAccess = true) => ({ can: (p: string) => perms.includes(p), hasClientAccess: clientAccess })
+const access = (perms: string[], clientAccess = true) => ({
+  can: (p: string) => perms.includes(p),
+  hasClientAccess: clientAccess,
+})
 const ALL = ['projects.read', 'monitors.read', 'clients.read', 'incidents.read', 'servers.read', 'scope.all', 'proposals.read']
 
 describe('navigation items', () => {
@@ -54,7 +57,13 @@ describe('settings navigation', () => {
     ])
 
   it('gives an owner and site administrator every item', () => {
-    expect(nav(['projects.read', 'users.manage', 'roles.manage', 'alerts.manage', 'maintenance.manage', 'proposals.write'], true, true)).toEqual([
+    expect(
+      nav(
+        ['projects.read', 'users.manage', 'roles.manage', 'alerts.manage', 'maintenance.manage', 'proposals.write'],
+        true,
+        true,
+      ),
+    ).toEqual([
       ['Account', ['Profile', 'Notifications', 'Gitea']],
       ['Company', ['General', 'Team', 'Roles', 'Alerts', 'Maintenance', 'Catalog']],
       ['—', ['Instance', 'About']],

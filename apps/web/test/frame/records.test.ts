@@ -1,6 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { avatarPixels, avatarSource, forgetImages, initialsOf, loadAuthenticatedImage } from '@/components/ui/avatarCache'
-import { RECENT_LIMIT, forgetRecentLists, withRecentItem, withRecentProject, type RecentItem } from '@/composables/useRecent'
+import { avatarPixels, avatarSource, forgetImages, initialsOf, loadAuthenticatedImage } from '@/shared/ui/avatarCache'
+import {
+  RECENT_LIMIT,
+  forgetRecentLists,
+  withRecentItem,
+  withRecentProject,
+  type RecentItem,
+} from '@/features/frame/composables/useRecent'
 
 describe('avatar addresses', () => {
   const base = 'https://api.example.com/api/v1'
@@ -35,7 +41,9 @@ describe('avatar addresses', () => {
   ])('initials of %j are %s', (name, initials) => expect(initialsOf(name)).toBe(initials))
 
   it('sizes by name or pixels', () => {
-    expect([avatarPixels('sm'), avatarPixels('md'), avatarPixels('lg'), avatarPixels(56), avatarPixels(undefined)]).toEqual([24, 32, 40, 56, 32])
+    expect([avatarPixels('sm'), avatarPixels('md'), avatarPixels('lg'), avatarPixels(56), avatarPixels(undefined)]).toEqual([
+      24, 32, 40, 56, 32,
+    ])
   })
 })
 
@@ -47,7 +55,10 @@ describe('authenticated image cache', () => {
   afterEach(() => vi.unstubAllGlobals())
 
   it('shares one load per address and forgets a failed one', async () => {
-    const fetcher = vi.fn().mockRejectedValueOnce(new Error('offline')).mockResolvedValue(new Blob(['x']))
+    const fetcher = vi
+      .fn()
+      .mockRejectedValueOnce(new Error('offline'))
+      .mockResolvedValue(new Blob(['x']))
     const a = loadAuthenticatedImage('/users/1/avatar', fetcher)
     const b = loadAuthenticatedImage('/users/1/avatar', fetcher)
     expect(a).toBe(b)
@@ -60,7 +71,14 @@ describe('authenticated image cache', () => {
 
 describe('recent lists', () => {
   beforeEach(() => forgetRecentLists())
-  const item = (n: number): RecentItem => ({ key: `page:/p/${n}`, kind: 'page', title: `P${n}`, subtitle: 'X', to: `/p/${n}`, at: n })
+  const item = (n: number): RecentItem => ({
+    key: `page:/p/${n}`,
+    kind: 'page',
+    title: `P${n}`,
+    subtitle: 'X',
+    to: `/p/${n}`,
+    at: n,
+  })
 
   it('keeps the newest eight, a repeat moving to the front', () => {
     let list: RecentItem[] = []

@@ -1,14 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest'
 import type { Project } from '@quillbank/contract'
-import {
-  currentProjectId,
-  isProjectPageActive,
-  projectHash,
-  projectHue,
-  projectPages,
-  projectTint,
-  sidebarProjectRows,
-} from '@/components/frame/projects'
+import { currentProjectId, projectHash, projectHue, projectTint, sidebarProjectRows } from '@/features/frame/projects'
+import { isProjectPageActive, projectPages } from '@/features/projects/sections'
 import {
   OLD_SIDEBAR_HIDDEN_KEY,
   SIDEBAR_HIDDEN_KEY,
@@ -18,7 +11,7 @@ import {
   readSidebarHidden,
   useSectionStates,
   writeSidebarHidden,
-} from '@/components/frame/sidebarState'
+} from '@/features/frame/sidebarState'
 
 const project = (id: string, name: string, extra: Partial<Project> = {}): Project => ({
   id,
@@ -41,16 +34,29 @@ const ids = (rows: { id: string }[]) => rows.map((r) => r.id)
 
 describe('the sidebar project list', () => {
   it('lists favourites by name, then up to three recent non-favourites', () => {
-    const rows = sidebarProjectRows({ projects: P, favorites: ['p1', 'p3'], recents: ['p3', 'p7', 'p6', 'p5', 'p4'], currentId: null })
+    const rows = sidebarProjectRows({
+      projects: P,
+      favorites: ['p1', 'p3'],
+      recents: ['p3', 'p7', 'p6', 'p5', 'p4'],
+      currentId: null,
+    })
     expect(ids(rows)).toEqual(['p3', 'p1', 'p7', 'p6', 'p5'])
   })
 
   it('falls back to the first five projects when there are neither favourites nor recents', () => {
-    expect(ids(sidebarProjectRows({ projects: P, favorites: [], recents: [], currentId: null }))).toEqual(['p1', 'p2', 'p3', 'p4', 'p5'])
+    expect(ids(sidebarProjectRows({ projects: P, favorites: [], recents: [], currentId: null }))).toEqual([
+      'p1',
+      'p2',
+      'p3',
+      'p4',
+      'p5',
+    ])
   })
 
   it('skips favourites and recents the user can no longer see', () => {
-    expect(ids(sidebarProjectRows({ projects: P, favorites: ['gone'], recents: ['gone2', 'p2'], currentId: null }))).toEqual(['p2'])
+    expect(ids(sidebarProjectRows({ projects: P, favorites: ['gone'], recents: ['gone2', 'p2'], currentId: null }))).toEqual([
+      'p2',
+    ])
   })
 
   it('puts the open project first when it is not listed, as a stub while its record is missing', () => {

@@ -1,7 +1,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { forgetImages } from '@/components/ui/avatarCache'
-import UserAvatar from '@/components/ui/UserAvatar.vue'
+import { forgetImages } from '@/shared/ui/avatarCache'
+import UiAvatar from '@/shared/ui/UiAvatar.vue'
 
 const api = vi.hoisted(() => ({ calls: [] as string[] }))
 vi.mock('@/api/client', async (load) => ({
@@ -24,7 +24,7 @@ class FakeObserver {
   }
 }
 
-describe('UserAvatar', () => {
+describe('UiAvatar', () => {
   let n = 0
   beforeEach(() => {
     forgetImages()
@@ -36,8 +36,8 @@ describe('UserAvatar', () => {
   afterEach(() => vi.unstubAllGlobals())
 
   it('shows initials at the given size until the picture comes near the screen, then loads it once for all of them', async () => {
-    const a = mount(UserAvatar, { props: { name: 'Olivia Hart', src: '/api/v1/users/1/avatar?v=2', size: 'lg' } })
-    const b = mount(UserAvatar, { props: { name: 'Olivia Hart', src: '/api/v1/users/1/avatar?v=2', size: 100 } })
+    const a = mount(UiAvatar, { props: { name: 'Olivia Hart', src: '/api/v1/users/1/avatar?v=2', size: 'lg' } })
+    const b = mount(UiAvatar, { props: { name: 'Olivia Hart', src: '/api/v1/users/1/avatar?v=2', size: 100 } })
     expect(a.text()).toBe('OH')
     expect(a.attributes('style')).toContain('width: 40px')
     expect(b.attributes('style')).toContain('font-size: 38px')
@@ -53,12 +53,12 @@ describe('UserAvatar', () => {
     expect(b.get('img').attributes('src')).toBe(a.get('img').attributes('src'))
     expect(api.calls).toHaveLength(1)
     // An avatar mounted after the load shows the cached picture at once.
-    const c = mount(UserAvatar, { props: { name: 'Olivia Hart', src: '/api/v1/users/1/avatar?v=2' } })
+    const c = mount(UiAvatar, { props: { name: 'Olivia Hart', src: '/api/v1/users/1/avatar?v=2' } })
     expect(c.get('img').attributes('src')).toBe(a.get('img').attributes('src'))
   })
 
   it('shows an address on another origin directly and never through the API', async () => {
-    const w = mount(UserAvatar, { props: { name: 'X', src: 'https://cdn.example.net/x.png' } })
+    const w = mount(UiAvatar, { props: { name: 'X', src: 'https://cdn.example.net/x.png' } })
     await flushPromises()
     expect(w.get('img').attributes('src')).toBe('https://cdn.example.net/x.png')
     expect(api.calls).toEqual([])
@@ -66,7 +66,7 @@ describe('UserAvatar', () => {
 
   it('clears the picture at once when the address changes', async () => {
     vi.stubGlobal('IntersectionObserver', undefined)
-    const w = mount(UserAvatar, { props: { name: 'Dana Reyes', src: '/api/v1/users/2/avatar' } })
+    const w = mount(UiAvatar, { props: { name: 'Dana Reyes', src: '/api/v1/users/2/avatar' } })
     await flushPromises()
     expect(w.find('img').exists()).toBe(true)
     await w.setProps({ src: '' })

@@ -7,7 +7,7 @@ import {
   createDesktopPoller,
   cursorKey,
   type TextStore,
-} from '@/composables/useDesktopNotifications'
+} from '@/features/notifications/composables/useDesktopNotifications'
 
 const T0 = Date.parse('2025-03-05T10:00:00Z')
 

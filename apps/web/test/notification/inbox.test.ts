@@ -10,7 +10,7 @@ import {
   pageItems,
   parseInboxQuery,
   showGiteaNote,
-} from '@/components/notification/notifications'
+} from '@/features/notifications/notifications'
 
 const project = (over: Partial<Project> = {}): Project => ({
   id: 'p1',
@@ -29,9 +29,17 @@ const project = (over: Partial<Project> = {}): Project => ({
 describe('inbox filters in the URL', () => {
   it.each([
     [{}, { filter: 'all', source: 'all', page: 1 }, {}],
-    [{ filter: 'unread', source: 'gitea', page: '3' }, { filter: 'unread', source: 'gitea', page: 3 }, { filter: 'unread', source: 'gitea', page: '3' }],
+    [
+      { filter: 'unread', source: 'gitea', page: '3' },
+      { filter: 'unread', source: 'gitea', page: 3 },
+      { filter: 'unread', source: 'gitea', page: '3' },
+    ],
     [{ filter: 'nonsense', source: 'mail', page: '-2' }, { filter: 'all', source: 'all', page: 1 }, {}],
-    [{ page: ['2', '5'], source: 'dashboard' }, { filter: 'all', source: 'dashboard', page: 2 }, { source: 'dashboard', page: '2' }],
+    [
+      { page: ['2', '5'], source: 'dashboard' },
+      { filter: 'all', source: 'dashboard', page: 2 },
+      { source: 'dashboard', page: '2' },
+    ],
     [{ page: '1.5' }, { filter: 'all', source: 'all', page: 1 }, {}],
   ])('%j reads as %j and writes back without defaults', (raw, parsed, written) => {
     const q = parseInboxQuery(raw)
@@ -77,10 +85,19 @@ describe('detail pane action', () => {
   const projects = [project()]
   it.each([
     ['https://git.example.com/acme/shop/pulls/12', { kind: 'pull', label: 'Open pull request', to: '/pulls/r1/12' }],
-    ['https://git.example.com/acme/shop/pulls/12#issuecomment-3', { kind: 'pull', label: 'Open pull request', to: '/pulls/r1/12' }],
+    [
+      'https://git.example.com/acme/shop/pulls/12#issuecomment-3',
+      { kind: 'pull', label: 'Open pull request', to: '/pulls/r1/12' },
+    ],
     // Another repository whose name starts the same is not this one.
-    ['https://git.example.com/acme/shop-admin/pulls/12', { kind: 'external', label: 'Open in Gitea', href: 'https://git.example.com/acme/shop-admin/pulls/12' }],
-    ['https://git.example.com/acme/shop/issues/4', { kind: 'external', label: 'Open in Gitea', href: 'https://git.example.com/acme/shop/issues/4' }],
+    [
+      'https://git.example.com/acme/shop-admin/pulls/12',
+      { kind: 'external', label: 'Open in Gitea', href: 'https://git.example.com/acme/shop-admin/pulls/12' },
+    ],
+    [
+      'https://git.example.com/acme/shop/issues/4',
+      { kind: 'external', label: 'Open in Gitea', href: 'https://git.example.com/acme/shop/issues/4' },
+    ],
     ['/incidents?id=5', { kind: 'route', label: 'Open', to: '/incidents?id=5' }],
     [undefined, null],
   ])('%s → %j', (link, action) => expect(detailAction(link, projects)).toEqual(action))

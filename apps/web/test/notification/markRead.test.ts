@@ -1,12 +1,12 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import type { Api } from '@/api'
-import { markNotificationRead } from '@/composables/useNotifications'
-import { useUnreadCount } from '@/composables/useUnreadCount'
+import { markNotificationRead } from '@/features/notifications/composables/useNotifications'
+import { useUnreadCount } from '@/features/notifications/composables/useUnreadCount'
 
 function fakeApi() {
   const pending: { resolve: (v: unknown) => void; reject: (e: unknown) => void }[] = []
   const markNotificationRead = vi.fn(() => new Promise((resolve, reject) => pending.push({ resolve, reject })))
-  return { api: { markNotificationRead } as unknown as Api, calls: markNotificationRead, pending }
+  return { api: { notifications: { markRead: markNotificationRead } } as unknown as Api, calls: markNotificationRead, pending }
 }
 
 describe('marking one notification read', () => {

@@ -8,7 +8,7 @@ import {
   resetPushForTests,
   workerNavigationTarget,
   type PushEnvironment,
-} from '@/composables/usePush'
+} from '@/features/notifications/composables/usePush'
 
 const browser: PushEnvironment = {
   desktop: false,
@@ -20,8 +20,15 @@ const browser: PushEnvironment = {
   maxTouchPoints: 0,
   standalone: false,
 }
-const iphone = { userAgent: 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_2 like Mac OS X) Version/17.2 Mobile Safari/604.1', platform: 'iPhone' }
-const ipadAsMac = { userAgent: 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) Version/17.2 Safari/605.1.15', platform: 'MacIntel', maxTouchPoints: 5 }
+const iphone = {
+  userAgent: 'Mozilla/5.0 (iPhone; CPU iPhone OS 17_2 like Mac OS X) Version/17.2 Mobile Safari/604.1',
+  platform: 'iPhone',
+}
+const ipadAsMac = {
+  userAgent: 'Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) Version/17.2 Safari/605.1.15',
+  platform: 'MacIntel',
+  maxTouchPoints: 5,
+}
 const mac = { ...ipadAsMac, maxTouchPoints: 0 }
 
 describe('push detection', () => {
@@ -82,36 +89,36 @@ describe('re-registration', () => {
 
   function fakeApi(opts: { enabled?: boolean; failPost?: number } = {}) {
     let failures = opts.failPost ?? 0
-    const api = {
-      getPushConfig: vi.fn(async () => ({ enabled: opts.enabled ?? true, public_key: 'AQID' })),
+    const notifications = {
+      pushConfig: vi.fn(async () => ({ enabled: opts.enabled ?? true, public_key: 'AQID' })),
       addPushSubscription: vi.fn(async () => {
         if (failures-- > 0) throw new Error('offline')
         return {}
       }),
     }
-    return api
+    return { notifications }
   }
 
   it('sends the existing subscription once per page load', async () => {
     const api = fakeApi()
     await reregisterOnce(api as unknown as Api, browser)
     await reregisterOnce(api as unknown as Api, browser)
-    expect(api.addPushSubscription).toHaveBeenCalledTimes(1)
-    expect(api.addPushSubscription).toHaveBeenCalledWith({ endpoint, keys: { p256dh: 'P', auth: 'A' } })
+    expect(api.notifications.addPushSubscription).toHaveBeenCalledTimes(1)
+    expect(api.notifications.addPushSubscription).toHaveBeenCalledWith({ endpoint, keys: { p256dh: 'P', auth: 'A' } })
   })
 
   it('runs again after a failure, but not after a disabled server', async () => {
     const failing = fakeApi({ failPost: 1 })
     await reregisterOnce(failing as unknown as Api, browser)
     await reregisterOnce(failing as unknown as Api, browser)
-    expect(failing.addPushSubscription).toHaveBeenCalledTimes(2)
+    expect(failing.notifications.addPushSubscription).toHaveBeenCalledTimes(2)
 
     resetPushForTests()
     const disabled = fakeApi({ enabled: false })
     await reregisterOnce(disabled as unknown as Api, browser)
     await reregisterOnce(disabled as unknown as Api, browser)
-    expect(disabled.getPushConfig).toHaveBeenCalledTimes(1)
-    expect(disabled.addPushSubscription).not.toHaveBeenCalled()
+    expect(disabled.notifications.pushConfig).toHaveBeenCalledTimes(1)
+    expect(disabled.notifications.addPushSubscription).not.toHaveBeenCalled()
   })
 
   it('sends nothing without permission', async () => {
@@ -119,6 +126,6 @@ describe('re-registration', () => {
     const api = fakeApi()
     await reregisterOnce(api as unknown as Api, browser)
     expect(getSubscription).toHaveBeenCalled()
-    expect(api.addPushSubscription).not.toHaveBeenCalled()
+    expect(api.notifications.addPushSubscription).not.toHaveBeenCalled()
   })
 })

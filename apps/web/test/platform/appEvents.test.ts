@@ -4,8 +4,8 @@ import { setPlatformFacts } from '@/platform/platform'
 import { installFakeShell } from './fakeShell'
 
 const facts = vi.hoisted(() => ({ settingsWindow: false }))
-vi.mock('@/platform/index', async (importOriginal) => {
-  const real = await importOriginal<typeof import('@/platform/index')>()
+vi.mock('@/platform', async (importOriginal) => {
+  const real = await importOriginal<typeof import('@/platform')>()
   return {
     ...real,
     isDesktop: true,
@@ -14,14 +14,14 @@ vi.mock('@/platform/index', async (importOriginal) => {
     },
   }
 })
-vi.mock('@/router/navigate', () => ({ navigateTo: vi.fn(async () => {}), reloadPage: vi.fn(), setAppRouter: vi.fn() }))
-vi.mock('@/composables/useKeyedQuery', () => ({ refreshAll: vi.fn(async () => {}) }))
+vi.mock('@/shared/navigate', () => ({ navigateTo: vi.fn(async () => {}), reloadPage: vi.fn(), setAppRouter: vi.fn() }))
+vi.mock('@/shared/composables/useKeyedQuery', () => ({ refreshAll: vi.fn(async () => {}) }))
 
-const { wireAppEvents, DATA_CHANGED_DELAY_MS } = await import('@/platform/appEvents')
-const { refreshAll } = await import('@/composables/useKeyedQuery')
-const { navigateTo, reloadPage } = await import('@/router/navigate')
-const { useAuthStore } = await import('@/stores/auth')
-const { useCompanyStore } = await import('@/stores/company')
+const { wireAppEvents, DATA_CHANGED_DELAY_MS } = await import('@/app/appEvents')
+const { refreshAll } = await import('@/shared/composables/useKeyedQuery')
+const { navigateTo, reloadPage } = await import('@/shared/navigate')
+const { useAuthStore } = await import('@/features/session/auth')
+const { useCompanyStore } = await import('@/features/session/company')
 
 const fromOther = (data?: unknown) => [{ from: 'other-window', data }]
 

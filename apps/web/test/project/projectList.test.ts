@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { Project } from '@quillbank/contract'
-import { filterProjects, hasProjectFilters, projectFiltersQuery, readProjectFilters } from '@/components/project/projectList'
+import { filterProjects, hasProjectFilters, projectFiltersQuery, readProjectFilters } from '@/features/projects/projectList'
 
 describe('project list filters', () => {
   it.each([
@@ -14,11 +14,15 @@ describe('project list filters', () => {
 
   it.each([
     [{ client: '', q: '', kind: 'all' as const }, {}],
-    [{ client: 'c1', q: '  shop ', kind: 'all' as const }, { client: 'c1', q: 'shop' }],
+    [
+      { client: 'c1', q: '  shop ', kind: 'all' as const },
+      { client: 'c1', q: 'shop' },
+    ],
     [{ client: '', q: '   ', kind: 'internal' as const }, { kind: 'internal' }],
   ])('writes %o as %o, leaving defaults out', (f, want) => expect(projectFiltersQuery(f)).toEqual(want))
 
-  const p = (name: string, client_name: string, client_is_internal = false) => ({ id: name, name, client_name, client_is_internal }) as Project
+  const p = (name: string, client_name: string, client_is_internal = false) =>
+    ({ id: name, name, client_name, client_is_internal }) as Project
   const list = [p('Storefront', 'Acme Outdoor'), p('Website', 'Studio', true), p('Portal', 'Greenleaf')]
   const names = (f: { q: string; kind: 'all' | 'client' | 'internal' }) => filterProjects(list, f).map((x) => x.name)
 

@@ -2,17 +2,17 @@ import { mount } from '@vue/test-utils'
 import { describe, expect, it } from 'vitest'
 import { defineComponent, h } from 'vue'
 import type { Project } from '@quillbank/contract'
-import { sidebarProjectRows } from '@/components/frame/projects'
+import { sidebarProjectRows } from '@/features/frame/projects'
 import {
   afterDeletePath,
   deleteProjectText,
   legacySectionPath,
   projectNav,
   projectSection,
-  sectionLabel,
   useKanbanFlag,
   useProjectSpace,
-} from '@/components/project/projectSpace'
+} from '@/features/projects/projectSpace'
+import { sectionLabel } from '@/features/projects/sections'
 
 const ID = '0a1b2c3d-0000-4000-a000-000000000001'
 
@@ -42,8 +42,17 @@ describe('project sections', () => {
   ])('the old query section=%s leads to %s', (section, path) => expect(legacySectionPath(ID, section)).toBe(path))
 
   it('leaves Sprints out of kanban projects and dims the issue sections until issues are live', () => {
-    const view = (m: 'scrum' | 'kanban', live: boolean) => projectNav({ id: ID, methodology: m }, live).map((i) => `${i.label}${i.disabled ? ' (off)' : ''}`)
-    expect(view('scrum', false)).toEqual(['Overview', 'Board (off)', 'Work items (off)', 'Sprints (off)', 'Labels', 'Repositories', 'Settings'])
+    const view = (m: 'scrum' | 'kanban', live: boolean) =>
+      projectNav({ id: ID, methodology: m }, live).map((i) => `${i.label}${i.disabled ? ' (off)' : ''}`)
+    expect(view('scrum', false)).toEqual([
+      'Overview',
+      'Board (off)',
+      'Work items (off)',
+      'Sprints (off)',
+      'Labels',
+      'Repositories',
+      'Settings',
+    ])
     expect(view('kanban', true)).toEqual(['Overview', 'Board', 'Work items', 'Labels', 'Repositories', 'Settings'])
   })
 })
@@ -56,8 +65,12 @@ describe('deleting a project', () => {
   ])('after %s goes to %s', (_n, p, visible, want) => expect(afterDeletePath(p, () => visible)).toBe(want))
 
   it('names how many repositories it unlinks', () => {
-    expect(deleteProjectText(1)).toBe('Deletes the project, unlinks its 1 repository and removes their cached runs. Nothing changes in Gitea.')
-    expect(deleteProjectText(0)).toBe('Deletes the project, unlinks its 0 repositories and removes their cached runs. Nothing changes in Gitea.')
+    expect(deleteProjectText(1)).toBe(
+      'Deletes the project, unlinks its 1 repository and removes their cached runs. Nothing changes in Gitea.',
+    )
+    expect(deleteProjectText(0)).toBe(
+      'Deletes the project, unlinks its 0 repositories and removes their cached runs. Nothing changes in Gitea.',
+    )
   })
 })
 
@@ -81,7 +94,8 @@ describe('the open project in the sidebar', () => {
   const projects = [p('a', 'Alpha'), p('b', 'Beta'), p('c', 'Gamma')]
 
   it('comes first even though opening it just made it a recent one, unless it is a favourite', () => {
-    const rows = (favorites: string[]) => sidebarProjectRows({ projects, favorites, recents: ['c', 'b'], currentId: 'c' }).map((r) => r.id)
+    const rows = (favorites: string[]) =>
+      sidebarProjectRows({ projects, favorites, recents: ['c', 'b'], currentId: 'c' }).map((r) => r.id)
     expect(rows(['a'])).toEqual(['c', 'a', 'b'])
     expect(rows(['a', 'c'])).toEqual(['a', 'c', 'b'])
   })

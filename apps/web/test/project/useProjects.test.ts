@@ -5,7 +5,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } 
 import { effectScope, nextTick } from 'vue'
 import { ApiError } from '@/api/client'
 import type { ProjectRepo, RunSummary } from '@quillbank/contract'
-import { clearAll } from '@/composables/useKeyedQuery'
+import { clearAll } from '@/shared/composables/useKeyedQuery'
 import {
   failingRepoCount,
   giteaErrorView,
@@ -22,12 +22,12 @@ import {
   toastGiteaError,
   useGiteaStatus,
   workflowFileName,
-} from '@/composables/useProjects'
+} from '@/features/projects/composables/useProjects'
 
 const toastError = vi.hoisted(() => vi.fn())
 vi.mock('vue-sonner', () => ({ toast: { error: toastError, success: vi.fn() } }))
 const navigate = vi.hoisted(() => vi.fn())
-vi.mock('@/router/navigate', () => ({ navigateTo: navigate, getAppRouter: () => undefined, setAppRouter: () => {} }))
+vi.mock('@/shared/navigate', () => ({ navigateTo: navigate, getAppRouter: () => undefined, setAppRouter: () => {} }))
 
 const err = (status: number | undefined, code?: string, error = 'Server text') =>
   new ApiError(error, { statusCode: status, statusMessage: error, data: { error, code } })
@@ -45,14 +45,31 @@ describe('Gitea-not-configured test', () => {
 describe('reach-error text', () => {
   it.each([
     ['no reply', new ApiError('Could not reach the server.', {}), 'Could not reach Gitea. Try again in a moment.'],
-    ['server failure', new ApiError('x', { statusCode: 502, data: { error: 'Bad gateway' } }), 'Could not reach Gitea. Try again in a moment.'],
-    ['Gitea not configured', new ApiError('x', { statusCode: 503, data: { error: 'Gitea is not configured.', code: 'gitea_not_configured' } }), 'Gitea is not configured.'],
+    [
+      'server failure',
+      new ApiError('x', { statusCode: 502, data: { error: 'Bad gateway' } }),
+      'Could not reach Gitea. Try again in a moment.',
+    ],
+    [
+      'Gitea not configured',
+      new ApiError('x', { statusCode: 503, data: { error: 'Gitea is not configured.', code: 'gitea_not_configured' } }),
+      'Gitea is not configured.',
+    ],
     ['not configured under 500', err(400, 'gitea_not_configured', 'No Gitea here.'), 'No Gitea here.'],
-    ['a plain refusal', new ApiError('x', { statusCode: 403, data: { error: 'You do not have permission to do this.' } }), 'You do not have permission to do this.'],
-    ['a raw bracketed message', new ApiError('x', { statusCode: 400, data: { error: '[GET] "/x": 400' } }), 'Could not reach Gitea. Try again in a moment.'],
+    [
+      'a plain refusal',
+      new ApiError('x', { statusCode: 403, data: { error: 'You do not have permission to do this.' } }),
+      'You do not have permission to do this.',
+    ],
+    [
+      'a raw bracketed message',
+      new ApiError('x', { statusCode: 400, data: { error: '[GET] "/x": 400' } }),
+      'Could not reach Gitea. Try again in a moment.',
+    ],
   ])('%s', (_n, e, want) => expect(reachErrorText(e)).toBe(want))
 
-  it('names another service when asked', () => expect(reachErrorText(new ApiError('x', {}), 'the server')).toBe('Could not reach the server. Try again in a moment.'))
+  it('names another service when asked', () =>
+    expect(reachErrorText(new ApiError('x', {}), 'the server')).toBe('Could not reach the server. Try again in a moment.'))
 })
 
 describe('Gitea error mapping', () => {
@@ -79,7 +96,9 @@ describe('Gitea error mapping', () => {
     ['an unknown code on a refusal', err(422, 'whatever'), 'Server text'],
     ['an unknown code on a server failure', err(500, 'whatever'), 'Could not reach Gitea. Try again in a moment.'],
     ['a name from the object prototype', err(400, 'constructor'), 'Server text'],
-  ])('falls back to the reach-error text: %s', (_n, e, message) => expect(giteaErrorView(e)).toEqual({ message, reconnect: false }))
+  ])('falls back to the reach-error text: %s', (_n, e, message) =>
+    expect(giteaErrorView(e)).toEqual({ message, reconnect: false }),
+  )
 })
 
 describe('Gitea error toast', () => {
@@ -90,7 +109,7 @@ describe('Gitea error toast', () => {
   })
 
   it('titles the toast and, for a lapsed connection, reloads it and offers Reconnect', async () => {
-    const { useAuthStore } = await import('@/stores/auth')
+    const { useAuthStore } = await import('@/features/session/auth')
     const auth = useAuthStore()
     const fetchGitea = vi.spyOn(auth, 'fetchGitea').mockResolvedValue()
     toastGiteaError('Could not move the card', err(403, 'gitea_reauth_required'))
@@ -104,7 +123,10 @@ describe('Gitea error toast', () => {
 
     toastGiteaError('Could not save', err(409, 'gitea_conflict'))
     expect(fetchGitea).toHaveBeenCalledOnce()
-    expect(toastError.mock.calls[1]).toEqual(['Could not save', { description: 'Gitea reported a conflict. Refresh and try again.' }])
+    expect(toastError.mock.calls[1]).toEqual([
+      'Could not save',
+      { description: 'Gitea reported a conflict. Refresh and try again.' },
+    ])
   })
 })
 
@@ -131,7 +153,12 @@ describe('run state helpers', () => {
   })
 
   it('reads a missing run as unknown', () => {
-    expect([runKey(undefined), runDotState(null), runInProgress(undefined), runLabel(null)]).toEqual(['', 'paused', false, 'Unknown'])
+    expect([runKey(undefined), runDotState(null), runInProgress(undefined), runLabel(null)]).toEqual([
+      '',
+      'paused',
+      false,
+      'Unknown',
+    ])
   })
 
   it('shortens commits and workflow paths', () => {
@@ -147,7 +174,13 @@ describe('run state helpers', () => {
     ['still running: up to now', run({ status: 'in_progress', started_at: '2025-03-01T10:00:00Z' }), 60_000],
   ])('duration: %s', (_n, r, want) => expect(runDuration(r, Date.parse('2025-03-01T10:01:00Z'))).toBe(want))
 
-  const repo = (id: string, latest_run?: RunSummary): ProjectRepo => ({ id, full_name: `o/${id}`, default_branch: 'main', html_url: '', latest_run })
+  const repo = (id: string, latest_run?: RunSummary): ProjectRepo => ({
+    id,
+    full_name: `o/${id}`,
+    default_branch: 'main',
+    html_url: '',
+    latest_run,
+  })
 
   it('picks the newest latest run by start, else completion, and counts the failing repositories', () => {
     const older = run({ id: 'older', conclusion: 'failure', started_at: '2025-03-01T09:00:00Z' })
@@ -194,7 +227,13 @@ describe('Gitea status query', () => {
   it.each([
     ['configured', () => HttpResponse.json({ data: { configured: true, repo_org: 'studio' } }), true, 'studio', null],
     ['configured without an organisation', () => HttpResponse.json({ data: { configured: true } }), true, '', null],
-    ['not configured (503)', () => HttpResponse.json({ error: 'Gitea is not configured.', code: 'gitea_not_configured' }, { status: 503 }), false, '', null],
+    [
+      'not configured (503)',
+      () => HttpResponse.json({ error: 'Gitea is not configured.', code: 'gitea_not_configured' }, { status: 503 }),
+      false,
+      '',
+      null,
+    ],
     ['a server failure', () => HttpResponse.json({ error: 'Boom' }, { status: 500 }), null, '', 500],
   ])('%s', async (_n, reply, configured, repoOrg, failure) => {
     server.use(http.get('*/gitea/status', reply))

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
-import { guard, pageTransitionFor, type GuardAuth, type GuardContext, type GuardTarget } from '@/router/guard'
-import { metaFor, routeNameOfPath, type AppRouteMeta } from '@/router/meta'
+import { guard, pageTransitionFor, type GuardAuth, type GuardContext, type GuardTarget } from '@/app/router/guard'
+import { createMemoryHistory, createRouter, type RouteMeta, type RouteRecordRaw } from 'vue-router'
+import type { AppRouteMeta } from '@/app/router/meta'
 
 interface AuthState {
   user?: { is_site_admin?: boolean; must_change_password?: boolean } | null
@@ -53,22 +54,44 @@ function fakeAuth(s: AuthState): GuardAuth & { checks: number } {
   return auth
 }
 
-// Route records as the file-based router makes them, for paths whose record differs from the path itself.
-const RECORDS: Record<string, string> = {
-  '/clients': '/clients/',
-  '/projects': '/projects/',
-  '/projects/p1/board': '/projects/:id/board',
-  '/projects/1': '/projects/:id/',
-}
+const Page = { render: () => null }
+const perm = (permission: string): RouteMeta => ({ middleware: 'permission', permission, layoutWidth: 'wide' })
+const publicPage: RouteMeta = { public: true, layout: 'auth' }
+
+// Route records with the meta each page file declares, resolved by a real router so children inherit.
+const records: RouteRecordRaw[] = [
+  { path: '/', component: Page, meta: perm('projects.read') },
+  { path: '/login', component: Page, meta: { layout: 'auth', middleware: 'guest' } },
+  { path: '/change-password', component: Page, meta: { layout: 'auth', middleware: 'auth' } },
+  ...['/connect', '/invite', '/reset-password', '/setup', '/error'].map((path) => ({ path, component: Page, meta: publicPage })),
+  { path: '/p', component: Page, meta: { public: true, layout: 'public' } },
+  { path: '/notifications', component: Page, meta: { middleware: 'auth', layoutWidth: 'wide' } },
+  { path: '/clients', component: Page, meta: perm('clients.read') },
+  { path: '/projects', component: Page, meta: perm('projects.read') },
+  { path: '/projects/:id', component: Page, meta: perm('projects.read'), children: [{ path: 'board', component: Page }] },
+  {
+    path: '/settings',
+    component: Page,
+    meta: { middleware: 'auth', layoutWidth: 'wide', settingsMode: true },
+    children: [
+      { path: 'profile', component: Page, meta: { middleware: 'auth' } },
+      { path: 'team', component: Page, meta: perm('users.manage') },
+      { path: 'company', component: Page, meta: { middleware: 'permission', ownerOnly: true } },
+      { path: 'instance', component: Page, meta: { siteAdmin: true } },
+      { path: 'gitea/callback', component: Page, meta: { ...perm('projects.read'), settingsShell: false } },
+    ],
+  },
+  { path: '/undeclared', component: Page },
+]
+const table = createRouter({ history: createMemoryHistory(), routes: records })
 
 function target(fullPath: string, meta?: AppRouteMeta): GuardTarget {
   const url = new URL(fullPath, 'http://x')
-  const record = RECORDS[url.pathname] ?? url.pathname
   return {
     path: url.pathname,
     fullPath,
     query: Object.fromEntries(url.searchParams),
-    meta: meta ?? metaFor(record, routeNameOfPath(record)),
+    meta: meta ?? table.resolve(url.pathname).meta,
   }
 }
 
@@ -103,7 +126,12 @@ describe('guard', () => {
     // [case, target, auth, expected]
     ['signed out, app page', '/projects', fakeAuth({}), { path: '/login', query: { redirect: '/projects' } }],
     ['signed out, home drops redirect', '/', fakeAuth({}), { path: '/login' }],
-    ['signed out, auth page keeps the query', '/notifications?x=1', fakeAuth({}), { path: '/login', query: { redirect: '/notifications?x=1' } }],
+    [
+      'signed out, auth page keeps the query',
+      '/notifications?x=1',
+      fakeAuth({}),
+      { path: '/login', query: { redirect: '/notifications?x=1' } },
+    ],
     ['signed out, login', '/login', fakeAuth({}), true],
     ['signed out, public proposal', '/p?token=abc', fakeAuth({}), true],
     ['signed in, login goes home', '/login', member([]), { path: '/' }],
@@ -117,10 +145,28 @@ describe('guard', () => {
     ['owner-only page, owner', '/settings/company', member([], { owner: true }), true],
     ['site admin page, not admin', '/settings/instance', member([]), { path: '/error', query: { code: '403' } }],
     ['site admin page, admin', '/settings/instance', fakeAuth({ user: { is_site_admin: true } }), true],
-    ['site admin page, signed out', '/settings/instance', fakeAuth({}), { path: '/login', query: { redirect: '/settings/instance' } }],
-    ['settings child inherits auth', '/settings/profile', fakeAuth({}), { path: '/login', query: { redirect: '/settings/profile' } }],
+    [
+      'site admin page, signed out',
+      '/settings/instance',
+      fakeAuth({}),
+      { path: '/login', query: { redirect: '/settings/instance' } },
+    ],
+    [
+      'settings child inherits auth',
+      '/settings/profile',
+      fakeAuth({}),
+      { path: '/login', query: { redirect: '/settings/profile' } },
+    ],
     ['project child inherits its permission', '/projects/p1/board', member([]), { path: '/error', query: { code: '403' } }],
     ['change-password without the flag', '/change-password', member([]), { path: '/' }],
+    [
+      'a page that declares nothing, signed out',
+      '/undeclared',
+      fakeAuth({}),
+      { path: '/login', query: { redirect: '/undeclared' } },
+    ],
+    ['a page that declares nothing, signed in', '/undeclared', member([]), true],
+    ['a public page, signed out', '/error?code=404', fakeAuth({}), true],
   ])('%s', async (_case, path, auth, expected) => {
     expect(await guard(target(path), from, context({ auth }))).toEqual(expected)
   })

@@ -1,32 +1,49 @@
 import { describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter, type RouteRecordRaw } from 'vue-router'
-import { isChunkLoadError, reloadForChunk, CHUNK_RELOAD_KEY } from '@/router/chunkReload'
-import { buildRoutes, pageKey, scrollBehavior } from '@/router'
-import { routeNameOfPath } from '@/router/meta'
-import { needsSetup, resetSetupCheck } from '@/router/setupCheck'
-import { formatPageTitle } from '@/composables/pageTitle'
+import { isChunkLoadError, reloadForChunk, CHUNK_RELOAD_KEY } from '@/app/router/chunkReload'
+import { routes as pageRoutes } from 'vue-router/auto-routes'
+import { buildRoutes, pageKey, scrollBehavior } from '@/app/router'
+import { needsSetup, resetSetupCheck } from '@/app/router/setupCheck'
+import { formatPageTitle } from '@/features/frame/pageTitle'
 
 const Page = { render: () => null }
 
-// Records the way the file-based router generates them: a parent file with children, folders without one.
+// Records the way the file-based router generates them: a parent file with children, folders without one, and
+// the meta each page file declares.
 const generated: RouteRecordRaw[] = [
-  { path: '/', name: '/', component: Page },
-  { path: '/:all(.*)', name: '/[...all]', component: Page },
-  { path: '/login', name: '/login', component: Page },
+  { path: '/', name: '/', component: Page, meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide' } },
+  { path: '/:all(.*)', name: '/[...all]', component: Page, meta: { public: true, layout: 'auth' } },
+  { path: '/login', name: '/login', component: Page, meta: { layout: 'auth', middleware: 'guest' } },
   {
     path: '/settings',
     name: '/settings',
     component: Page,
+    meta: { middleware: 'auth', layoutWidth: 'wide', settingsMode: true },
     children: [
-      { path: '', name: '/settings/', component: Page },
-      { path: 'team', name: '/settings/team', component: Page },
-      { path: 'profile', name: '/settings/profile', component: Page },
-      { path: 'instance', name: '/settings/instance', component: Page },
+      { path: '', name: '/settings/', component: Page, meta: { middleware: 'auth' } },
+      {
+        path: 'team',
+        name: '/settings/team',
+        component: Page,
+        meta: { middleware: 'permission', permission: 'users.manage', layoutWidth: 'wide' },
+      },
+      { path: 'profile', name: '/settings/profile', component: Page, meta: { middleware: 'auth' } },
+      { path: 'instance', name: '/settings/instance', component: Page, meta: { siteAdmin: true } },
       {
         path: 'gitea',
         children: [
-          { path: '', name: '/settings/gitea/', component: Page },
-          { path: 'callback', name: '/settings/gitea/callback', component: Page },
+          {
+            path: '',
+            name: '/settings/gitea/',
+            component: Page,
+            meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide' },
+          },
+          {
+            path: 'callback',
+            name: '/settings/gitea/callback',
+            component: Page,
+            meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide', settingsShell: false },
+          },
         ],
       },
     ],
@@ -34,19 +51,35 @@ const generated: RouteRecordRaw[] = [
   {
     path: '/projects',
     children: [
-      { path: '', name: '/projects/', component: Page },
+      {
+        path: '',
+        name: '/projects/',
+        component: Page,
+        meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide' },
+      },
       {
         path: ':id',
         name: '/projects/[id]',
         component: Page,
+        meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide' },
         children: [
-          { path: '', name: '/projects/[id]/', component: Page },
+          {
+            path: '',
+            name: '/projects/[id]/',
+            component: Page,
+            meta: { middleware: 'permission', permission: 'projects.read', layoutWidth: 'wide' },
+          },
           { path: 'board', name: '/projects/[id]/board', component: Page, meta: { layoutWidth: undefined } },
         ],
       },
     ],
   },
-  { path: '/clients/:id', name: '/clients/[id]', component: Page },
+  {
+    path: '/clients/:id',
+    name: '/clients/[id]',
+    component: Page,
+    meta: { middleware: 'permission', permission: 'clients.read', layoutWidth: 'wide' },
+  },
 ]
 
 function router() {
@@ -67,7 +100,7 @@ describe('route table', () => {
     expect(router().resolve(path).meta).toMatchObject(meta)
   })
 
-  it('lets a page declare its own metadata over the table', () => {
+  it('lets a page declare its own metadata over its parent', () => {
     expect(router().resolve('/projects/abc/board').meta.layoutWidth).toBeUndefined()
   })
 
@@ -79,14 +112,6 @@ describe('route table', () => {
     const r = router()
     await r.push('/profile/edit')
     expect(r.currentRoute.value.fullPath).toBe('/settings/profile')
-  })
-
-  it.each([
-    ['/projects/:id/board', '/projects/[id]/board'],
-    ['/pulls/:repoId/:number', '/pulls/[repoId]/[number]'],
-    ['/:all(.*)', '/[...all]'],
-  ])('names %s as %s', (path, name) => {
-    expect(routeNameOfPath(path)).toBe(name)
   })
 })
 
@@ -117,7 +142,10 @@ describe('scroll', () => {
 
 describe('setup check', () => {
   it('asks once, asks again after a failure, and says no after a reset', async () => {
-    const ask = vi.fn().mockRejectedValueOnce(new Error('offline')).mockResolvedValue({ data: { needs_setup: true } })
+    const ask = vi
+      .fn()
+      .mockRejectedValueOnce(new Error('offline'))
+      .mockResolvedValue({ data: { needs_setup: true } })
     expect(await needsSetup(ask)).toBe(false)
     expect(await needsSetup(ask)).toBe(true)
     expect(await needsSetup(ask)).toBe(true)
@@ -145,7 +173,15 @@ describe('chunk reload', () => {
     expect(sessionStorage.getItem(CHUNK_RELOAD_KEY)).toBe('100000')
     expect(reloadForChunk(storage, reload, 109_999)).toBe(false)
     expect(reloadForChunk(storage, reload, 110_000)).toBe(true)
-    expect(reloadForChunk(() => { throw new Error('denied') }, reload, 500_000)).toBe(false)
+    expect(
+      reloadForChunk(
+        () => {
+          throw new Error('denied')
+        },
+        reload,
+        500_000,
+      ),
+    ).toBe(false)
     expect(reload).toHaveBeenCalledTimes(2)
   })
 })
@@ -158,5 +194,32 @@ describe('page title', () => {
     ['Projects', 'Projects · Quillbank'],
   ])('%j → %s', (title, expected) => {
     expect(formatPageTitle(title)).toBe(expected)
+  })
+})
+
+describe('page files', () => {
+  // Every page states who may open it: a session check, a permission, site administration, or public.
+  const declared = (meta: RouteRecordRaw['meta']) =>
+    !!meta && (meta.public === true || meta.middleware !== undefined || meta.siteAdmin === true)
+
+  it('each declares its access in its own file', () => {
+    const files = Object.keys(import.meta.glob('/src/pages/**/*.vue'))
+    const pages: { name: string; meta: RouteRecordRaw['meta'] }[] = []
+    const walk = (list: RouteRecordRaw[]) => {
+      for (const r of list) {
+        if (r.component || r.components) pages.push({ name: String(r.name), meta: r.meta })
+        if (r.children) walk(r.children)
+      }
+    }
+    walk(pageRoutes)
+    expect(pages.length).toBe(files.length)
+    expect(pages.filter((p) => !declared(p.meta)).map((p) => p.name)).toEqual([])
+  })
+
+  it('are denied to a signed-out visitor unless they say they are public', () => {
+    const open = pageRoutes.flatMap(function names(r): string[] {
+      return [...(r.meta?.public ? [String(r.name)] : []), ...(r.children ?? []).flatMap(names)]
+    })
+    expect(open.sort()).toEqual(['/[...all]', '/connect', '/error', '/invite', '/reset-password', '/setup', '/verify_email'])
   })
 })

@@ -1,20 +1,24 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import AboutUpdates from '@/components/settings/AboutUpdates.vue'
-import { createAppUpdate } from '@/composables/useAppUpdate'
+import AboutUpdates from '@/features/settings/components/AboutUpdates.vue'
+import { createAppUpdate } from '@/features/settings/composables/useAppUpdate'
 import type { LiveUICheck } from '@/platform'
 import type { DesktopUpdater, UpdateInfo } from '@/platform/updater'
 
 const shell = vi.hoisted(() => ({ current: null as unknown }))
-vi.mock('@/composables/useAppUpdate', async (load) => {
-  const real = await load<typeof import('@/composables/useAppUpdate')>()
+vi.mock('@/features/settings/composables/useAppUpdate', async (load) => {
+  const real = await load<typeof import('@/features/settings/composables/useAppUpdate')>()
   return { ...real, useAppUpdate: () => shell.current }
 })
 
 // The check waits for the test to let it answer, so the busy state can be seen.
 let release = () => {}
 
-function withShell(answer: () => Promise<UpdateInfo>, liveUi: LiveUICheck | undefined = undefined, install = () => new Promise<never>(() => {})) {
+function withShell(
+  answer: () => Promise<UpdateInfo>,
+  liveUi: LiveUICheck | undefined = undefined,
+  install = () => new Promise<never>(() => {}),
+) {
   const check = () => new Promise<void>((resolve) => (release = resolve)).then(answer)
   const updater = {
     listen: () => () => {},
@@ -61,10 +65,18 @@ describe('About: checking for updates', () => {
     const box = w.find('[data-update-release]')
     expect(box.text()).toContain('Version 0.20.0 is available')
     expect(box.findAll('li').map((li) => li.text())).toEqual(['Boards', 'Sprints'])
-    await box.findAll('button').find((b) => b.text() === 'Install and restart')!.trigger('click')
+    await box
+      .findAll('button')
+      .find((b) => b.text() === 'Install and restart')!
+      .trigger('click')
     await flushPromises()
     expect(box.text()).toContain('Updating…')
-    expect(w.findAll('button').find((b) => b.text().includes('Check for updates'))!.attributes('disabled')).toBeDefined()
+    expect(
+      w
+        .findAll('button')
+        .find((b) => b.text().includes('Check for updates'))!
+        .attributes('disabled'),
+    ).toBeDefined()
   })
 
   it('shows the install error in the release box', async () => {

@@ -2,13 +2,19 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import type { User } from '@quillbank/contract'
-import ProfileDetails from '@/components/settings/ProfileDetails.vue'
-import { useAuthStore } from '@/stores/auth'
+import ProfileDetails from '@/features/settings/components/ProfileDetails.vue'
+import { useAuthStore } from '@/features/session/auth'
 
 const toast = vi.hoisted(() => ({ success: vi.fn(), info: vi.fn() }))
 vi.mock('vue-sonner', () => ({ toast }))
 
-const user = { id: 'u1', username: 'dmitri', full_name: 'Dmitri Novak', email: 'dmitri@example.com', roles: [] } as unknown as User
+const user = {
+  id: 'u1',
+  username: 'dmitri',
+  full_name: 'Dmitri Novak',
+  email: 'dmitri@example.com',
+  roles: [],
+} as unknown as User
 
 describe('profile details form', () => {
   beforeEach(() => {

@@ -10,10 +10,10 @@ import {
   passwordCheck,
   pictureProblem,
   profileError,
-} from '@/components/settings/profile'
-import UpdateNotes from '@/components/settings/UpdateNotes.vue'
-import { noteBlocks, shownReleases } from '@/components/settings/updateNotes'
-import { serverHost, shellVersionOf, shownVersion } from '@/components/settings/version'
+} from '@/features/settings/profile'
+import UpdateNotes from '@/features/settings/components/UpdateNotes.vue'
+import { noteBlocks, shownReleases } from '@/features/settings/updateNotes'
+import { serverHost, shellVersionOf, shownVersion } from '@/features/settings/version'
 
 describe('version shown on About', () => {
   it.each([

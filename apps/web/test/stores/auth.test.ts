@@ -1,7 +1,7 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it } from 'vitest'
 import type { User } from '@quillbank/contract'
-import { useAuthStore } from '@/stores/auth'
+import { useAuthStore } from '@/features/session/auth'
 
 beforeEach(() => setActivePinia(createPinia()))
 

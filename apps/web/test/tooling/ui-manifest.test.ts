@@ -11,7 +11,6 @@ import { VERSION_PATTERN, parseChangelog, releaseInfo, type UiManifest } from '.
 const root = fileURLToPath(new URL('../..', import.meta.url))
 const pkg = JSON.parse(readFileSync(join(root, 'package.json'), 'utf8')) as { version: string }
 
-
 describe('the build', () => {
   let out: string
   let manifest: UiManifest
@@ -77,13 +76,17 @@ describe('the build', () => {
     // Names stay inside what the shell accepts as paths.
     for (const f of manifest.files) expect(f.path).toMatch(/^[A-Za-z0-9._/-]+$/)
   })
-
 })
 
 describe('changelog', () => {
   it('reads releases and splits this version from the earlier ones', () => {
     const releases = parseChangelog(
-      JSON.stringify({ releases: [{ version: '0.2.0', notes: [' New ', ''] }, { version: '0.1.0', notes: ['First'] }] }),
+      JSON.stringify({
+        releases: [
+          { version: '0.2.0', notes: [' New ', ''] },
+          { version: '0.1.0', notes: ['First'] },
+        ],
+      }),
     )
     expect(releases).toEqual([
       { version: '0.2.0', notes: ['New'] },

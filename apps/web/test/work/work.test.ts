@@ -12,7 +12,7 @@ import {
   workDestination,
   workProjectRole,
   workSections,
-} from '@/components/work/work'
+} from '@/features/work/work'
 
 const item = (over: Partial<WorkItem> = {}): WorkItem => ({
   kind: 'issue',
@@ -53,9 +53,21 @@ describe('due dates', () => {
   const today = '2025-03-04'
 
   it('lists open issues due from today to a week ahead, both included, at most five', () => {
-    const list = [issue('2025-03-03'), issue('2025-03-04'), issue('2025-03-11T09:00:00Z'), issue('2025-03-12'), issue('2025-03-05', 'closed'), issue(null)]
+    const list = [
+      issue('2025-03-03'),
+      issue('2025-03-04'),
+      issue('2025-03-11T09:00:00Z'),
+      issue('2025-03-12'),
+      issue('2025-03-05', 'closed'),
+      issue(null),
+    ]
     expect(dueThisWeek(list, today).map((i) => i.due_date)).toEqual(['2025-03-04', '2025-03-11T09:00:00Z'])
-    expect(dueThisWeek(Array.from({ length: 8 }, () => issue('2025-03-06')), today)).toHaveLength(5)
+    expect(
+      dueThisWeek(
+        Array.from({ length: 8 }, () => issue('2025-03-06')),
+        today,
+      ),
+    ).toHaveLength(5)
   })
 
   it('counts across a month end and a change of clock time', () => {
@@ -78,9 +90,20 @@ describe('due dates', () => {
 
   it('follow-ups: due within a week or overdue, soonest first, at most six', () => {
     const t = (id: string, d: string | null) => ({ id, next_action_date: d }) as HitListTarget
-    const list = [t('late', '2025-03-12'), t('week', '2025-03-11'), t('none', null), t('old', '2025-02-20'), t('today', '2025-03-04')]
+    const list = [
+      t('late', '2025-03-12'),
+      t('week', '2025-03-11'),
+      t('none', null),
+      t('old', '2025-02-20'),
+      t('today', '2025-03-04'),
+    ]
     expect(followUps(list, today).map((x) => x.id)).toEqual(['old', 'today', 'week'])
-    expect(followUps(Array.from({ length: 9 }, (_, i) => t(String(i), '2025-03-05')), today)).toHaveLength(6)
+    expect(
+      followUps(
+        Array.from({ length: 9 }, (_, i) => t(String(i), '2025-03-05')),
+        today,
+      ),
+    ).toHaveLength(6)
   })
 })
 
@@ -93,8 +116,20 @@ describe('work rows', () => {
   ])('project role with %s', (_name, scope, want) => expect(workProjectRole(item(), { scope })).toBe(want))
 
   it.each([
-    ['pull request with a repo id', item({ kind: 'pull_request', number: 12 }), true, 'dev', { kind: 'pull', to: '/pulls/r1/12' }],
-    ['pull request without a repo id', item({ kind: 'pull_request', project_repo_id: null }), true, 'dev', { kind: 'external', href: item().html_url }],
+    [
+      'pull request with a repo id',
+      item({ kind: 'pull_request', number: 12 }),
+      true,
+      'dev',
+      { kind: 'pull', to: '/pulls/r1/12' },
+    ],
+    [
+      'pull request without a repo id',
+      item({ kind: 'pull_request', project_repo_id: null }),
+      true,
+      'dev',
+      { kind: 'external', href: item().html_url },
+    ],
     ['issue, writer with a role', item(), true, 'read', { kind: 'sheet' }],
     ['issue, cannot write', item(), false, 'dev', { kind: 'external', href: item().html_url }],
     ['issue, no role', item(), true, undefined, { kind: 'external', href: item().html_url }],
@@ -103,7 +138,13 @@ describe('work rows', () => {
 })
 
 describe('work sections', () => {
-  const work: MyWork = { assigned: [item()], review_requested: [item({ kind: 'pull_request' })], my_prs: [], due_soon: [], needs_connection: false }
+  const work: MyWork = {
+    assigned: [item()],
+    review_requested: [item({ kind: 'pull_request' })],
+    my_prs: [],
+    due_soon: [],
+    needs_connection: false,
+  }
 
   it('keeps the fixed order, shows only what is asked and counts non-empty lists', () => {
     const v = workSections(work, ['prs', 'assigned', 'review'])
@@ -132,12 +173,26 @@ describe('work sections', () => {
 })
 
 describe('CI and project counts', () => {
-  const wf = (workflow: string, conclusion: string) => ({ workflow, conclusion, running: false, run_number: 3, completed_at: null, html_url: '' })
+  const wf = (workflow: string, conclusion: string) => ({
+    workflow,
+    conclusion,
+    running: false,
+    run_number: 3,
+    completed_at: null,
+    html_url: '',
+  })
 
   it('counts repositories with workflows and lists each failed workflow', () => {
     const s = ciSummary(
       [
-        { repo_id: 'a', full_name: 'o/a', default_branch: 'main', workflows: [wf('CI', 'failure'), wf('Lint', 'success'), wf('E2E', 'failure')], project_id: 'p', project_name: 'P' },
+        {
+          repo_id: 'a',
+          full_name: 'o/a',
+          default_branch: 'main',
+          workflows: [wf('CI', 'failure'), wf('Lint', 'success'), wf('E2E', 'failure')],
+          project_id: 'p',
+          project_name: 'P',
+        },
         { repo_id: 'b', full_name: 'o/b', default_branch: 'main', workflows: [] },
         { repo_id: 'c', full_name: 'o/c', default_branch: 'main', workflows: [wf('CI', 'pending')] },
       ],
@@ -148,7 +203,9 @@ describe('CI and project counts', () => {
   })
 
   it('falls back to the project list for a repository without project fields', () => {
-    const s = ciSummary([{ repo_id: 'a', full_name: 'o/a', default_branch: 'main', workflows: [wf('CI', 'failure')] }], (id) => (id === 'a' ? { id: 'p9', name: 'Nine' } : undefined))
+    const s = ciSummary([{ repo_id: 'a', full_name: 'o/a', default_branch: 'main', workflows: [wf('CI', 'failure')] }], (id) =>
+      id === 'a' ? { id: 'p9', name: 'Nine' } : undefined,
+    )
     expect([s.failures[0]!.projectId, s.failures[0]!.projectName]).toEqual(['p9', 'Nine'])
   })
 

@@ -1,0 +1,10 @@
+// The frame area's public face: other areas, pages and the app import only what is listed here.
+export { default as AppFrame } from './components/AppFrame.vue'
+export { default as BrandMark } from './components/BrandMark.vue'
+export { default as MobileNavBar } from './components/MobileNavBar.vue'
+export { useSidebarProjects } from './composables/useFrameData'
+export { pathMatches } from './composables/useNavItems'
+export { showNewVersionToast, startManifestPoll } from './composables/useNewVersion'
+export { MENU_CONTENT, MENU_ITEM } from './menuClasses'
+export { formatPageTitle } from './pageTitle'
+export { TINT_CLASSES, projectTint } from './projects'

@@ -1,0 +1,11 @@
+// The work area's public face: other areas, pages and the app import only what is listed here.
+export { default as HomeCiSection } from './components/HomeCiSection.vue'
+export { default as HomeFollowUps } from './components/HomeFollowUps.vue'
+export { default as HomeIssueSection } from './components/HomeIssueSection.vue'
+export { default as HomeProjectRow } from './components/HomeProjectRow.vue'
+export { default as MyWorkSection } from './components/MyWorkSection.vue'
+export { default as WorkSectionCard } from './components/WorkSectionCard.vue'
+export { useMyWork } from './composables/useMyWork'
+export { useToday } from './composables/useToday'
+export { CI_POLL_MS, WORK_POLL_MS, dueThisWeek, formatLongDate, greeting, readLocalDate } from './work'
+export { workKeys } from './queries'

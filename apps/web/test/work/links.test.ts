@@ -1,0 +1,50 @@
+import { mount } from '@vue/test-utils'
+import { describe, expect, it } from 'vitest'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import type { ProjectRepo } from '@quillbank/contract'
+import ProjectRepoList from '@/features/projects/components/ProjectRepoList.vue'
+import WorkLink from '@/features/work/components/WorkLink.vue'
+import { webAddress } from '@/shared/links'
+
+// Addresses from the server become links only when they are web addresses.
+const UNSAFE = [
+  'javascript:alert(1)',
+  ' JavaScript:alert(1)',
+  'data:text/html,<b>x</b>',
+  'vbscript:x',
+  '//evil.test/x',
+  'file:///etc/passwd',
+]
+
+describe('server addresses', () => {
+  it.each<[unknown, string | null]>([
+    ['https://git.example.test/acme/api', 'https://git.example.test/acme/api'],
+    ['HTTP://git.example.test/x', 'HTTP://git.example.test/x'],
+    ...UNSAFE.map((u): [unknown, null] => [u, null]),
+    ['', null],
+    [null, null],
+    [undefined, null],
+  ])('%j → %j', (value, expected) => {
+    expect(webAddress(value)).toBe(expected)
+  })
+
+  const router = () =>
+    createRouter({
+      history: createMemoryHistory(),
+      routes: [{ path: '/:all(.*)*', name: '/[...all]', component: { render: () => null } }],
+    })
+
+  it.each(UNSAFE)('a work row shows %s as text', async (href) => {
+    const r = router()
+    const w = mount(WorkLink, { props: { to: null, href }, slots: { default: 'Issue' }, global: { plugins: [r] } })
+    expect(w.find('a').exists()).toBe(false)
+    expect(w.text()).toBe('Issue')
+  })
+
+  it.each(UNSAFE)('a repository shows %s as text', (html_url) => {
+    const repo = { id: 'r1', full_name: 'acme/api', default_branch: 'main', html_url, latest_run: null } as unknown as ProjectRepo
+    const w = mount(ProjectRepoList, { props: { repos: [repo] } })
+    expect(w.find('a').exists()).toBe(false)
+    expect(w.text()).toContain('acme/api')
+  })
+})

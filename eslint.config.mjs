@@ -1,0 +1,40 @@
+// Lint for the web client and the shared contract: the Vue and TypeScript rules, and the client's import rules.
+import js from '@eslint/js'
+import prettier from 'eslint-config-prettier'
+import vue from 'eslint-plugin-vue'
+import globals from 'globals'
+import tseslint from 'typescript-eslint'
+import { boundaries } from './apps/web/tooling/eslint-boundaries.mjs'
+
+export default tseslint.config(
+  {
+    ignores: ['**/node_modules/**', '**/dist/**', '**/.build/**', 'apps/desktop/**', 'apps/devserver/**', 'e2e/**', 'packages/testkit/**', 'scripts/**', '.cache/**'],
+  },
+  js.configs.recommended,
+  ...tseslint.configs.recommended,
+  ...vue.configs['flat/recommended'],
+  {
+    files: ['**/*.vue'],
+    languageOptions: { parserOptions: { parser: tseslint.parser, extraFileExtensions: ['.vue'] } },
+  },
+  {
+    languageOptions: { globals: { ...globals.browser, ...globals.node, definePage: 'readonly', __DEFAULT_SERVER_ORIGIN__: 'readonly' } },
+    rules: {
+      // Page files are named after their route (index.vue, login.vue).
+      'vue/multi-word-component-names': 'off',
+      // Optional props typed in defineProps are undefined when absent, by design.
+      'vue/require-default-prop': 'off',
+      '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrors: 'none' }],
+    },
+  },
+  {
+    files: ['apps/web/test/**/*.ts'],
+    rules: { 'vue/one-component-per-file': 'off' },
+  },
+  {
+    files: ['apps/web/src/**/*.{ts,vue}'],
+    plugins: { quillbank: { rules: { boundaries } } },
+    rules: { 'quillbank/boundaries': 'error' },
+  },
+  prettier,
+)
