@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
 import { launchApp, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
-import { shellVersionOf, shownVersion } from '../../../apps/web/src/components/settings/version.ts'
+import { shellVersionOf, shownVersion } from '../../../apps/web/src/features/settings/version.ts'
 
 const hash = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
 const text = (app: App, selector: string) =>
