@@ -151,7 +151,8 @@ describe('desktop start and the two windows', () => {
     await go(main, '/settings/notifications')
     const handles = await main.waitForWindows(2)
     settings = handles.find((h) => h !== main.mainHandle)!
-    assert.equal(await hash(main), '#/notifications')
+    // The main window's address returns to where it was once its router has cancelled the settings target.
+    await waitForHash(main, '#/notifications', 'the main window back on its page')
     await main.browser.switchToWindow(settings)
     await main.waitForPage()
     await waitFor(main, 'nav[aria-label="Settings sections"]', 'the settings sections')
