@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "platform/desktop.hpp"
-#include "platform/error.hpp"
-#include "platform/services.hpp"
+#include "base/error.hpp"
+#include "bridge/registry.hpp"
 
 namespace qb {
 

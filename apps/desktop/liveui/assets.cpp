@@ -128,7 +128,7 @@ class FdContent final : public Content {
     for (;;) {
       ssize_t k = ::pread(fd_, buf, n, static_cast<off_t>(offset));
       if (k >= 0) return static_cast<std::size_t>(k);
-      if (errno != EINTR) return fail(std::string("read: ") + std::strerror(errno));
+      if (errno != EINTR) return failErrno("read");
     }
   }
 
@@ -298,11 +298,7 @@ std::optional<std::uint64_t> parseCount(std::string_view s) {
   return v;
 }
 
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+std::string_view trimBlanks(std::string_view s) { return trimChars(s, " \t"); }
 
 RangeError parseRanges(std::string_view header, std::uint64_t size, std::vector<ByteRange>& out) {
   constexpr std::string_view prefix = "bytes=";

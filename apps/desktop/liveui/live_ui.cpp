@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <cerrno>
@@ -13,7 +12,8 @@
 
 #include "liveui/semver.hpp"
 #include "liveui/text.hpp"
-#include "platform/fsutil.hpp"
+#include "base/files.hpp"
+#include "base/sha256.hpp"
 #include "platform/paths.hpp"
 
 namespace qb {
@@ -26,17 +26,6 @@ class NullLogger final : public Logger {
  public:
   void log(LogLevel, std::string_view, const LogFields&) override {}
 };
-
-// mkdir -p with 0755 for every folder it creates.
-Status makeDirs(const fs::path& dir) {
-  std::error_code ec;
-  if (fs::is_directory(dir, ec)) return {};
-  if (dir.has_parent_path() && dir.parent_path() != dir) {
-    if (auto st = makeDirs(dir.parent_path()); !st) return st;
-  }
-  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return fail("mkdir " + dir.string() + ": " + errnoText());
-  return {};
-}
 
 // A URL path with the characters that cannot stand in one escaped.
 std::string escapePath(std::string_view p) {
@@ -54,33 +43,6 @@ std::string escapePath(std::string_view p) {
     }
   }
   return out;
-}
-
-std::string hexLower(const unsigned char* p, std::size_t n) {
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) {
-    out += hex[p[i] >> 4];
-    out += hex[p[i] & 0xF];
-  }
-  return out;
-}
-
-struct MdCtxDeleter {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-
-// Writes all of data, retrying short writes.
-Status writeAll(int fd, std::string_view data, const fs::path& path) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("write " + path.string() + ": " + errnoText());
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
 }
 
 }  // namespace
@@ -241,9 +203,9 @@ Status LiveUI::markBad(const std::string& version) const {
   if (badVersions().contains(version)) return {};
   auto path = dir_ / "bad";
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("open " + path.string() + ": " + errnoText());
+  if (fd < 0) return failErrno("open " + path.string());
   auto written = writeAll(fd, version + "\n", path);
-  if (::close(fd) != 0 && written) return fail("close " + path.string() + ": " + errnoText());
+  if (::close(fd) != 0 && written) return failErrno("close " + path.string());
   return written;
 }
 
@@ -351,8 +313,8 @@ Status LiveUI::install(Clock::time_point deadline, const LiveManifest& manifest,
   if (auto st = makeDirs(dir_); !st) return st;
   unsigned char random[6];
   if (RAND_bytes(random, sizeof random) != 1) return fail("no random bytes for a temporary folder");
-  auto tmp = dir_ / (manifest.version + ".tmp-" + hexLower(random, sizeof random));
-  if (::mkdir(tmp.c_str(), 0755) != 0) return fail("mkdir " + tmp.string() + ": " + errnoText());
+  auto tmp = dir_ / (manifest.version + ".tmp-" + hexLower(std::string_view(reinterpret_cast<const char*>(random), sizeof random)));
+  if (::mkdir(tmp.c_str(), 0755) != 0) return failErrno("mkdir " + tmp.string());
   auto undo = [&] {
     std::error_code ec;
     fs::remove_all(tmp, ec);
@@ -388,16 +350,16 @@ Status LiveUI::download(Clock::time_point deadline, const fs::path& folder, cons
   auto target = folder / file.path;
   if (auto st = makeDirs(target.parent_path()); !st) return st;
   int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("open " + target.string() + ": " + errnoText());
-  std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
+  if (fd < 0) return failErrno("open " + target.string());
+  Digest sha;
+  if (!sha.ok()) {
     ::close(fd);
     return fail("sha256 unavailable");
   }
   std::uint64_t copied = 0;
   auto sink = [&](std::string_view chunk) -> Status {
     if (auto st = writeAll(fd, chunk, target); !st) return st;
-    EVP_DigestUpdate(ctx.get(), chunk.data(), chunk.size());
+    sha.update(chunk);
     copied += chunk.size();
     return {};
   };
@@ -405,14 +367,11 @@ Status LiveUI::download(Clock::time_point deadline, const fs::path& folder, cons
   auto resp = get(deadline, file.path, static_cast<std::size_t>(file.size), sink, cancel);
   int closed = ::close(fd);
   if (!resp) return std::unexpected(resp.error());
-  if (closed != 0) return fail("close " + target.string() + ": " + errnoText());
+  if (closed != 0) return failErrno("close " + target.string());
   if (copied != static_cast<std::uint64_t>(file.size)) {
     return fail(file.path + ": size " + std::to_string(copied) + ", want " + std::to_string(file.size));
   }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(ctx.get(), digest, &len);
-  if (hexLower(digest, len) != lowerAscii(file.sha256)) return fail(file.path + ": sha256 mismatch");
+  if (sha.hex() != lowerAscii(file.sha256)) return fail(file.path + ": sha256 mismatch");
   return {};
 }
 

@@ -5,6 +5,7 @@
 // Locks: fetchMu serialises manifest checks, installs and server switches and is always taken before
 // mu, which guards the server origin, the active version, the healthy set, the boot timer and the
 // release notes.
+#include "base/version.hpp"
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -28,7 +29,7 @@
 #include "liveui/timers.hpp"
 #include "net/http.hpp"
 #include "platform/assets.hpp"
-#include "platform/error.hpp"
+#include "base/error.hpp"
 #include "platform/events.hpp"
 #include "platform/logger.hpp"
 #include "server/liveui_link.hpp"
@@ -39,7 +40,7 @@ using namespace std::chrono_literals;
 
 inline constexpr int kDesktopApi = 2;                          // the bridge level this shell implements
 inline constexpr std::size_t kMaxManifestBytes = 4 * 1024 * 1024;
-inline constexpr std::string_view kDevBuildVersion = "0.0.0-dev";
+inline constexpr std::string_view kDevBuildVersion = kDevVersion;
 inline constexpr std::string_view kUpdateReadyEvent = "ui:update-ready";
 
 struct LiveUIOptions {

@@ -13,8 +13,8 @@
 #include "liveui/live_ui.hpp"
 #include "liveui/manifest.hpp"
 #include "platform/assets.hpp"
-#include "platform/error.hpp"
-#include "platform/services.hpp"
+#include "base/error.hpp"
+#include "bridge/registry.hpp"
 
 namespace qb {
 

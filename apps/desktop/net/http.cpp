@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "net/curl_url.hpp"
-#include "platform/text.hpp"
+#include "base/text.hpp"
 
 namespace qb::net {
 namespace {
@@ -37,11 +37,7 @@ void globalInit() {
   });
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-  return s;
-}
+std::string_view trim(std::string_view s) { return trimChars(s, " \t\r\n"); }
 
 bool isRedirectStatus(int s) { return s == 301 || s == 302 || s == 303 || s == 307 || s == 308; }
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/assets.hpp"  // Headers
-#include "platform/error.hpp"
+#include "base/error.hpp"
 
 namespace qb::net {
 

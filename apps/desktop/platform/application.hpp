@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "platform/assets.hpp"
-#include "platform/error.hpp"
+#include "base/error.hpp"
 #include "platform/events.hpp"
 #include "platform/logger.hpp"
 #include "platform/menu.hpp"
-#include "platform/services.hpp"
+#include "bridge/registry.hpp"
 #include "platform/window.hpp"
 
 namespace qb {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/text.hpp"
+#include "base/text.hpp"
 
 namespace qb {
 

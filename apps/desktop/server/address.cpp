@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "platform/text.hpp"
+#include "base/text.hpp"
 
 namespace qb {
 namespace {

@@ -1,4 +1,5 @@
 #include "server/server_service.hpp"
+#include "bridge/bind.hpp"
 
 #include <chrono>
 #include <system_error>
@@ -57,15 +58,8 @@ Status ServerService::Set(const std::string& address) {
 }
 
 void registerServerService(ServiceRegistry& registry, ServerService& server) {
-  registry.add("ServerService", "Get", [&server](const nlohmann::json&) -> Result<nlohmann::json> {
-    return nlohmann::json(server.Get());
-  });
-  registry.add("ServerService", "Set", [&server](const nlohmann::json& args) -> Result<nlohmann::json> {
-    auto address = argString(args, 0);
-    if (!address) return std::unexpected(address.error());
-    if (auto st = server.Set(*address); !st) return std::unexpected(st.error());
-    return nlohmann::json();
-  });
+  bind(registry, "ServerService", "Get", [&server] { return server.Get(); });
+  bind(registry, "ServerService", "Set", [&server](const std::string& address) { return server.Set(address); });
 }
 
 }  // namespace qb

@@ -6,7 +6,7 @@
 
 #include "files/file_service.hpp"
 #include "platform/base64.hpp"
-#include "platform/fsutil.hpp"
+#include "base/files.hpp"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "files/file_service.hpp"
-#include "platform/fsutil.hpp"
+#include "base/files.hpp"
 #include "platform/gtk/browser_gio.hpp"
 #include "platform/gtk/command_spawn.hpp"
 #include "platform/gtk/keychain_secret.hpp"
@@ -68,7 +68,7 @@ struct Keychain : ::testing::Test {
   std::optional<std::string> stored() {
     auto s = keychain.get("Quillbank", "auth");
     if (!s) {
-      EXPECT_TRUE(s.error().notFound) << s.error().message;
+      EXPECT_TRUE(s.error().notFound()) << s.error().message;
       return std::nullopt;
     }
     return *s;
@@ -78,10 +78,10 @@ struct Keychain : ::testing::Test {
 TEST_F(Keychain, NotFoundIsDistinct) {
   auto got = keychain.get("Quillbank", "auth");
   ASSERT_FALSE(got.has_value());
-  EXPECT_TRUE(got.error().notFound);
+  EXPECT_TRUE(got.error().notFound());
   auto removed = keychain.remove("Quillbank", "auth");
   ASSERT_FALSE(removed.has_value());
-  EXPECT_TRUE(removed.error().notFound);
+  EXPECT_TRUE(removed.error().notFound());
   EXPECT_EQ(*tokens.Load(), "");
 }
 

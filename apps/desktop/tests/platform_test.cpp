@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/base64.hpp"
-#include "platform/fsutil.hpp"
+#include "base/files.hpp"
 #include "platform/logger.hpp"
 
 namespace fs = std::filesystem;

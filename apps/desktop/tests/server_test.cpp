@@ -9,8 +9,8 @@
 #include <string>
 
 #include "net/testing/loopback_server.hpp"
-#include "platform/fsutil.hpp"
-#include "platform/services.hpp"
+#include "base/files.hpp"
+#include "bridge/registry.hpp"
 #include "server/address.hpp"
 #include "server/probe.hpp"
 #include "server/server_file.hpp"

@@ -16,7 +16,7 @@
 #include "internal/updatesign/ed25519ph.hpp"
 #include "net/testing/loopback_server.hpp"
 #include "platform/base64.hpp"
-#include "platform/fsutil.hpp"
+#include "base/files.hpp"
 #include "update/feed.hpp"
 #include "update/process.hpp"
 #include "update/testing/keys.hpp"

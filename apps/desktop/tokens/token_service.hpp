@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/error.hpp"
+#include "base/error.hpp"
 #include "platform/keychain.hpp"
-#include "platform/services.hpp"
+#include "bridge/registry.hpp"
 
 namespace qb {
 

@@ -11,7 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "liveui/text.hpp"
-#include "platform/fsutil.hpp"
+#include "base/files.hpp"
+#include "base/text.hpp"
 #include "update/process.hpp"
 
 namespace qb::update {
@@ -87,12 +88,7 @@ Status checkUnpacked(const fs::path& root) {
   return {};
 }
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-  std::size_t start = 0;
-  while (start < s.size() && std::isspace(static_cast<unsigned char>(s[start]))) ++start;
-  return s.substr(start);
-}
+std::string trimmed(std::string_view s) { return std::string(trimChars(s, kAsciiSpace)); }
 
 // Puts next where current is and current at aside, in one step where the file system allows it.
 Status swapIn(const fs::path& next, const fs::path& current, const fs::path& aside) {
@@ -101,8 +97,8 @@ Status swapIn(const fs::path& next, const fs::path& current, const fs::path& asi
     (void)::rename(next.c_str(), aside.c_str());
     return {};
   }
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return fail("swap in the new version: " + errnoText());
-  if (::rename(current.c_str(), aside.c_str()) != 0) return fail("move the old version aside: " + errnoText());
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failErrno("swap in the new version");
+  if (::rename(current.c_str(), aside.c_str()) != 0) return failErrno("move the old version aside");
   if (::rename(next.c_str(), current.c_str()) != 0) {
     std::string why = errnoText();
     ::rename(aside.c_str(), current.c_str());
@@ -140,7 +136,7 @@ Status execProgram(const std::string& path, const std::vector<std::string>& argv
   args.push_back(nullptr);
   std::fflush(nullptr);
   ::execv(path.c_str(), args.data());
-  return fail("relaunch " + path + ": " + errnoText());
+  return failErrno("relaunch " + path);
 }
 
 FolderInstaller::FolderInstaller(Options options) : options_(std::move(options)) {
@@ -156,7 +152,7 @@ Result<fs::path> FolderInstaller::newWorkDir() {
   for (int attempt = 0; attempt < 8; ++attempt) {
     fs::path dir = parent / (workPrefix(options_.location) + randomHex());
     if (::mkdir(dir.c_str(), 0700) == 0) return dir;
-    if (errno != EEXIST) return fail("create " + quote(dir.string()) + ": " + errnoText());
+    if (errno != EEXIST) return failErrno("create " + quote(dir.string()));
   }
   return fail("create a work folder in " + quote(parent.string()) + ": names taken");
 }
@@ -169,7 +165,7 @@ Status FolderInstaller::install(const fs::path& workDir, const fs::path& package
 
   if (auto names = checkMemberNames(package); !names) return names;
   fs::path unpacked = workDir / "unpacked";
-  if (::mkdir(unpacked.c_str(), 0755) != 0) return fail("create " + quote(unpacked.string()) + ": " + errnoText());
+  if (::mkdir(unpacked.c_str(), 0755) != 0) return failErrno("create " + quote(unpacked.string()));
   auto rc = options_.unpacker->run({"tar", "--extract", "--gzip", "--no-same-owner", "--file", package.string(),
                                     "--directory", unpacked.string()});
   if (!rc) return fail("unpack package: " + rc.error().message);

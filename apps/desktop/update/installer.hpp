@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/desktop.hpp"
-#include "platform/error.hpp"
+#include "base/error.hpp"
 
 namespace qb::update {
 

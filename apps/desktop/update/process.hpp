@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/desktop.hpp"
-#include "platform/error.hpp"
+#include "base/error.hpp"
 
 namespace qb::update {
 

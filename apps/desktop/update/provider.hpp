@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "net/http.hpp"
-#include "platform/error.hpp"
+#include "base/error.hpp"
 #include "update/feed.hpp"
 
 namespace qb::update {

@@ -1,4 +1,5 @@
 #include "update/update_service.hpp"
+#include "bridge/bind.hpp"
 
 #include <sys/utsname.h>
 
@@ -133,20 +134,13 @@ Status UpdateService::InstallAndRestart() {
 }
 
 void registerUpdateService(ServiceRegistry& registry, UpdateService& updates) {
-  using json = nlohmann::json;
-  registry.add("UpdateService", "Version", [&updates](const json&) -> Result<json> { return json(updates.Version()); });
-  registry.add("UpdateService", "CheckForUpdates", [&updates](const json&) -> Result<json> {
-    auto info = updates.CheckForUpdates();
-    if (!info) return std::unexpected(info.error());
-    return toJson(*info);
+  bind(registry, "UpdateService", "Version", [&updates] { return updates.Version(); });
+  bind(registry, "UpdateService", "CheckForUpdates", [&updates]() -> Result<nlohmann::json> {
+    QB_TRY_ASSIGN(auto info, updates.CheckForUpdates());
+    return toJson(info);
   });
-  registry.add("UpdateService", "PendingUpdate",
-               [&updates](const json&) -> Result<json> { return toJson(updates.PendingUpdate()); });
-  registry.add("UpdateService", "InstallAndRestart", [&updates](const json&) -> Result<json> {
-    auto st = updates.InstallAndRestart();
-    if (!st) return std::unexpected(st.error());
-    return json(nullptr);
-  });
+  bind(registry, "UpdateService", "PendingUpdate", [&updates] { return toJson(updates.PendingUpdate()); });
+  bind(registry, "UpdateService", "InstallAndRestart", [&updates] { return updates.InstallAndRestart(); });
 }
 
 }  // namespace qb

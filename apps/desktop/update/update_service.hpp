@@ -1,6 +1,7 @@
 #pragma once
 // UpdateService: the shell's own updates from the signed release feed, checked in the background and on
 // request, installed with a restart. Development builds never update.
+#include "base/version.hpp"
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -13,10 +14,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/error.hpp"
+#include "base/error.hpp"
 #include "platform/events.hpp"
 #include "platform/logger.hpp"
-#include "platform/services.hpp"
+#include "bridge/registry.hpp"
 #include "update/installer.hpp"
 #include "update/updater.hpp"
 
@@ -30,7 +31,6 @@ struct UpdateInfo {
 };
 nlohmann::json toJson(const UpdateInfo& info);
 
-inline constexpr std::string_view kDevVersion = "0.0.0-dev";
 inline constexpr std::string_view kUpdatesOff = "updates are turned off in this build";
 inline constexpr std::string_view kUpdateServerUnreachable = "could not reach the update server";
 

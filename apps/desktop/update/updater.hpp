@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "internal/updatesign/updatesign.hpp"
-#include "platform/error.hpp"
+#include "base/error.hpp"
 #include "platform/events.hpp"
 #include "platform/logger.hpp"
 #include "update/installer.hpp"

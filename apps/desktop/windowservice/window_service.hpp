@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/application.hpp"
-#include "platform/services.hpp"
+#include "bridge/registry.hpp"
 #include "platform/window.hpp"
 
 namespace qb {

@@ -1,12 +1,6 @@
-// The GTK 3 + WebKitGTK backend of the application, its windows, application events and the bridge.
-//
-// Bridge protocol. runtime.js posts JSON text on the script message channel "quillbank" (with reply):
-//   {"t":"call","s":service,"m":method,"a":[args...]}  reply: the result as JSON text, or an error
-//                                                     message that rejects the page's promise
-//   {"t":"emit","n":event,"d":data}                    to the shell's listeners, then to every window
-//   {"t":"frame","at":epochMs}                         first paint, only under QUILLBANK_STARTUP_PROBE
-// The shell reaches pages with window.quillbank.__deliver(event, data), queued until the page commits.
-// Bound calls run on a worker pool; replies and all GTK and WebKit work happen on the main thread.
+// The GTK 3 + WebKitGTK backend of the application and its windows. It carries the page bridge's messages
+// (bridge/bridge.hpp) between the web views and the portable protocol: bound calls run on a worker
+// pool; replies and all GTK and WebKit work happen on the main thread.
 #include <gtk/gtk.h>
 #include <sys/utsname.h>
 #include <webkit2/webkit2.h>
@@ -23,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "bridge/bridge.hpp"
+#include "base/text.hpp"
+#include "base/version.hpp"
 #include "platform/application.hpp"
+#include "platform/gtk/browser_gio.hpp"
 #include "platform/gtk/dispatch.hpp"
 #include "platform/gtk/gobject.hpp"
 #include "platform/gtk/menu_gtk.hpp"
@@ -32,14 +30,12 @@
 
 namespace qb::gtk {
 
-std::string_view runtimeScript();  // runtime.js, compiled in
-
 namespace {
 
 using nlohmann::json;
 using ReplyPtr = GOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
-std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+using bridge::jsonText;
 
 std::string machineArch() {
   struct utsname u {};
@@ -62,8 +58,6 @@ void replyText(WebKitScriptMessageReply* reply, JSCContext* context, const std::
   auto value = GRef<JSCValue>::adopt(jsc_value_new_string(context, text.c_str()));
   webkit_script_message_reply_return_value(reply, value.get());
 }
-
-bool isWebAddress(std::string_view u) { return u.starts_with("http://") || u.starts_with("https://"); }
 
 class GtkApp;
 
@@ -157,27 +151,15 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   std::vector<std::function<void()>> closingHandlers_;
 };
 
-class GtkEvents final : public Events {
- public:
-  explicit GtkEvents(GtkApp& app) : app_(app) {}
-  void emit(const std::string& name, const json& data) override;
-  void on(const std::string& name, Handler handler) override {
-    std::lock_guard lock(mu_);
-    handlers_[name].push_back(std::move(handler));
-  }
-  // A page emitted: shell listeners first, then every window. Main thread.
-  void fromPage(const std::string& name, const json& data);
-
- private:
-  GtkApp& app_;
-  std::mutex mu_;
-  std::map<std::string, std::vector<Handler>> handlers_;
-};
-
 class GtkApp final : public Application {
  public:
   explicit GtkApp(ApplicationOptions options)
-      : options_(std::move(options)), events_(*this), calls_("qb-calls", 4) {
+      : options_(std::move(options)),
+        events_([this](const std::string& script) { broadcast(script); },
+                [](bridge::Task t) { MainQueue::instance().post(std::move(t)); }),
+        calls_("qb-calls", 4),
+        bridge_(options_.services, events_, [this](bridge::Task t) { calls_.submit(std::move(t)); },
+                [](bridge::Task t) { MainQueue::instance().post(std::move(t)); }) {
     if (!options_.logger) options_.logger = std::make_shared<StreamLogger>(std::cerr);
     automation_ = std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
     // Start-up benchmark: report the first window's first frame, then quit.
@@ -237,13 +219,10 @@ class GtkApp final : public Application {
   GtkApplication* app() const { return app_.get(); }
   ServiceRegistry* services() const { return options_.services; }
   WorkerPool& calls() { return calls_; }
-  GtkEvents& pageEvents() { return events_; }
+  bridge::Bridge& bridge() { return bridge_; }
   const ApplicationOptions& options() const { return options_; }
-  std::string envFor(const std::string& windowId) const {
-    return jsonText(json{{"os", "linux"}, {"arch", machineArch()}, {"windowId", windowId}});
-  }
-  void broadcast(const std::string& name, const json& data) {
-    std::string script = "window.quillbank&&window.quillbank.__deliver(" + jsonText(name) + "," + jsonText(data) + ")";
+  json env(const std::string& windowId) const { return json{{"os", "linux"}, {"arch", machineArch()}, {"windowId", windowId}}; }
+  void broadcast(const std::string& script) {
     for (auto& w : windows_) w->deliver(script);
   }
   void forget(GtkWin* win) {
@@ -258,10 +237,8 @@ class GtkApp final : public Application {
   }
   const std::vector<std::shared_ptr<GtkWin>>& windows() const { return windows_; }
   void openExternally(const std::string& url) {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-      options_.logger->warn("could not open address", {{"url", url}, {"error", error ? error->message : ""}});
-      g_clear_error(&error);
+    if (auto opened = GioBrowser().open(url); !opened) {
+      options_.logger->warn("could not open address", {{"url", url}, {"error", opened.error().message}});
     }
   }
 
@@ -277,8 +254,9 @@ class GtkApp final : public Application {
   void installMenu();
 
   ApplicationOptions options_;
-  GtkEvents events_;
+  bridge::EventHub events_;
   WorkerPool calls_;
+  bridge::Bridge bridge_;
   std::atomic<int> lastId_{0};
   bool automation_ = false;
   bool startupProbe_ = false;
@@ -299,8 +277,7 @@ class GtkApp final : public Application {
 
 void GtkWin::create(WebKitWebContext* context, bool automation) {
   content_ = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  std::string runtime = "(" + std::string(runtimeScript()) + ")(" + app_.envFor(id_) + "," +
-                        jsonText(json{{"reportFirstFrame", app_.startupProbe()}}) + ");";
+  std::string runtime = bridge::runtimeScript(app_.env(id_), json{{"reportFirstFrame", app_.startupProbe()}});
   GOwned<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(runtime.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
@@ -318,7 +295,7 @@ void GtkWin::create(WebKitWebContext* context, bool automation) {
   auto* settings = settingsRef.get();
   webkit_settings_set_user_agent_with_application_details(settings, app.name.c_str(), app.version.c_str());
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  bool dev = app.version == "0.0.0-dev" || !app.devServerURL.empty();
+  bool dev = app.version == kDevVersion || !app.devServerURL.empty();
   webkit_settings_set_enable_developer_extras(settings, dev);
   if (std::getenv("QUILLBANK_WEB_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
@@ -469,75 +446,23 @@ gboolean GtkWin::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
   }
   GCharPtr text(jsc_value_to_string(value));
-  json msg = json::parse(text.get(), nullptr, false);
-  if (!msg.is_object() || !msg.contains("t") || !msg["t"].is_string()) {
-    webkit_script_message_reply_return_error_message(reply, "bad bridge message");
-    return TRUE;
-  }
-  auto kind = msg["t"].get<std::string>();
-  if (kind == "frame") {
-    replyText(reply, jsc_value_get_context(value), "");
-    if (msg.contains("at") && msg["at"].is_number()) self->app_.firstFrame(*self, msg["at"].get<double>());
-    return TRUE;
-  }
-  if (kind == "emit") {
-    if (!msg.contains("n") || !msg["n"].is_string()) {
-      webkit_script_message_reply_return_error_message(reply, "event name must be text");
-      return TRUE;
+  auto answer = std::make_shared<std::pair<ReplyPtr, GRef<JSCContext>>>(
+      ReplyPtr(webkit_script_message_reply_ref(reply)), GRef<JSCContext>::ref(jsc_value_get_context(value)));
+  bridge::Sender from;
+  from.close = [weak = self->weak_from_this()] {
+    if (auto w = weak.lock()) w->close();
+  };
+  from.firstFrame = [weak = self->weak_from_this()](double at) {
+    if (auto w = weak.lock()) w->app_.firstFrame(*w, at);
+  };
+  self->app_.bridge().receive(text.get(), from, [answer](Result<std::string> result) {
+    if (result) {
+      replyText(answer->first.get(), answer->second.get(), *result);
+    } else {
+      webkit_script_message_reply_return_error_message(answer->first.get(), result.error().message.c_str());
     }
-    self->app_.pageEvents().fromPage(msg["n"].get<std::string>(), msg.value("d", json()));
-    replyText(reply, jsc_value_get_context(value), "");
-    return TRUE;
-  }
-  if (kind != "call" || !msg.contains("s") || !msg["s"].is_string() || !msg.contains("m") || !msg["m"].is_string()) {
-    webkit_script_message_reply_return_error_message(reply, "bad bridge message");
-    return TRUE;
-  }
-  auto service = msg["s"].get<std::string>();
-  auto method = msg["m"].get<std::string>();
-  json args = msg.value("a", json::array());
-  auto* context = jsc_value_get_context(value);
-  // The framework's own window call acts on the window that asked.
-  if (service == "Window" && method == "Close") {
-    replyText(reply, context, "null");
-    self->close();
-    return TRUE;
-  }
-  auto* registry = self->app_.services();
-  if (!registry) {
-    webkit_script_message_reply_return_error_message(reply, ("unknown method " + service + "." + method).c_str());
-    return TRUE;
-  }
-  auto shared = std::make_shared<std::pair<ReplyPtr, GRef<JSCContext>>>(
-      ReplyPtr(webkit_script_message_reply_ref(reply)), GRef<JSCContext>::ref(context));
-  self->app_.calls().submit([registry, service, method, args, shared] {
-    auto result = std::make_shared<Result<json>>(registry->call(service, method, args));
-    MainQueue::instance().post([shared, result] {
-      auto* r = shared->first.get();
-      if (*result) {
-        replyText(r, shared->second.get(), jsonText(**result));
-      } else {
-        webkit_script_message_reply_return_error_message(r, result->error().message.c_str());
-      }
-    });
   });
   return TRUE;
-}
-
-// ---- events ----
-
-void GtkEvents::emit(const std::string& name, const json& data) {
-  MainQueue::instance().post([this, name, data] { app_.broadcast(name, data); });
-}
-
-void GtkEvents::fromPage(const std::string& name, const json& data) {
-  std::vector<Handler> handlers;
-  {
-    std::lock_guard lock(mu_);
-    if (auto it = handlers_.find(name); it != handlers_.end()) handlers = it->second;
-  }
-  for (auto& h : handlers) h(data);
-  app_.broadcast(name, data);
 }
 
 // ---- application ----

@@ -33,16 +33,16 @@ Attributes attributes(const std::string& service, const std::string& account) {
   return t;
 }
 
-std::unexpected<KeychainError> failure(GError* error) {
+std::unexpected<Error> failure(GError* error) {
   g_autoptr(GError) owned = error;
-  return std::unexpected(KeychainError{false, owned && owned->message ? owned->message : "keychain failure"});
+  return std::unexpected(Error{owned && owned->message ? owned->message : "keychain failure"});
 }
 
-std::unexpected<KeychainError> notFound() { return std::unexpected(KeychainError{true, "not found"}); }
+std::unexpected<Error> notFound() { return std::unexpected(Error{"not found", std::string(errc::kNotFound)}); }
 
 }  // namespace
 
-std::expected<std::string, KeychainError> SecretServiceKeychain::get(const std::string& service,
+Result<std::string> SecretServiceKeychain::get(const std::string& service,
                                                                      const std::string& account) {
   std::lock_guard lock(mu_);
   auto attrs = attributes(service, account);
@@ -56,7 +56,7 @@ std::expected<std::string, KeychainError> SecretServiceKeychain::get(const std::
   return std::string(bytes, length);
 }
 
-std::expected<void, KeychainError> SecretServiceKeychain::set(const std::string& service, const std::string& account,
+Status SecretServiceKeychain::set(const std::string& service, const std::string& account,
                                                               const std::string& secret) {
   std::lock_guard lock(mu_);
   auto attrs = attributes(service, account);
@@ -71,7 +71,7 @@ std::expected<void, KeychainError> SecretServiceKeychain::set(const std::string&
   return {};
 }
 
-std::expected<void, KeychainError> SecretServiceKeychain::remove(const std::string& service,
+Status SecretServiceKeychain::remove(const std::string& service,
                                                                  const std::string& account) {
   std::lock_guard lock(mu_);
   auto attrs = attributes(service, account);

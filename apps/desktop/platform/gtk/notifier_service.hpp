@@ -2,7 +2,7 @@
 // The desktop notification service the page calls: Notifications.CheckAuthorization,
 // RequestAuthorization (→ boolean) and SendNotification({id, title, body, data: {link}}).
 #include "platform/desktop.hpp"
-#include "platform/services.hpp"
+#include "bridge/registry.hpp"
 
 namespace qb {
 

@@ -28,7 +28,7 @@ Status FileManagerRevealer::reveal(const std::string& path) {
   auto absolute = std::filesystem::absolute(path, ec);
   if (ec) return fail(path + ": " + ec.message());
   struct stat st {};
-  if (::stat(absolute.c_str(), &st) != 0) return fail(path + ": " + std::strerror(errno));
+  if (::stat(absolute.c_str(), &st) != 0) return failErrno(path);
 
   g_autoptr(GError) error = nullptr;
   g_autofree char* uri = g_filename_to_uri(absolute.c_str(), nullptr, &error);

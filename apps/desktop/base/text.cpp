@@ -1,4 +1,4 @@
-#include "platform/text.hpp"
+#include "base/text.hpp"
 
 namespace qb {
 
@@ -57,6 +57,19 @@ std::string_view trimSpace(std::string_view s) {
     if (!isUnicodeSpace(r.cp)) end = i;
   }
   return s.substr(start, end - start);
+}
+
+std::string_view trimChars(std::string_view s, std::string_view chars) {
+  auto start = s.find_first_not_of(chars);
+  if (start == std::string_view::npos) return {};
+  return s.substr(start, s.find_last_not_of(chars) - start + 1);
+}
+
+bool isWebAddress(std::string_view url) {
+  auto colon = url.find(':');
+  if (colon == std::string_view::npos || !url.substr(colon).starts_with("://")) return false;
+  auto scheme = url.substr(0, colon);
+  return equalFold(scheme, "http") || equalFold(scheme, "https");
 }
 
 std::string lowerAscii(std::string_view s) {
