@@ -14,8 +14,8 @@ inline constexpr std::string_view kNotFound = "not_found";
 }  // namespace errc
 
 struct Error {
-  std::string message;   // the text for logs and the page ("bad sha256 for \"x\"")
-  std::string code{};    // what a caller may branch on: an errc constant or the errno name ("ENOENT")
+  std::string message;     // the text for logs and the page ("bad sha256 for \"x\"")
+  std::string code{};      // what a caller may branch on: an errc constant or the errno name ("ENOENT")
   std::string userText{};  // a full sentence for people, where there is one
 
   bool is(std::string_view c) const { return code == c; }
@@ -37,15 +37,15 @@ inline std::unexpected<Error> failErrno(std::string_view what) { return fail(err
 }  // namespace qb
 
 // Returns the error of a Result or Status from the enclosing function; otherwise goes on.
-#define QB_TRY(expr)                                                   \
-  do {                                                                 \
+#define QB_TRY(expr)                                                                    \
+  do {                                                                                  \
     if (auto qb_try_ = (expr); !qb_try_) return ::qb::fail(std::move(qb_try_).error()); \
   } while (0)
 // Declares `decl` from the value of a Result, or returns its error from the enclosing function.
 #define QB_TRY_ASSIGN(decl, expr) QB_TRY_ASSIGN_(QB_TRY_CAT_(qb_try_, __LINE__), decl, expr)
-#define QB_TRY_ASSIGN_(tmp, decl, expr)                         \
-  auto tmp = (expr);                                            \
-  if (!tmp) return ::qb::fail(std::move(tmp).error());          \
+#define QB_TRY_ASSIGN_(tmp, decl, expr)                \
+  auto tmp = (expr);                                   \
+  if (!tmp) return ::qb::fail(std::move(tmp).error()); \
   decl = std::move(*tmp)
 #define QB_TRY_CAT_(a, b) QB_TRY_CAT2_(a, b)
 #define QB_TRY_CAT2_(a, b) a##b

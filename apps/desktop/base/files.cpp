@@ -50,7 +50,8 @@ Status makeDirs(const std::filesystem::path& dir, unsigned mode) {
   if (dir.empty() || std::filesystem::is_directory(dir, ec)) return {};
   auto parent = dir.parent_path();
   if (parent != dir) QB_TRY(makeDirs(parent, mode));
-  if (::mkdir(dir.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) return failErrno("mkdir " + dir.string());
+  if (::mkdir(dir.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+    return failErrno("mkdir " + dir.string());
   return {};
 }
 

@@ -120,8 +120,7 @@ void bind(ServiceRegistry& registry, std::string service, std::string method, F 
   using Args = typename T::Args;
   registry.add(std::move(service), std::move(method),
                [fn = std::move(fn)](const nlohmann::json& args) -> Result<nlohmann::json> {
-                 auto decoded =
-                     bind_detail::decode<Args>(args, std::make_index_sequence<std::tuple_size_v<Args>>{});
+                 auto decoded = bind_detail::decode<Args>(args, std::make_index_sequence<std::tuple_size_v<Args>>{});
                  if (!decoded) return std::unexpected(std::move(decoded).error());
                  return bind_detail::run<typename T::Return>([&] { return std::apply(fn, std::move(*decoded)); });
                });

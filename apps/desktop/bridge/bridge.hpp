@@ -53,7 +53,7 @@ class EventHub final : public Events {
 
 // The window a message came from, as far as the protocol needs it.
 struct Sender {
-  std::function<void()> close;                    // the framework's own Window.Close
+  std::function<void()> close;                     // the framework's own Window.Close
   std::function<void(double epochMs)> firstFrame;  // may be empty
 };
 

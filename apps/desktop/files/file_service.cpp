@@ -54,7 +54,8 @@ void registerFileService(ServiceRegistry& registry, FileService& files) {
          QB_TRY_ASSIGN(auto bytes, base64Decode(encoded));
          return files.SaveFile(name, bytes);
        });
-  bind(registry, "FileService", "RevealInFinder", [&files](const std::string& path) { return files.RevealInFinder(path); });
+  bind(registry, "FileService", "RevealInFinder",
+       [&files](const std::string& path) { return files.RevealInFinder(path); });
 }
 
 }  // namespace qb

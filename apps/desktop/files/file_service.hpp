@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/desktop.hpp"
 #include "base/error.hpp"
 #include "bridge/registry.hpp"
+#include "platform/desktop.hpp"
 
 namespace qb {
 

@@ -10,15 +10,14 @@
 #include <cstring>
 #include <system_error>
 
-#include "liveui/semver.hpp"
-#include "liveui/text.hpp"
 #include "base/files.hpp"
 #include "base/sha256.hpp"
+#include "liveui/semver.hpp"
+#include "liveui/text.hpp"
 #include "platform/paths.hpp"
 
 namespace qb {
 namespace fs = std::filesystem;
-using liveui::quote;
 
 namespace {
 
@@ -62,7 +61,7 @@ std::string readEmbeddedVersion(const EmbeddedTree* tree) {
   return m->version;
 }
 
-LiveUI::LiveUI(LiveUIOptions options)
+LiveUI::LiveUI(const LiveUIOptions& options)
     : dir_(options.dir),
       embedded_(options.embedded),
       embeddedVersion_(readEmbeddedVersion(options.embedded)),
@@ -211,7 +210,7 @@ Status LiveUI::markBad(const std::string& version) const {
 
 bool LiveUI::installed(std::string_view version) const {
   if (dir_.empty() || !isLiveVersion(version)) return false;
-  struct stat st {};
+  struct stat st{};
   auto index = dir_ / std::string(version) / "index.html";
   return ::stat(index.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -313,7 +312,8 @@ Status LiveUI::install(Clock::time_point deadline, const LiveManifest& manifest,
   if (auto st = makeDirs(dir_); !st) return st;
   unsigned char random[6];
   if (RAND_bytes(random, sizeof random) != 1) return fail("no random bytes for a temporary folder");
-  auto tmp = dir_ / (manifest.version + ".tmp-" + hexLower(std::string_view(reinterpret_cast<const char*>(random), sizeof random)));
+  auto tmp = dir_ / (manifest.version + ".tmp-" +
+                     hexLower(std::string_view(reinterpret_cast<const char*>(random), sizeof random)));
   if (::mkdir(tmp.c_str(), 0755) != 0) return failErrno("mkdir " + tmp.string());
   auto undo = [&] {
     std::error_code ec;
@@ -435,7 +435,8 @@ void LiveUI::bootTimeout(const std::string& version, std::uint64_t trial) {
     timer_.reset();
   }
   logger().warn("liveui: version did not boot, rolling back", {{"version", version}});
-  if (auto st = markBad(version); !st) logger().warn("liveui: could not record bad version", {{"error", st.error().message}});
+  if (auto st = markBad(version); !st)
+    logger().warn("liveui: could not record bad version", {{"error", st.error().message}});
   {
     // Moving current back is a read-modify-write of the pointers, like an install's.
     std::lock_guard fetching(fetchMu_);

@@ -5,7 +5,6 @@
 // Locks: fetchMu serialises manifest checks, installs and server switches and is always taken before
 // mu, which guards the server origin, the active version, the healthy set, the boot timer and the
 // release notes.
-#include "base/version.hpp"
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,16 +19,17 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+#include "base/version.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include "base/error.hpp"
 #include "liveui/assets.hpp"
 #include "liveui/embedded.hpp"
 #include "liveui/manifest.hpp"
 #include "liveui/timers.hpp"
 #include "net/http.hpp"
 #include "platform/assets.hpp"
-#include "base/error.hpp"
 #include "platform/events.hpp"
 #include "platform/logger.hpp"
 #include "server/liveui_link.hpp"
@@ -38,7 +38,7 @@ namespace qb {
 
 using namespace std::chrono_literals;
 
-inline constexpr int kDesktopApi = 2;                          // the bridge level this shell implements
+inline constexpr int kDesktopApi = 2;  // the bridge level this shell implements
 inline constexpr std::size_t kMaxManifestBytes = 4 * 1024 * 1024;
 inline constexpr std::string_view kDevBuildVersion = kDevVersion;
 inline constexpr std::string_view kUpdateReadyEvent = "ui:update-ready";
@@ -47,7 +47,7 @@ struct LiveUIOptions {
   std::filesystem::path dir;               // the UI data folder; empty: the live UI is off
   const EmbeddedTree* embedded = nullptr;  // the built-in web client; must outlive the manager
   std::string shellVersion{kDevBuildVersion};
-  std::string base;                        // the stored server origin at start-up
+  std::string base;  // the stored server origin at start-up
   std::chrono::milliseconds bootWait = 20s;
   std::chrono::milliseconds firstCheck = 5s;
   std::chrono::milliseconds checkInterval = 3h;
@@ -66,7 +66,7 @@ class LiveUI final : public AssetHandler, public LiveUILink {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit LiveUI(LiveUIOptions options);
+  explicit LiveUI(const LiveUIOptions& options);
   ~LiveUI() override;  // stop()
   LiveUI(const LiveUI&) = delete;
   LiveUI& operator=(const LiveUI&) = delete;
@@ -118,8 +118,8 @@ class LiveUI final : public AssetHandler, public LiveUILink {
   std::vector<LiveUIRelease> notesSince(std::string_view version) const;
 
   // ---- boot supervision ----
-  void pin();    // every load of index.html: choose the version and arm the boot time-out
-  void ready();  // the page has booted
+  void pin();                   // every load of index.html: choose the version and arm the boot time-out
+  void ready();                 // the page has booted
   std::string running() const;  // the active version, or the built-in one
   bool live() const;            // a downloaded version is being served
   liveui::FileTree activeFS() const;

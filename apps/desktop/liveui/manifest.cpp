@@ -153,8 +153,8 @@ Status LiveManifest::validate() const {
   bool hasIndex = false;
   for (const auto& f : files) {
     // A NUL would cut the name short where the file is created.
-    if (!validRelativePath(f.path) || f.path == "." || f.path.find_first_of(std::string_view("\\:\0", 3)) != std::string::npos ||
-        !seen.insert(f.path).second) {
+    if (!validRelativePath(f.path) || f.path == "." ||
+        f.path.find_first_of(std::string_view("\\:\0", 3)) != std::string::npos || !seen.insert(f.path).second) {
       return fail("unsafe path " + quote(f.path));
     }
     if (f.size < 0 || f.size > kMaxManifestFileSize) return fail("bad size for " + quote(f.path));

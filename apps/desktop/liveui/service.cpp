@@ -42,7 +42,8 @@ class BuiltInAssets final : public AssetHandler {
 }  // namespace
 
 nlohmann::json toJson(const LiveUIStatus& s) {
-  return {{"uiVersion", s.uiVersion}, {"source", s.source}, {"shellVersion", s.shellVersion}, {"desktopApi", s.desktopApi}};
+  return {
+      {"uiVersion", s.uiVersion}, {"source", s.source}, {"shellVersion", s.shellVersion}, {"desktopApi", s.desktopApi}};
 }
 
 nlohmann::json toJson(const LiveUICheck& c) {
@@ -75,10 +76,11 @@ void registerLiveUIService(ServiceRegistry& registry, LiveUIService& service) {
     QB_TRY_ASSIGN(auto checked, service.Check());
     return toJson(checked);
   });
-  bind(registry, "LiveUIService", "Ready", [&service](const Loose<std::string>& version) { service.Ready(version.value); });
+  bind(registry, "LiveUIService", "Ready",
+       [&service](const Loose<std::string>& version) { service.Ready(version.value); });
 }
 
-LiveUIParts newLiveUIService(const EmbeddedTree* builtIn, LiveUISetup setup) {
+LiveUIParts newLiveUIService(const EmbeddedTree* builtIn, const LiveUISetup& setup) {
   LiveUIParts parts;
   if (setup.devServerURL.empty() && builtIn) {
     if (auto dir = liveUIDir(); dir) {

@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/error.hpp"
+#include "bridge/registry.hpp"
 #include "liveui/embedded.hpp"
 #include "liveui/live_ui.hpp"
 #include "liveui/manifest.hpp"
 #include "platform/assets.hpp"
-#include "base/error.hpp"
-#include "bridge/registry.hpp"
 
 namespace qb {
 
@@ -71,6 +71,6 @@ struct LiveUIParts {
 // With a built-in tree and a UI data folder (and no development server), the live UI manager is itself
 // the handler. Otherwise the live UI is off and the handler serves the built-in tree as plain files;
 // the platform forwards to the development server when one is named.
-LiveUIParts newLiveUIService(const EmbeddedTree* builtIn, LiveUISetup setup);
+LiveUIParts newLiveUIService(const EmbeddedTree* builtIn, const LiveUISetup& setup);
 
 }  // namespace qb

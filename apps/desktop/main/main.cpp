@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/version.hpp"
+#include "bridge/registry.hpp"
 #include "liveui/embedded.hpp"
 #include "liveui/service.hpp"
 #include "main/startup.hpp"
@@ -21,7 +22,6 @@
 #include "platform/gtk/reveal_fdo.hpp"
 #include "platform/gtk/save_dialog_gtk.hpp"
 #include "platform/logger.hpp"
-#include "bridge/registry.hpp"
 #include "windowservice/window_service.hpp"
 
 #include "files/file_service.hpp"
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   liveSetup.shellVersion = std::string(qb::shellVersion());
   liveSetup.devServerURL = devServer;
   liveSetup.loadServer = [](const std::filesystem::path& uiDir) { return qb::loadServer(uiDir); };
-  auto live = qb::newLiveUIService(&builtin, std::move(liveSetup));
+  auto live = qb::newLiveUIService(&builtin, liveSetup);
 
   // 4. LinkService, ServerService, the notification service, TokenService.
   qb::LinkService links;

@@ -9,8 +9,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "net/curl_url.hpp"
 #include "base/text.hpp"
+#include "net/curl_url.hpp"
 
 namespace qb::net {
 namespace {
@@ -57,7 +57,7 @@ struct Hop {
   std::size_t bytesRead = 0;
   bool overLimit = false;
 
-  bool redirecting = false;   // decided at the first body byte
+  bool redirecting = false;  // decided at the first body byte
   bool bodyStarted = false;
   bool stoppedAtLimit = false;
   bool stoppedDraining = false;
@@ -69,7 +69,8 @@ struct Hop {
 void decideRedirect(Hop& hop) {
   if (hop.bodyStarted) return;
   hop.bodyStarted = true;
-  hop.redirecting = hop.followIfRedirect && isRedirectStatus(hop.status) && !headerValue(hop.headers, "location").empty();
+  hop.redirecting =
+      hop.followIfRedirect && isRedirectStatus(hop.status) && !headerValue(hop.headers, "location").empty();
 }
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {

@@ -39,12 +39,22 @@ bool validOptionalPort(std::string_view p) {
 bool isRegNameChar(unsigned char c) {
   if (isAlpha(c) || isDigit(c)) return true;
   switch (c) {
-    case '-': case '.': case '_': case '~':                                    // unreserved
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*':     // sub-delims
-    case '+': case ',': case ';': case '=':
-      return true;
-    default:
-      return c >= 0x80;  // international names, checked as UTF-8 afterwards
+    case '-':
+    case '.':
+    case '_':
+    case '~':  // unreserved
+    case '!':
+    case '$':
+    case '&':
+    case '\'':
+    case '(':
+    case ')':
+    case '*':  // sub-delims
+    case '+':
+    case ',':
+    case ';':
+    case '=': return true;
+    default: return c >= 0x80;  // international names, checked as UTF-8 afterwards
   }
 }
 
@@ -79,11 +89,25 @@ bool validUserinfo(std::string_view s) {
   for (unsigned char c : s) {
     if (isAlpha(c) || isDigit(c)) continue;
     switch (c) {
-      case '-': case '.': case '_': case ':': case '~': case '!': case '$': case '&': case '\'':
-      case '(': case ')': case '*': case '+': case ',': case ';': case '=': case '%': case '@':
-        continue;
-      default:
-        return false;
+      case '-':
+      case '.':
+      case '_':
+      case ':':
+      case '~':
+      case '!':
+      case '$':
+      case '&':
+      case '\'':
+      case '(':
+      case ')':
+      case '*':
+      case '+':
+      case ',':
+      case ';':
+      case '=':
+      case '%':
+      case '@': continue;
+      default: return false;
     }
   }
   return validEscapes(s);

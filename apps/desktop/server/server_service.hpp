@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "base/error.hpp"
-#include "platform/logger.hpp"
 #include "bridge/registry.hpp"
+#include "platform/logger.hpp"
 #include "server/liveui_link.hpp"
 
 namespace qb {

@@ -53,7 +53,9 @@ TEST(Files, MakeDirsAndWriteAll) {
   EXPECT_TRUE(fs::is_directory(deep));
   EXPECT_TRUE(qb::makeDirs(deep)) << "an existing folder is fine";
   auto file = tmp.path / "a" / "f";
-  { std::ofstream(file) << "x"; }
+  {
+    std::ofstream(file) << "x";
+  }
   auto blocked = qb::makeDirs(file / "d");
   ASSERT_FALSE(blocked);
   EXPECT_EQ(blocked.error().code, "ENOTDIR");

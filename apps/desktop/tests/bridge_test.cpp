@@ -152,7 +152,8 @@ TEST(Bind, DecodesArgumentsAndEncodesResults) {
 TEST(Runtime, AppliesTheScriptToItsEnvironment) {
   auto script = qb::bridge::runtimeScript(json{{"os", "linux"}}, json{{"reportFirstFrame", false}});
   EXPECT_TRUE(script.starts_with("("));
-  EXPECT_TRUE(script.ends_with(R"()({"os":"linux"},{"reportFirstFrame":false});)")) << script.substr(script.size() - 60);
+  EXPECT_TRUE(script.ends_with(R"()({"os":"linux"},{"reportFirstFrame":false});)"))
+      << script.substr(script.size() - 60);
   EXPECT_NE(script.find("messageHandlers"), std::string::npos);
 }
 

@@ -45,7 +45,9 @@ struct Boot : ::testing::Test {
     service = std::make_unique<qb::LiveUIService>(ui);
   }
 
-  void installCopy(const std::string& v) { lt::writeText(dir / v / "index.html", "<html><head></head>" + v + "</html>"); }
+  void installCopy(const std::string& v) {
+    lt::writeText(dir / v / "index.html", "<html><head></head>" + v + "</html>");
+  }
   void point(const std::string& file, const std::string& v) { lt::writeText(dir / file, v); }
   // A page load: the page itself, as the webview asks for it.
   std::string load() {
@@ -203,7 +205,7 @@ TEST_F(Boot, ConcurrentLoadsAndReports) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 200; ++i) {
         auto r = ui->serve(lt::request(t % 2 ? "/app.js" : "/"));
-        auto body = lt::drain(r);
+        (void)lt::drain(r);  // read it all, as the page would
         if (r.status != 200 && r.status != 404) ++bad;
         if (t % 3 == 0) service->Ready("");
       }
@@ -240,7 +242,10 @@ TEST_F(Boot, CheckAnswersReadyUntilThePageReloads) {
   std::map<std::string, std::string> files = {{"index.html", "<html><head></head>1.1.0</html>"}};
   json manifest = {{"version", "1.1.0"},
                    {"desktopApi", 2},
-                   {"files", {{{"path", "index.html"}, {"sha256", lt::sha256Hex(files["index.html"])}, {"size", files["index.html"].size()}}}},
+                   {"files",
+                    {{{"path", "index.html"},
+                      {"sha256", lt::sha256Hex(files["index.html"])},
+                      {"size", files["index.html"].size()}}}},
                    {"releases", {{{"version", "1.1.0"}, {"notes", {"Faster boards"}}}}}};
   server.http().Get("/ui-manifest.json", [&](const httplib::Request&, httplib::Response& r) {
     r.set_content(manifest.dump(), "application/json");
@@ -255,7 +260,8 @@ TEST_F(Boot, CheckAnswersReadyUntilThePageReloads) {
 
   auto first = service->Check();
   ASSERT_TRUE(first.has_value()) << first.error().message;
-  EXPECT_EQ(toJson(*first), json::parse(R"({"version":"1.1.0","ready":true,"notes":[{"version":"1.1.0","notes":["Faster boards"]}]})"));
+  EXPECT_EQ(toJson(*first),
+            json::parse(R"({"version":"1.1.0","ready":true,"notes":[{"version":"1.1.0","notes":["Faster boards"]}]})"));
   EXPECT_TRUE(events.events().empty());
 
   EXPECT_NE(load().find("1.1.0"), std::string::npos);
@@ -266,7 +272,8 @@ TEST_F(Boot, CheckAnswersReadyUntilThePageReloads) {
   server.stop();
   auto down = service->Check();
   ASSERT_FALSE(down.has_value());
-  EXPECT_NE(down.error().message.find("GET " + server.url() + "/ui-manifest.json"), std::string::npos) << down.error().message;
+  EXPECT_NE(down.error().message.find("GET " + server.url() + "/ui-manifest.json"), std::string::npos)
+      << down.error().message;
 }
 
 TEST_F(Boot, TheRegisteredServiceSpeaksJson) {

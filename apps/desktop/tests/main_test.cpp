@@ -39,5 +39,4 @@ TEST(AppMenu, SettingsItemAndStandardMenus) {
                                              qb::MenuRole::WindowMenu, qb::MenuRole::HelpMenu}));
 }
 
-
 }  // namespace

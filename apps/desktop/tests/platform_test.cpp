@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "platform/base64.hpp"
 #include "base/files.hpp"
+#include "platform/base64.hpp"
 #include "platform/logger.hpp"
 
 namespace fs = std::filesystem;

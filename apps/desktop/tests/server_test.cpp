@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
-#include "net/testing/loopback_server.hpp"
 #include "base/files.hpp"
 #include "bridge/registry.hpp"
+#include "net/testing/loopback_server.hpp"
 #include "server/address.hpp"
 #include "server/probe.hpp"
 #include "server/server_file.hpp"
@@ -41,7 +41,7 @@ void touch(const fs::path& p, const std::string& content = "1.2.3") {
 }
 
 unsigned modeOf(const fs::path& p) {
-  struct stat st {};
+  struct stat st{};
   ::stat(p.c_str(), &st);
   return st.st_mode & 0777;
 }
@@ -185,11 +185,11 @@ TEST(ServerAddress, NormalizesWhatPeopleType) {
 }
 
 TEST(ServerAddress, LoopbackHostsAndOrigins) {
-  for (const char* host : {"localhost", "LOCALHOST", "127.0.0.1", "127.255.255.254", "::1", "0:0:0:0:0:0:0:1",
-                           "::ffff:127.0.0.1"})
+  for (const char* host :
+       {"localhost", "LOCALHOST", "127.0.0.1", "127.255.255.254", "::1", "0:0:0:0:0:0:0:1", "::ffff:127.0.0.1"})
     EXPECT_TRUE(qb::isLoopbackHost(host)) << host;
-  for (const char* host : {"", "localhost.", "localhost.example", "128.0.0.1", "192.168.1.5", "::", "::2",
-                           "[::1]", "127.0.0.1:80", "0177.0.0.1", "example.com"})
+  for (const char* host : {"", "localhost.", "localhost.example", "128.0.0.1", "192.168.1.5", "::", "::2", "[::1]",
+                           "127.0.0.1:80", "0177.0.0.1", "example.com"})
     EXPECT_FALSE(qb::isLoopbackHost(host)) << host;
 
   EXPECT_EQ(qb::originOf("https://qb.example.com/api/v1"), "https://qb.example.com");
@@ -380,7 +380,8 @@ TEST(ServerProbe, NoAnswerOrTooSlow) {
   EXPECT_TRUE(why.ends_with("deadline exceeded")) << why;
 
   // The client's own time-out holds under a later deadline.
-  st = qb::probeServer(std::chrono::steady_clock::now() + 10s, srv.url(), &why, qb::ProbeLimits{.clientTimeout = 200ms});
+  st =
+      qb::probeServer(std::chrono::steady_clock::now() + 10s, srv.url(), &why, qb::ProbeLimits{.clientTimeout = 200ms});
   ASSERT_FALSE(st);
   EXPECT_TRUE(why.ends_with("deadline exceeded")) << why;
   gate.open();

@@ -18,9 +18,7 @@ Result<std::string> serialise(const json& object) {
   }
 }
 
-Error keychainError(const Error& e) {
-  return Error{e.message.empty() ? std::string("keychain failure") : e.message};
-}
+Error keychainError(const Error& e) { return Error{e.message.empty() ? std::string("keychain failure") : e.message}; }
 
 }  // namespace
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/error.hpp"
-#include "platform/keychain.hpp"
 #include "bridge/registry.hpp"
+#include "platform/keychain.hpp"
 
 namespace qb {
 

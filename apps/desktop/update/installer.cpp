@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "liveui/text.hpp"
 #include "base/files.hpp"
 #include "base/text.hpp"
+#include "liveui/text.hpp"
 #include "update/process.hpp"
 
 namespace qb::update {
@@ -47,10 +47,12 @@ bool inside(const fs::path& root, const fs::path& p) {
 // Every member name must stay inside the folder it is unpacked into. The names are read before
 // unpacking, so the check does not depend on what a given tar refuses or rewrites by itself.
 Status checkMemberNames(const fs::path& package) {
-  auto listed = runCaptured({"tar", "--list", "--absolute-names", "--gzip", "--quoting-style=escape", "--file", package.string()},
-                            std::chrono::minutes(5), 64 * 1024 * 1024);
+  auto listed =
+      runCaptured({"tar", "--list", "--absolute-names", "--gzip", "--quoting-style=escape", "--file", package.string()},
+                  std::chrono::minutes(5), 64 * 1024 * 1024);
   if (!listed) return fail("unpack package: " + listed.error().message);
-  if (listed->exitStatus != 0) return fail("unpack package: tar exited with status " + std::to_string(listed->exitStatus));
+  if (listed->exitStatus != 0)
+    return fail("unpack package: tar exited with status " + std::to_string(listed->exitStatus));
   std::size_t start = 0;
   while (start < listed->out.size()) {
     std::size_t end = listed->out.find('\n', start);
@@ -166,8 +168,8 @@ Status FolderInstaller::install(const fs::path& workDir, const fs::path& package
   if (auto names = checkMemberNames(package); !names) return names;
   fs::path unpacked = workDir / "unpacked";
   if (::mkdir(unpacked.c_str(), 0755) != 0) return failErrno("create " + quote(unpacked.string()));
-  auto rc = options_.unpacker->run({"tar", "--extract", "--gzip", "--no-same-owner", "--file", package.string(),
-                                    "--directory", unpacked.string()});
+  auto rc = options_.unpacker->run(
+      {"tar", "--extract", "--gzip", "--no-same-owner", "--file", package.string(), "--directory", unpacked.string()});
   if (!rc) return fail("unpack package: " + rc.error().message);
   if (*rc != 0) return fail("unpack package: tar exited with status " + std::to_string(*rc));
   if (auto ok = checkUnpacked(unpacked); !ok) return ok;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/desktop.hpp"
 #include "base/error.hpp"
+#include "platform/desktop.hpp"
 
 namespace qb::update {
 

@@ -78,8 +78,10 @@ Result<ProcessOutput> runCaptured(const std::vector<std::string>& argv, std::chr
     pid_t w = ::waitpid(pid, &status, WNOHANG);
     if (w == pid) break;
     if (w < 0 && errno != EINTR) return failErrno(argv[0]);
-    if (Clock::now() >= until) timedOut = true;
-    else ::usleep(2000);
+    if (Clock::now() >= until)
+      timedOut = true;
+    else
+      ::usleep(2000);
   }
   if (timedOut) {
     ::kill(pid, SIGKILL);

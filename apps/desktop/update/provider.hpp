@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "net/http.hpp"
 #include "base/error.hpp"
+#include "net/http.hpp"
 #include "update/feed.hpp"
 
 namespace qb::update {

@@ -56,14 +56,16 @@ void UpdateService::start(Logger& log, Events& events) {
     return;
   }
 
-  auto location = config_.location ? Result<update::InstallLocation>(*config_.location) : update::runningInstallLocation();
+  auto location =
+      config_.location ? Result<update::InstallLocation>(*config_.location) : update::runningInstallLocation();
   if (!location) {
     log.error("updater: off", {{"error", location.error().message}});
     return;
   }
   update::UpdaterOptions options;
   options.currentVersion = config_.version;
-  options.provider = std::make_shared<update::BuildAwareProvider>(std::shared_ptr<update::Provider>(std::move(*endpoint)));
+  options.provider =
+      std::make_shared<update::BuildAwareProvider>(std::shared_ptr<update::Provider>(std::move(*endpoint)));
   options.publicKeyPem = config_.publicKeyPem;
   options.platform = config_.platform;
   options.arch = config_.arch;
@@ -83,10 +85,10 @@ void UpdateService::start(Logger& log, Events& events) {
     log.info("updater: removed the previous version", {{"path", dir.string()}, {"version", config_.version}});
 
   enabled_ = true;
-  loop_ = std::jthread([this](std::stop_token stop) { loop(stop); });
+  loop_ = std::jthread([this](const std::stop_token& stop) { loop(stop); });
 }
 
-void UpdateService::loop(std::stop_token stop) {
+void UpdateService::loop(const std::stop_token& stop) {
   for (auto wait = config_.firstCheck;; wait = config_.checkInterval) {
     {
       std::unique_lock lock(loopMu_);

@@ -1,7 +1,6 @@
 #pragma once
 // UpdateService: the shell's own updates from the signed release feed, checked in the background and on
 // request, installed with a restart. Development builds never update.
-#include "base/version.hpp"
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -11,13 +10,14 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include "base/version.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include "base/error.hpp"
+#include "bridge/registry.hpp"
 #include "platform/events.hpp"
 #include "platform/logger.hpp"
-#include "bridge/registry.hpp"
 #include "update/installer.hpp"
 #include "update/updater.hpp"
 
@@ -74,7 +74,7 @@ class UpdateService {
   std::string updaterState() const;
 
  private:
-  void loop(std::stop_token stop);
+  void loop(const std::stop_token& stop);
 
   UpdateConfig config_;
   Logger* log_ = nullptr;

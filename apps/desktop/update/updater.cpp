@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -17,7 +16,6 @@ using liveui::quote;
 namespace {
 
 using json = nlohmann::json;
-
 
 // The package file being written: every chunk is written out, hashed and counted.
 class PackageWriter {

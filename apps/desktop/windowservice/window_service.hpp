@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/application.hpp"
 #include "bridge/registry.hpp"
+#include "platform/application.hpp"
 #include "platform/window.hpp"
 
 namespace qb {

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge/bridge.hpp"
 #include "base/text.hpp"
 #include "base/version.hpp"
+#include "bridge/bridge.hpp"
 #include "platform/application.hpp"
 #include "platform/gtk/browser_gio.hpp"
 #include "platform/gtk/dispatch.hpp"
@@ -35,10 +35,8 @@ namespace {
 using nlohmann::json;
 using ReplyPtr = GOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
-using bridge::jsonText;
-
 std::string machineArch() {
-  struct utsname u {};
+  struct utsname u{};
   if (uname(&u) != 0) return "unknown";
   std::string m = u.machine;
   if (m == "x86_64") return "amd64";
@@ -50,8 +48,8 @@ bool isAppOrigin(const char* uri) {
   if (!uri) return false;
   std::string_view u(uri);
   std::string origin(kAppOrigin);
-  return u.starts_with(origin) && (u.size() == origin.size() || u[origin.size()] == '/' ||
-                                   u[origin.size()] == '?' || u[origin.size()] == '#');
+  return u.starts_with(origin) &&
+         (u.size() == origin.size() || u[origin.size()] == '/' || u[origin.size()] == '?' || u[origin.size()] == '#');
 }
 
 void replyText(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
@@ -127,8 +125,7 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   static void onDestroy(GtkWidget*, gpointer self);
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* e, gpointer self);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent e, gpointer self);
-  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                            gpointer self);
+  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
   static void onViewClose(WebKitWebView*, gpointer self);
   static gboolean onPolicy(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t, gpointer self);
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* a, gpointer self);
@@ -158,8 +155,9 @@ class GtkApp final : public Application {
         events_([this](const std::string& script) { broadcast(script); },
                 [](bridge::Task t) { MainQueue::instance().post(std::move(t)); }),
         calls_("qb-calls", 4),
-        bridge_(options_.services, events_, [this](bridge::Task t) { calls_.submit(std::move(t)); },
-                [](bridge::Task t) { MainQueue::instance().post(std::move(t)); }) {
+        bridge_(
+            options_.services, events_, [this](bridge::Task t) { calls_.submit(std::move(t)); },
+            [](bridge::Task t) { MainQueue::instance().post(std::move(t)); }) {
     if (!options_.logger) options_.logger = std::make_shared<StreamLogger>(std::cerr);
     automation_ = std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
     // Start-up benchmark: report the first window's first frame, then quit.
@@ -221,7 +219,9 @@ class GtkApp final : public Application {
   WorkerPool& calls() { return calls_; }
   bridge::Bridge& bridge() { return bridge_; }
   const ApplicationOptions& options() const { return options_; }
-  json env(const std::string& windowId) const { return json{{"os", "linux"}, {"arch", machineArch()}, {"windowId", windowId}}; }
+  json env(const std::string& windowId) const {
+    return json{{"os", "linux"}, {"arch", machineArch()}, {"windowId", windowId}};
+  }
   void broadcast(const std::string& script) {
     for (auto& w : windows_) w->deliver(script);
   }
@@ -469,7 +469,8 @@ gboolean GtkWin::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScr
 
 void GtkApp::ensureApp() {
   if (app_) return;
-  app_ = GRef<GtkApplication>::adopt(gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_HANDLES_OPEN));
+  app_ =
+      GRef<GtkApplication>::adopt(gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_HANDLES_OPEN));
   g_signal_connect(app_.get(), "startup", G_CALLBACK(onStartup), this);
   g_signal_connect(app_.get(), "activate", G_CALLBACK(onActivate), this);
   g_signal_connect(app_.get(), "open", G_CALLBACK(onOpen), this);
@@ -522,8 +523,8 @@ void GtkApp::startup() {
 
   auto data = (userDataDir() / "Quillbank").string();
   auto cache = (userCacheDir() / "Quillbank").string();
-  auto manager = GRef<WebKitWebsiteDataManager>::adopt(
-      webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  auto manager = GRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   context_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
   scheme_ = std::make_unique<SchemeHandler>(options_.assets, options_.devServerURL, *options_.logger);
   scheme_->install(context_.get());
@@ -567,19 +568,27 @@ void GtkApp::installMenu() {
     switch (c) {
       case ViewCommand::Reload: webkit_web_view_reload(v); break;
       case ViewCommand::ForceReload: webkit_web_view_reload_bypass_cache(v); break;
-      case ViewCommand::ZoomIn: webkit_web_view_set_zoom_level(v, std::min(3.0, webkit_web_view_get_zoom_level(v) + 0.1)); break;
-      case ViewCommand::ZoomOut: webkit_web_view_set_zoom_level(v, std::max(0.5, webkit_web_view_get_zoom_level(v) - 0.1)); break;
+      case ViewCommand::ZoomIn:
+        webkit_web_view_set_zoom_level(v, std::min(3.0, webkit_web_view_get_zoom_level(v) + 0.1));
+        break;
+      case ViewCommand::ZoomOut:
+        webkit_web_view_set_zoom_level(v, std::max(0.5, webkit_web_view_get_zoom_level(v) - 0.1));
+        break;
       case ViewCommand::ActualSize: webkit_web_view_set_zoom_level(v, 1.0); break;
       case ViewCommand::FullScreen: {
         auto* gw = gtk_widget_get_window(GTK_WIDGET(w->gtkWindow()));
-        if (gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_FULLSCREEN)) gtk_window_unfullscreen(w->gtkWindow());
-        else gtk_window_fullscreen(w->gtkWindow());
+        if (gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_FULLSCREEN))
+          gtk_window_unfullscreen(w->gtkWindow());
+        else
+          gtk_window_fullscreen(w->gtkWindow());
         break;
       }
       case ViewCommand::Minimise: gtk_window_iconify(w->gtkWindow()); break;
       case ViewCommand::Zoom:
-        if (gtk_window_is_maximized(w->gtkWindow())) gtk_window_unmaximize(w->gtkWindow());
-        else gtk_window_maximize(w->gtkWindow());
+        if (gtk_window_is_maximized(w->gtkWindow()))
+          gtk_window_unmaximize(w->gtkWindow());
+        else
+          gtk_window_maximize(w->gtkWindow());
         break;
     }
   };

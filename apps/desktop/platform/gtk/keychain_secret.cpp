@@ -42,8 +42,7 @@ std::unexpected<Error> notFound() { return std::unexpected(Error{"not found", st
 
 }  // namespace
 
-Result<std::string> SecretServiceKeychain::get(const std::string& service,
-                                                                     const std::string& account) {
+Result<std::string> SecretServiceKeychain::get(const std::string& service, const std::string& account) {
   std::lock_guard lock(mu_);
   auto attrs = attributes(service, account);
   GError* error = nullptr;
@@ -56,8 +55,7 @@ Result<std::string> SecretServiceKeychain::get(const std::string& service,
   return std::string(bytes, length);
 }
 
-Status SecretServiceKeychain::set(const std::string& service, const std::string& account,
-                                                              const std::string& secret) {
+Status SecretServiceKeychain::set(const std::string& service, const std::string& account, const std::string& secret) {
   std::lock_guard lock(mu_);
   auto attrs = attributes(service, account);
   g_autoptr(SecretValue) value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
@@ -71,8 +69,7 @@ Status SecretServiceKeychain::set(const std::string& service, const std::string&
   return {};
 }
 
-Status SecretServiceKeychain::remove(const std::string& service,
-                                                                 const std::string& account) {
+Status SecretServiceKeychain::remove(const std::string& service, const std::string& account) {
   std::lock_guard lock(mu_);
   auto attrs = attributes(service, account);
   GError* error = nullptr;

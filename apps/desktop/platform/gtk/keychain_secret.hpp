@@ -9,8 +9,7 @@ namespace qb {
 class SecretServiceKeychain final : public Keychain {
  public:
   Result<std::string> get(const std::string& service, const std::string& account) override;
-  Status set(const std::string& service, const std::string& account,
-                                         const std::string& secret) override;
+  Status set(const std::string& service, const std::string& account, const std::string& secret) override;
   Status remove(const std::string& service, const std::string& account) override;
 
  private:

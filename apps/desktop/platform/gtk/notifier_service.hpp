@@ -1,8 +1,8 @@
 #pragma once
 // The desktop notification service the page calls: Notifications.CheckAuthorization,
 // RequestAuthorization (→ boolean) and SendNotification({id, title, body, data: {link}}).
-#include "platform/desktop.hpp"
 #include "bridge/registry.hpp"
+#include "platform/desktop.hpp"
 
 namespace qb {
 
