@@ -1,6 +1,9 @@
 #include "base/sha256.hpp"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <vector>
 
 namespace qb {
 
@@ -46,6 +49,12 @@ std::string hexLower(std::string_view bytes) {
     out += digits[c & 0xF];
   }
   return out;
+}
+
+std::string secureRandomHex(std::size_t n) {
+  std::vector<unsigned char> bytes(n);
+  if (RAND_bytes(bytes.data(), static_cast<int>(n)) != 1) return {};
+  return hexLower(std::string_view(reinterpret_cast<const char*>(bytes.data()), n));
 }
 
 std::string sha256Hex(std::string_view data) {

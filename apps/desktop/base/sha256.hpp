@@ -1,5 +1,5 @@
 #pragma once
-// Streaming digests (SHA-256, and SHA-512 where a feed asks for it) over OpenSSL.
+// Streaming digests (SHA-256, and SHA-512 where a feed asks for it) and random keys, over OpenSSL.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,5 +27,8 @@ class Digest {
 
 std::string hexLower(std::string_view bytes);
 std::string sha256Hex(std::string_view data);
+
+// n bytes from the system's secure random source, as hexadecimal.
+std::string secureRandomHex(std::size_t n);
 
 }  // namespace qb

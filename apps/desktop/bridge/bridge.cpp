@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "base/sha256.hpp"
+
 namespace qb::bridge {
 
 std::string_view runtimeSource();  // runtime.js, compiled in
@@ -14,6 +16,8 @@ constexpr std::string_view kBadMessage = "bad bridge message";
 
 bool textMember(const json& msg, const char* name) { return msg.contains(name) && msg[name].is_string(); }
 }  // namespace
+
+std::string newKey() { return secureRandomHex(16); }
 
 std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
 
@@ -52,7 +56,11 @@ Bridge::Bridge(const ServiceRegistry* services, EventHub& events, Runner worker,
 
 void Bridge::receive(std::string_view text, const Sender& from, Reply reply) {
   json msg = json::parse(text, nullptr, false);
-  if (!msg.is_object() || !textMember(msg, "t")) return reply(fail(std::string(kBadMessage)));
+  if (!msg.is_object()) return reply(fail(std::string(kBadMessage)));
+  if (from.key.empty() || !textMember(msg, "k") || msg["k"].get<std::string>() != from.key) {
+    return reply(fail(std::string(kNotAllowed)));
+  }
+  if (!textMember(msg, "t")) return reply(fail(std::string(kBadMessage)));
   auto kind = msg["t"].get<std::string>();
   if (kind == "frame") {
     reply(std::string());

@@ -5,6 +5,7 @@
 //                                                     message that rejects the page's promise
 //   {"t":"emit","n":event,"d":data}                    to the shell's listeners, then to every window
 //   {"t":"frame","at":epochMs}                         first paint (start-up measurement only)
+// Every message also carries "k", the sender's key; one without it is refused.
 // The shell reaches pages with window.quillbank.__deliver(event, data) (deliveryScript). A backend
 // only carries messages: it hands each one to Bridge::receive with its window and a reply function.
 #include <functional>
@@ -27,6 +28,12 @@ using Runner = std::function<void(Task)>;
 
 // JSON text as the page reads it (invalid UTF-8 replaced, never thrown on).
 std::string jsonText(const nlohmann::json& value);
+
+// The text a message without its sender's key is refused with.
+inline constexpr std::string_view kNotAllowed = "not allowed from this page";
+
+// A new key for a window's runtime.
+std::string newKey();
 
 // The script that delivers an application event to a page.
 std::string deliveryScript(const std::string& name, const nlohmann::json& data);
@@ -53,6 +60,9 @@ class EventHub final : public Events {
 
 // The window a message came from, as far as the protocol needs it.
 struct Sender {
+  // The key given to the window's top-frame runtime (runtimeScript's options.key): only messages that
+  // carry it are answered, so no frame inside the page reaches a bound method or an app event.
+  std::string key;
   std::function<void()> close;                     // the framework's own Window.Close
   std::function<void(double epochMs)> firstFrame;  // may be empty
 };

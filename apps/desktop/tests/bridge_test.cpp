@@ -23,7 +23,7 @@ struct Harness {
                             [this](qb::bridge::Task t) { main.push_back(std::move(t)); }};
   int closed = 0;
   std::vector<double> frames;
-  qb::bridge::Sender sender{[this] { ++closed; }, [this](double at) { frames.push_back(at); }};
+  qb::bridge::Sender sender{"k1", [this] { ++closed; }, [this](double at) { frames.push_back(at); }};
 
   static void drain(std::deque<qb::bridge::Task>& q) {
     while (!q.empty()) {
@@ -34,6 +34,10 @@ struct Harness {
   }
   // Sends one message and runs the hops; the reply as "ok:<json>" or "error:<text>".
   std::string send(const std::string& text) {
+    json msg = json::parse(text, nullptr, false);
+    return sendRaw(msg.is_object() ? (msg["k"] = "k1", msg.dump()) : text);
+  }
+  std::string sendRaw(const std::string& text) {
     std::vector<std::string> replies;
     bridge.receive(text, sender, [&](qb::Result<std::string> r) {
       replies.push_back(r ? "ok:" + *r : "error:" + r.error().message);
@@ -53,6 +57,7 @@ TEST(Bridge, MalformedMessagesAreRefused) {
   const std::pair<const char*, const char*> cases[] = {
       {"not json", "error:bad bridge message"},
       {"[1,2]", "error:bad bridge message"},
+      {R"({})", "error:bad bridge message"},
       {R"({"t":1})", "error:bad bridge message"},
       {R"({"t":"call","s":"A"})", "error:bad bridge message"},
       {R"({"t":"call","s":"A","m":2})", "error:bad bridge message"},
@@ -64,11 +69,37 @@ TEST(Bridge, MalformedMessagesAreRefused) {
   for (const auto& [text, want] : cases) EXPECT_EQ(h.send(text), want) << text;
 }
 
+TEST(Bridge, OnlyTheSendersKeyIsAnswered) {
+  Harness h;
+  int calls = 0;
+  qb::bind(h.registry, "TokenService", "Load", [&] { return std::to_string(++calls); });
+  std::vector<std::string> heard;
+  h.events.on("quillbank:app:x", [&](const json& d) { heard.push_back(d.dump()); });
+  const char* refused[] = {
+      R"({"t":"call","s":"TokenService","m":"Load","a":[]})",
+      R"({"t":"call","s":"TokenService","m":"Load","a":[],"k":"k2"})",
+      R"({"t":"call","s":"TokenService","m":"Load","a":[],"k":""})",
+      R"({"t":"call","s":"TokenService","m":"Load","a":[],"k":1})",
+      R"({"t":"emit","n":"quillbank:app:x","d":1})",
+      R"({"t":"call","s":"Window","m":"Close"})",
+  };
+  for (const char* text : refused) EXPECT_EQ(h.sendRaw(text), "error:not allowed from this page") << text;
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_TRUE(h.delivered.empty());
+  EXPECT_EQ(h.closed, 0);
+  EXPECT_EQ(h.sendRaw(R"({"t":"call","s":"TokenService","m":"Load","a":[],"k":"k1"})"), R"(ok:"1")");
+  // A window without a key answers nothing.
+  h.sender.key.clear();
+  EXPECT_EQ(h.sendRaw(R"({"t":"call","s":"TokenService","m":"Load","a":[],"k":""})"),
+            "error:not allowed from this page");
+}
+
 TEST(Bridge, CallsRunOnTheWorkerAndReplyOnTheMainThread) {
   Harness h;
   qb::bind(h.registry, "Echo", "Twice", [](const std::string& s) { return s + s; });
   std::vector<std::string> replies;
-  h.bridge.receive(R"({"t":"call","s":"Echo","m":"Twice","a":["ab"]})", h.sender,
+  h.bridge.receive(R"({"t":"call","s":"Echo","m":"Twice","a":["ab"],"k":"k1"})", h.sender,
                    [&](qb::Result<std::string> r) { replies.push_back(*r); });
   EXPECT_TRUE(replies.empty());
   ASSERT_EQ(h.worker.size(), 1u);
@@ -155,6 +186,9 @@ TEST(Runtime, AppliesTheScriptToItsEnvironment) {
   EXPECT_TRUE(script.ends_with(R"()({"os":"linux"},{"reportFirstFrame":false});)"))
       << script.substr(script.size() - 60);
   EXPECT_NE(script.find("messageHandlers"), std::string::npos);
+  auto a = qb::bridge::newKey(), b = qb::bridge::newKey();
+  EXPECT_EQ(a.size(), 32u);
+  EXPECT_NE(a, b);
 }
 
 }  // namespace

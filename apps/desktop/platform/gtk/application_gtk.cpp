@@ -57,6 +57,14 @@ void replyText(WebKitScriptMessageReply* reply, JSCContext* context, const std::
   webkit_script_message_reply_return_value(reply, value.get());
 }
 
+// Only what the user asked for leaves the app: a link click, or a new window a page opens while
+// handling one. Frame loads, redirects and scripted navigations never start the system browser.
+bool userOpened(WebKitNavigationAction* action, bool newWindow) {
+  if (!webkit_navigation_action_is_user_gesture(action) || webkit_navigation_action_is_redirect(action)) return false;
+  auto kind = webkit_navigation_action_get_navigation_type(action);
+  return kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED || (newWindow && kind == WEBKIT_NAVIGATION_TYPE_OTHER);
+}
+
 class GtkApp;
 
 class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> {
@@ -142,6 +150,7 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   bool destroyed_ = false;
   bool committed_ = false;
   std::vector<std::string> pending_;  // scripts waiting for the page to commit
+  std::string key_;                   // what the top frame's runtime sends with every message
 
   std::mutex mu_;
   bool closingRan_ = false;
@@ -277,7 +286,9 @@ class GtkApp final : public Application {
 
 void GtkWin::create(WebKitWebContext* context, bool automation) {
   content_ = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  std::string runtime = bridge::runtimeScript(app_.env(id_), json{{"reportFirstFrame", app_.startupProbe()}});
+  key_ = bridge::newKey();
+  std::string runtime =
+      bridge::runtimeScript(app_.env(id_), json{{"reportFirstFrame", app_.startupProbe()}, {"key", key_}});
   GOwned<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(runtime.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
@@ -413,24 +424,22 @@ gboolean GtkWin::onPolicy(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyD
     return FALSE;
   }
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
-  auto* request = webkit_navigation_action_get_request(action);
-  const char* uri = webkit_uri_request_get_uri(request);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string_view u = uri ? uri : "";
-  bool mainFrame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-                   webkit_navigation_action_get_frame_name(action) == nullptr;
-  // The app origin keeps the page and its bound services to itself: other top-level addresses go to
-  // the browser, and new windows are never opened inside the app.
+  // The app origin keeps the page and its bound services to itself; new windows are never opened
+  // inside the app.
   bool own = isAppOrigin(uri) || u.starts_with("about:") || u.starts_with("blob:") || u.starts_with("data:");
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (own || !mainFrame)) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own) return FALSE;
   webkit_policy_decision_ignore(d);
-  if (isWebAddress(u)) self->app_.openExternally(std::string(u));
+  if (userOpened(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) && isWebAddress(u))
+    self->app_.openExternally(std::string(u));
   return TRUE;
 }
 
 GtkWidget* GtkWin::onCreate(WebKitWebView*, WebKitNavigationAction* a, gpointer p) {
   auto* self = static_cast<GtkWin*>(p);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(a));
-  if (uri && isWebAddress(uri)) self->app_.openExternally(uri);
+  if (uri && userOpened(a, true) && isWebAddress(uri)) self->app_.openExternally(uri);
   return nullptr;
 }
 
@@ -449,6 +458,7 @@ gboolean GtkWin::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScr
   auto answer = std::make_shared<std::pair<ReplyPtr, GRef<JSCContext>>>(
       ReplyPtr(webkit_script_message_reply_ref(reply)), GRef<JSCContext>::ref(jsc_value_get_context(value)));
   bridge::Sender from;
+  from.key = self->key_;
   from.close = [weak = self->weak_from_this()] {
     if (auto w = weak.lock()) w->close();
   };

@@ -91,6 +91,7 @@ void finish(WebKitURISchemeRequest* request, AssetResponse response, bool head) 
   auto answer = GRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status),
                                         response.reason.empty() ? nullptr : response.reason.c_str());
+  addPagePolicy(response.headers);
   auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [k, v] : response.headers) soup_message_headers_append(headers, k.c_str(), v.c_str());
   // fetch() sees only what is in the headers; the content type also tells WebKit how to render.
@@ -222,6 +223,9 @@ void forwarded(GObject* source, GAsyncResult* result, gpointer data) {
                                         soup_message_get_reason_phrase(msg));
   if (const char* type = soup_message_headers_get_one(in, "Content-Type")) {
     webkit_uri_scheme_response_set_content_type(answer.get(), type);
+    Headers policy{{"Content-Type", type}};
+    addPagePolicy(policy);
+    if (policy.size() > 1) soup_message_headers_append(headers, policy[1].first.c_str(), policy[1].second.c_str());
   }
   webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
   webkit_uri_scheme_request_finish_with_response(f->request.get(), answer.get());
