@@ -64,6 +64,21 @@ std::string randomHex() {
   return s;
 }
 
+void removeAtomicWriteLeftovers(const std::filesystem::path& dir, std::initializer_list<std::string_view> names) {
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    auto file = it->path().filename().string();
+    for (auto name : names) {
+      std::string_view rest(file);
+      if (!rest.starts_with(name) || !rest.substr(name.size()).starts_with(".tmp-")) continue;
+      rest.remove_prefix(name.size() + 5);
+      bool hex = rest.size() == 12 && rest.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+      std::error_code fileEc;
+      if (hex && it->is_regular_file(fileEc)) std::filesystem::remove(it->path(), fileEc);
+    }
+  }
+}
+
 void setWriteFaultForTesting(std::function<bool(std::string_view step)> fault) {
   std::lock_guard lock(faultMu);
   faultHook = std::move(fault);

@@ -3,6 +3,7 @@
 // rename over the target, fsync of the folder.
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,10 @@ Status makeDirs(const std::filesystem::path& dir, unsigned mode = 0755);
 
 // 12 random hexadecimal digits, for the names of temporary files and work folders.
 std::string randomHex();
+
+// Removes the temporary files writeFileAtomic leaves when the process ends mid-write
+// ("<name>.tmp-<12 hex digits>" for each of names in dir). Only for folders this process alone writes.
+void removeAtomicWriteLeftovers(const std::filesystem::path& dir, std::initializer_list<std::string_view> names);
 
 // Tests stop a write at a named step ("write", "fsync", "rename") to prove the old file survives.
 void setWriteFaultForTesting(std::function<bool(std::string_view step)> fault);

@@ -229,6 +229,9 @@ void LiveUI::attach(Logger& logger, Events& events, std::function<void()> reload
     events_ = &events;
     reload_ = std::move(reload);
   }
+  // Temporary files of pointer and server writes a kill interrupted; nothing else writes them now.
+  removeAtomicWriteLeftovers(dir_, {"current", "previous"});
+  removeAtomicWriteLeftovers(dir_.parent_path(), {"server.json"});
   prune({});
   start();
 }
@@ -331,11 +334,16 @@ Status LiveUI::install(Clock::time_point deadline, const LiveManifest& manifest,
     undo();
     return fail(msg);
   }
-  auto current = readFile("current");
-  if (!current.empty() && current != manifest.version) {
-    if (auto st = writeFile("previous", current); !st) return st;
+  {
+    // A rollback may have moved current while this install downloaded: read it only now, under the
+    // store lock, so neither change is lost.
+    std::lock_guard store(storeMu_);
+    auto current = readFile("current");
+    if (!current.empty() && current != manifest.version) {
+      if (auto st = writeFile("previous", current); !st) return st;
+    }
+    if (auto st = writeFile("current", manifest.version); !st) return st;
   }
-  if (auto st = writeFile("current", manifest.version); !st) return st;
   std::string active;
   {
     std::lock_guard lock(mu_);
@@ -407,8 +415,12 @@ std::vector<LiveUIRelease> LiveUI::notesSince(std::string_view version) const {
 // ---- boot supervision ----
 
 void LiveUI::pin() {
+  // current; when current names a copy whose folder is missing or incomplete, previous; else the
+  // built-in copy. A current marked bad gives the built-in copy, as after a rollback.
+  auto servable = [this](const std::string& v) { return usable(v) && versionNewer(v, embeddedVersion_); };
   std::string candidate = readFile("current");
-  if (!usable(candidate) || !versionNewer(candidate, embeddedVersion_)) candidate.clear();
+  if (!candidate.empty() && !installed(candidate)) candidate = readFile("previous");
+  if (!servable(candidate)) candidate.clear();
   std::lock_guard lock(mu_);
   active_ = candidate;
   if (timer_) timers_->cancel(*timer_);
@@ -438,8 +450,9 @@ void LiveUI::bootTimeout(const std::string& version, std::uint64_t trial) {
   if (auto st = markBad(version); !st)
     logger().warn("liveui: could not record bad version", {{"error", st.error().message}});
   {
-    // Moving current back is a read-modify-write of the pointers, like an install's.
-    std::lock_guard fetching(fetchMu_);
+    // Moving current back is a read-modify-write of the pointers, like an install's. The store lock,
+    // not the fetch lock: a download holding that for minutes must not delay the rollback.
+    std::lock_guard store(storeMu_);
     if (readFile("current") == version) {
       auto previous = readFile("previous");
       bool restored = usable(previous) && writeFile("current", previous).has_value();

@@ -3,8 +3,9 @@
 // newer copies fetched from the chosen server in the UI data folder, and supervises their boot.
 //
 // Locks: fetchMu serialises manifest checks, installs and server switches and is always taken before
-// mu, which guards the server origin, the active version, the healthy set, the boot timer and the
-// release notes.
+// storeMu, which makes each change of the current and previous pointers one step (installs, server
+// switches, rollbacks; a rollback takes it alone), and both before mu, which guards the server origin,
+// the active version, the healthy set, the boot timer and the release notes.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -77,6 +78,7 @@ class LiveUI final : public AssetHandler, public LiveUILink {
   // ---- for the server switch ----
   std::filesystem::path dataDir() const override { return dir_; }
   std::unique_lock<std::mutex> lockFetch() override { return std::unique_lock(fetchMu_); }
+  std::unique_lock<std::mutex> lockStore() override { return std::unique_lock(storeMu_); }
   std::mutex& fetchMu() { return fetchMu_; }
   void setBase(const std::string& origin) override;
   std::string base() const;
@@ -151,6 +153,7 @@ class LiveUI final : public AssetHandler, public LiveUILink {
   std::function<void()> reload_;
 
   std::mutex fetchMu_;
+  std::mutex storeMu_;  // current and previous: each read-modify-write of them, held briefly
   mutable std::mutex mu_;
   std::string baseURL_;
   std::string active_;

@@ -68,6 +68,10 @@ Result<LiveUICheck> LiveUIService::Check(const std::atomic<bool>* cancel) {
   return out;
 }
 
+std::string aboutVersion(const LiveUIStatus& status) {
+  return "Shell " + status.shellVersion + " · Web client " + status.uiVersion + " (" + status.source + ")";
+}
+
 void LiveUIService::Ready(const std::string&) { ui_->ready(); }
 
 void registerLiveUIService(ServiceRegistry& registry, LiveUIService& service) {

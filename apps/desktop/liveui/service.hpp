@@ -25,6 +25,10 @@ struct LiveUIStatus {
   int desktopApi = kDesktopApi;
 };
 
+// How the shell's About names both versions, worded as the web client's About page words them:
+// "Shell 1.4.0 · Web client 0.19.0 (embedded)".
+std::string aboutVersion(const LiveUIStatus& status);
+
 struct LiveUICheck {
   std::string version;  // empty when none
   bool ready = false;   // a reload would switch to version

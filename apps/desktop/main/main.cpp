@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
   options.name = qb::kAppName;
   options.description = qb::kAppDescription;
   options.version = std::string(qb::shellVersion());
+  options.aboutVersion = [service = live.service.get()] { return qb::aboutVersion(service->Status()); };
   if (const auto* icon = builtin.find("icon-192.png")) options.iconPNG = icon->data;
   options.assets = live.handler;
   options.devServerURL = devServer;

@@ -349,6 +349,8 @@ TEST(LiveUIManifest, Validation) {
       {manifestWith({file("index.html")}, ""), "bad version \"\""},
       {manifestWith({file("index.html")}, "1.0/x"), "bad version \"1.0/x\""},
       {manifestWith({file("index.html")}, "1.0\n"), "bad version \"1.0\\n\""},
+      {manifestWith({file("index.html")}, "2.0.0.tmp-abc"), "bad version \"2.0.0.tmp-abc\""},
+      {manifestWith({file("index.html")}, "2.0.0-x.tmp-"), "bad version \"2.0.0-x.tmp-\""},
       {manifestWith({}), "bad file count 0"},
       {manifestWith(tooMany), "bad file count 2001"},
       {manifestWith({file("index.html"), file("../x")}), "unsafe path \"../x\""},

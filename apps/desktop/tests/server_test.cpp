@@ -108,6 +108,7 @@ class FakeLiveUI final : public qb::LiveUILink {
 
   fs::path dataDir() const override { return dir; }
   std::unique_lock<std::mutex> lockFetch() override { return std::unique_lock(fetchMu); }
+  std::unique_lock<std::mutex> lockStore() override { return std::unique_lock(storeMu); }
   void setBase(const std::string& origin) override {
     // Another thread cannot take the fetch lock now if Set holds it.
     setBaseUnderFetchLock = !std::async(std::launch::async, [this] {
@@ -120,6 +121,7 @@ class FakeLiveUI final : public qb::LiveUILink {
   void checkInBackground() override { ++checks; }
 
   std::mutex fetchMu;
+  std::mutex storeMu;
 };
 
 }  // namespace
@@ -461,6 +463,30 @@ TEST_F(ServerServiceTest, FailedSetChangesNothing) {
   expectUnchanged();
   ASSERT_TRUE(ui.fetchMu.try_lock()) << "the fetch lock is released after a failed save";
   ui.fetchMu.unlock();
+}
+
+TEST_F(ServerServiceTest, NoCrashPointServesTheOldServersCopyToTheNewServer) {
+  // The moment server.json is replaced (its rename) is the last point a crash could hit: by then the
+  // old server's copies must no longer be chosen, and the store lock keeps a rollback out meanwhile.
+  bool pointersLeft = true, storeFree = true;
+  qb::setWriteFaultForTesting([&](std::string_view step) {
+    if (step == "rename") {
+      pointersLeft = fs::exists(ui.dir / "current") || fs::exists(ui.dir / "previous");
+      storeFree = std::async(std::launch::async, [this] {
+                    bool got = ui.storeMu.try_lock();
+                    if (got) ui.storeMu.unlock();
+                    return got;
+                  }).get();
+    }
+    return false;
+  });
+  qb::ServerService service(ui);
+  ASSERT_TRUE(service.Set(instance.origin()));
+  EXPECT_FALSE(pointersLeft);
+  EXPECT_FALSE(storeFree);
+  EXPECT_EQ(service.Get(), instance.origin());
+  ASSERT_TRUE(ui.storeMu.try_lock()) << "the store lock is released";
+  ui.storeMu.unlock();
 }
 
 TEST_F(ServerServiceTest, WithoutADataFolder) {

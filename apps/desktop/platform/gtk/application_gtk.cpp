@@ -554,9 +554,9 @@ void GtkApp::installMenu() {
     GtkWin* w = activeWindow();
     GRef<GdkPixbuf> logo;
     if (icon_) logo = GRef<GdkPixbuf>::adopt(gdk_pixbuf_scale_simple(icon_.get(), 96, 96, GDK_INTERP_BILINEAR));
+    std::string version = options_.aboutVersion ? options_.aboutVersion() : options_.version;
     gtk_show_about_dialog(w ? w->gtkWindow() : nullptr, "program-name", options_.name.c_str(), "version",
-                          options_.version.c_str(), "comments", options_.description.c_str(), "logo", logo.get(),
-                          nullptr);
+                          version.c_str(), "comments", options_.description.c_str(), "logo", logo.get(), nullptr);
   };
   roles.quit = [this] { quit(); };
   roles.hide = [this] {
