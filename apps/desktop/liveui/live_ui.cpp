@@ -322,11 +322,9 @@ Status LiveUI::install(Clock::time_point deadline, const LiveManifest& manifest,
     std::error_code ec;
     fs::remove_all(tmp, ec);
   };
-  for (const auto& f : manifest.files) {
-    if (auto st = download(deadline, tmp, f, cancel); !st) {
-      undo();
-      return st;
-    }
+  if (auto st = downloadAll(deadline, tmp, manifest.files, cancel); !st) {
+    undo();
+    return st;
   }
   auto target = dir_ / manifest.version;
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
@@ -350,6 +348,35 @@ Status LiveUI::install(Clock::time_point deadline, const LiveManifest& manifest,
     active = active_;
   }
   prune({active});
+  return {};
+}
+
+Status LiveUI::downloadAll(Clock::time_point deadline, const fs::path& folder,
+                           const std::vector<LiveManifestFile>& files, const std::atomic<bool>* cancel) {
+  // A few files at once over the client's kept connections. Files are taken in manifest order and none
+  // is taken after a failure, so every file before the first failing one has run to its end: the error
+  // reported is the one a one-by-one install would report.
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::vector<std::optional<Error>> errors(files.size());
+  auto work = [&] {
+    while (!failed) {
+      auto i = next++;
+      if (i >= files.size()) return;
+      if (auto st = download(deadline, folder, files[i], cancel); !st) {
+        errors[i] = std::move(st).error();
+        failed = true;
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t k = 1; k < std::min(kParallelDownloads, files.size()); ++k) helpers.emplace_back(work);
+    work();
+  }
+  for (auto& e : errors) {
+    if (e) return fail(std::move(*e));
+  }
   return {};
 }
 

@@ -41,6 +41,7 @@ using namespace std::chrono_literals;
 
 inline constexpr int kDesktopApi = 2;  // the bridge level this shell implements
 inline constexpr std::size_t kMaxManifestBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kParallelDownloads = 4;  // files of one install downloaded at once
 inline constexpr std::string_view kDevBuildVersion = kDevVersion;
 inline constexpr std::string_view kUpdateReadyEvent = "ui:update-ready";
 
@@ -129,6 +130,8 @@ class LiveUI final : public AssetHandler, public LiveUILink {
  private:
   Result<net::Response> get(Clock::time_point deadline, std::string_view path, std::size_t maxBytes,
                             std::function<Status(std::string_view)> sink, const std::atomic<bool>* cancel);
+  Status downloadAll(Clock::time_point deadline, const std::filesystem::path& folder,
+                     const std::vector<LiveManifestFile>& files, const std::atomic<bool>* cancel);
   Status download(Clock::time_point deadline, const std::filesystem::path& folder, const LiveManifestFile& file,
                   const std::atomic<bool>* cancel);
   AssetResponse respond(const AssetRequest& request);

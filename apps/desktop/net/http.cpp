@@ -180,8 +180,39 @@ bool sameHost(const std::string& a, const std::string& b) { return hostOf(a) == 
 
 }  // namespace
 
+// Connections (and name lookups) one client keeps between its requests, from any of its threads:
+// many small downloads from one server then cost one connection, not one each.
+class Share {
+ public:
+  Share() : share_(curl_share_init()) {
+    if (!share_) return;
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  }
+  ~Share() {
+    if (share_) curl_share_cleanup(share_);
+  }
+  Share(const Share&) = delete;
+  Share& operator=(const Share&) = delete;
+  CURLSH* get() const { return share_; }
+
+ private:
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<Share*>(self)->mu_[index(data)].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Share*>(self)->mu_[index(data)].unlock(); }
+  static std::size_t index(curl_lock_data data) { return static_cast<std::size_t>(data) % kLocks; }
+  static constexpr std::size_t kLocks = 8;
+  CURLSH* share_;
+  std::mutex mu_[kLocks];
+};
+
 struct Client::Impl {
   ClientOptions options;
+  Share share;
 
   Result<Response> send(const Request& request);
   Status exchange(Hop& hop, const std::string& method, const std::string& url, const Headers& headers,
@@ -268,6 +299,7 @@ Status Client::Impl::exchange(Hop& hop, const std::string& method, const std::st
   char errbuf[CURL_ERROR_SIZE] = {0};
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  if (share.get()) curl_easy_setopt(h, CURLOPT_SHARE, share.get());
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);

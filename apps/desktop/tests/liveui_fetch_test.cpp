@@ -317,6 +317,29 @@ TEST_F(Fetch, FaultsLeaveEverythingAsItWas) {
   gate.open();
 }
 
+TEST_F(Fetch, AFailureReportsTheFirstBadFileInManifestOrder) {
+  // Files download a few at once: a later file failing first must not hide an earlier one's error.
+  std::map<std::string, std::string> files = {{"index.html", "<html></html>"}};
+  for (char c = 'a'; c <= 'k'; ++c) files[std::string("assets/") + c + ".js"] = std::string(100, c);
+  auto m = manifestFor("1.1.0", files);
+  publish("1.1.0", files);
+  {
+    std::lock_guard lock(site.mu);
+    site.files["assets/a.js"][0] = 'X';  // answered late, and wrong
+    site.files.erase("assets/k.js");     // answered at once: 404
+  }
+  setHook([](const httplib::Request& q, httplib::Response&) {
+    if (q.path == "/assets/a.js") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return false;
+  });
+  make();
+  auto st = ui->check();
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message, "assets/a.js: sha256 mismatch");
+  EXPECT_FALSE(fs::exists(dir / "current"));
+  for (const auto& entry : everything()) EXPECT_EQ(entry.find(".tmp-"), std::string::npos) << entry;
+}
+
 TEST_F(Fetch, HashesInEitherCaseAndSpecialPaths) {
   std::map<std::string, std::string> files = {{"index.html", "<html></html>"},
                                               {"assets/name with spaces.js", "1"},

@@ -169,8 +169,11 @@ class GtkApp final : public Application {
             [](bridge::Task t) { MainQueue::instance().post(std::move(t)); }) {
     if (!options_.logger) options_.logger = std::make_shared<StreamLogger>(std::cerr);
     automation_ = std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
-    // Start-up benchmark: report the first window's first frame, then quit.
-    startupProbe_ = std::getenv("QUILLBANK_STARTUP_PROBE") != nullptr;
+    // Start-up benchmark: report the first window's first frame, then quit (with
+    // QUILLBANK_STARTUP_PROBE=stay keep running, so the memory of the settled page can be read).
+    const char* probe = std::getenv("QUILLBANK_STARTUP_PROBE");
+    startupProbe_ = probe != nullptr;
+    stayAfterProbe_ = probe && std::string_view(probe) == "stay";
   }
 
   bool startupProbe() const { return startupProbe_; }
@@ -180,7 +183,7 @@ class GtkApp final : public Application {
     char at[32];
     std::snprintf(at, sizeof at, "%.1f", epochMs);
     options_.logger->info("startup: first frame", {{"epoch_ms", at}});
-    quit();
+    if (!stayAfterProbe_) quit();
   }
 
   std::shared_ptr<Window> newWindow(const WindowOptions& options) override {
@@ -269,6 +272,7 @@ class GtkApp final : public Application {
   std::atomic<int> lastId_{0};
   bool automation_ = false;
   bool startupProbe_ = false;
+  bool stayAfterProbe_ = false;
   bool frameSeen_ = false;
   bool activated_ = false;
   GRef<GtkApplication> app_;
