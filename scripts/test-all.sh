@@ -80,6 +80,7 @@ suite web-build        build_web
 suite cpp              cmake_suite apps/desktop/build/debug -DCMAKE_BUILD_TYPE=Debug
 asan_suite() { ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 cmake_suite apps/desktop/build/asan -DCMAKE_BUILD_TYPE=Debug -DQUILLBANK_SANITIZE=ON; }
 suite cpp-asan         asan_suite
+suite cpp-lint         apps/desktop/tools/lint.sh
 suite web-typecheck    npm run typecheck -w apps/web
 suite web-unit         npm test -w apps/web
 suite lint             npm run lint

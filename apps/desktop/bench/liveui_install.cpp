@@ -46,7 +46,8 @@ struct Site {
     manifest.version = "9.9.9";
     manifest.desktopApi = 2;
     for (int i = 0; i < kFiles; ++i) {
-      std::string path = i == 0 ? "index.html" : "assets/g" + std::to_string(i / 100) + "/chunk-" + std::to_string(i) + ".js";
+      std::string path =
+          i == 0 ? "index.html" : "assets/g" + std::to_string(i / 100) + "/chunk-" + std::to_string(i) + ".js";
       std::string content(sizes[i], '\0');
       for (auto& c : content) c = static_cast<char>(rng());
       manifest.files.push_back({path, lt::sha256Hex(content), static_cast<std::int64_t>(content.size())});

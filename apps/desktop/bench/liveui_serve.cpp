@@ -31,8 +31,9 @@ struct Fixture {
       return s;
     };
     auto small = blob(2 * 1024), large = blob(200 * 1024);
-    std::string page = "<!doctype html><html><head><meta charset=utf-8><title>Quillbank</title>"
-                       "<script type=module src=/assets/index.js></script></head><body><div id=app></div></body></html>";
+    std::string page =
+        "<!doctype html><html><head><meta charset=utf-8><title>Quillbank</title>"
+        "<script type=module src=/assets/index.js></script></head><body><div id=app></div></body></html>";
     tree.add("index.html", page);
     tree.add("ui-manifest.json", R"({"version":"1.0.0"})");
     tree.add("assets/small.js", small);

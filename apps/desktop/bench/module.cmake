@@ -18,3 +18,4 @@ if(NOT TARGET qb_net_testing)
 endif()
 
 include(${PROJECT_SOURCE_DIR}/bench/liveui.cmake)
+include(${PROJECT_SOURCE_DIR}/bench/floor.cmake)

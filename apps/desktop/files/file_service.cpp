@@ -1,4 +1,5 @@
 #include "files/file_service.hpp"
+#include "bridge/bind.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/files.hpp"
 #include "platform/base64.hpp"
 
 namespace qb {
@@ -24,20 +26,13 @@ std::string presetFileName(std::string_view suggested) {
 
 Status writeUserFile(const std::string& path, std::string_view data) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("open " + path + ": " + std::strerror(errno));
-  std::size_t off = 0;
-  while (off < data.size()) {
-    ssize_t n = ::write(fd, data.data() + off, data.size() - off);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int saved = errno;
-      ::close(fd);
-      return fail("write " + path + ": " + std::strerror(saved));
-    }
-    off += static_cast<std::size_t>(n);
+  if (fd < 0) return failErrno("open " + path);
+  if (auto written = writeAll(fd, data, path); !written) {
+    ::close(fd);
+    return written;
   }
   // close reports delayed write errors (full disk on some file systems).
-  if (::close(fd) != 0) return fail("write " + path + ": " + std::strerror(errno));
+  if (::close(fd) != 0) return failErrno("write " + path);
   return {};
 }
 
@@ -54,23 +49,13 @@ Status FileService::RevealInFinder(const std::string& path) {
 }
 
 void registerFileService(ServiceRegistry& registry, FileService& files) {
-  registry.add("FileService", "SaveFile", [&files](const nlohmann::json& args) -> Result<nlohmann::json> {
-    auto name = argString(args, 0);
-    if (!name) return std::unexpected(name.error());
-    auto encoded = argString(args, 1);
-    if (!encoded) return std::unexpected(encoded.error());
-    auto bytes = base64Decode(*encoded);
-    if (!bytes) return std::unexpected(bytes.error());
-    auto path = files.SaveFile(*name, *bytes);
-    if (!path) return std::unexpected(path.error());
-    return nlohmann::json(*path);
-  });
-  registry.add("FileService", "RevealInFinder", [&files](const nlohmann::json& args) -> Result<nlohmann::json> {
-    auto path = argString(args, 0);
-    if (!path) return std::unexpected(path.error());
-    if (auto shown = files.RevealInFinder(*path); !shown) return std::unexpected(shown.error());
-    return nlohmann::json();
-  });
+  bind(registry, "FileService", "SaveFile",
+       [&files](const std::string& name, const std::string& encoded) -> Result<std::string> {
+         QB_TRY_ASSIGN(auto bytes, base64Decode(encoded));
+         return files.SaveFile(name, bytes);
+       });
+  bind(registry, "FileService", "RevealInFinder",
+       [&files](const std::string& path) { return files.RevealInFinder(path); });
 }
 
 }  // namespace qb

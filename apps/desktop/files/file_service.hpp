@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
+#include "bridge/registry.hpp"
 #include "platform/desktop.hpp"
-#include "platform/error.hpp"
-#include "platform/services.hpp"
 
 namespace qb {
 

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view text(reinterpret_cast<const char*>(data), size);
   (void)qb::updatesign::ParsePublicKey(text);
 
-  auto r = qb::update::parseRelease(text, "https://updates.example.com/api/v1/desktop/updates/linux/amd64?version=0.0.0",
-                                    "linux", "amd64");
+  auto r = qb::update::parseRelease(
+      text, "https://updates.example.com/api/v1/desktop/updates/linux/amd64?version=0.0.0", "linux", "amd64");
   if (!r) return 0;
   if (r->version.empty()) std::abort();
   const auto& a = r->artifact;

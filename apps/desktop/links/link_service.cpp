@@ -1,4 +1,5 @@
 #include "links/link_service.hpp"
+#include "bridge/bind.hpp"
 
 #include <utility>
 
@@ -15,8 +16,7 @@ void LinkService::set(std::string route) {
 }
 
 void registerLinkService(ServiceRegistry& registry, LinkService& links) {
-  registry.add("LinkService", "TakePending",
-               [&links](const nlohmann::json&) -> Result<nlohmann::json> { return nlohmann::json(links.TakePending()); });
+  bind(registry, "LinkService", "TakePending", [&links] { return links.TakePending(); });
 }
 
 }  // namespace qb

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/services.hpp"
+#include "bridge/registry.hpp"
 
 namespace qb {
 

@@ -9,7 +9,7 @@ void focus(Window& window) {
   window.focus();
 }
 
-void setupLinks(Application& app, std::shared_ptr<Window> mainWindow, LinkService& links, Notifier& notifier) {
+void setupLinks(Application& app, const std::shared_ptr<Window>& mainWindow, LinkService& links, Notifier& notifier) {
   links.open = [&app, &links, mainWindow](const std::string& route) {
     links.set(route);
     focus(*mainWindow);

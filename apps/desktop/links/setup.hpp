@@ -16,6 +16,6 @@ void focus(Window& window);
 // Accepted quillbank:// addresses (at start-up or handed over by a second launch) become the pending
 // route, bring the main window forward and navigate the page; notification clicks bring it forward and
 // navigate to their link as it stands. Call once, before the application runs.
-void setupLinks(Application& app, std::shared_ptr<Window> mainWindow, LinkService& links, Notifier& notifier);
+void setupLinks(Application& app, const std::shared_ptr<Window>& mainWindow, LinkService& links, Notifier& notifier);
 
 }  // namespace qb

@@ -31,10 +31,14 @@ int hexValue(char c) {
 // Types this app's own files need, then the usual web types; the system's table covers the rest.
 const std::unordered_map<std::string, std::string>& knownTypes() {
   static const std::unordered_map<std::string, std::string> table = {
-      {".js", "text/javascript; charset=utf-8"}, {".mjs", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},       {".html", "text/html; charset=utf-8"},
-      {".json", "application/json"},             {".svg", "image/svg+xml"},
-      {".woff2", "font/woff2"},                  {".webmanifest", "application/manifest+json"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".html", "text/html; charset=utf-8"},
+      {".json", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".woff2", "font/woff2"},
+      {".webmanifest", "application/manifest+json"},
   };
   return table;
 }
@@ -42,9 +46,15 @@ const std::unordered_map<std::string, std::string>& knownTypes() {
 const std::unordered_map<std::string, std::string>& standardTypes() {
   static const std::unordered_map<std::string, std::string> table = [] {
     std::unordered_map<std::string, std::string> t = {
-        {".avif", "image/avif"}, {".gif", "image/gif"},         {".htm", "text/html; charset=utf-8"},
-        {".jpeg", "image/jpeg"}, {".jpg", "image/jpeg"},        {".pdf", "application/pdf"},
-        {".png", "image/png"},   {".wasm", "application/wasm"}, {".webp", "image/webp"},
+        {".avif", "image/avif"},
+        {".gif", "image/gif"},
+        {".htm", "text/html; charset=utf-8"},
+        {".jpeg", "image/jpeg"},
+        {".jpg", "image/jpeg"},
+        {".pdf", "application/pdf"},
+        {".png", "image/png"},
+        {".wasm", "application/wasm"},
+        {".webp", "image/webp"},
         {".xml", "text/xml; charset=utf-8"},
     };
     // The system's extension table; text types get an explicit charset.
@@ -128,7 +138,7 @@ class FdContent final : public Content {
     for (;;) {
       ssize_t k = ::pread(fd_, buf, n, static_cast<off_t>(offset));
       if (k >= 0) return static_cast<std::size_t>(k);
-      if (errno != EINTR) return fail(std::string("read: ") + std::strerror(errno));
+      if (errno != EINTR) return failErrno("read");
     }
   }
 
@@ -298,11 +308,7 @@ std::optional<std::uint64_t> parseCount(std::string_view s) {
   return v;
 }
 
-std::string_view trimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+std::string_view trimBlanks(std::string_view s) { return trimChars(s, " \t"); }
 
 RangeError parseRanges(std::string_view header, std::uint64_t size, std::vector<ByteRange>& out) {
   constexpr std::string_view prefix = "bytes=";
@@ -491,7 +497,7 @@ std::shared_ptr<const Content> openFile(const FileTree& tree, std::string_view n
   // Non-blocking, so that a FIFO cannot hold the request; only regular files are served.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return nullptr;
-  struct stat st {};
+  struct stat st{};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return nullptr;
@@ -646,11 +652,13 @@ std::optional<std::time_t> parseHttpDate(std::string_view s) {
 std::string sniffContentType(std::string_view head) {
   auto has = [&](std::string_view sig, std::size_t at = 0) { return head.substr(at, sig.size()) == sig; };
   std::size_t ws = 0;
-  while (ws < head.size() && (head[ws] == '\t' || head[ws] == '\n' || head[ws] == '\f' || head[ws] == '\r' || head[ws] == ' ')) ++ws;
+  while (ws < head.size() &&
+         (head[ws] == '\t' || head[ws] == '\n' || head[ws] == '\f' || head[ws] == '\r' || head[ws] == ' '))
+    ++ws;
   auto rest = head.substr(ws);
-  static const std::string_view htmlTags[] = {"<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1",
-                                              "<DIV", "<FONT", "<TABLE", "<A", "<STYLE", "<TITLE", "<B", "<BODY",
-                                              "<BR", "<P", "<!--"};
+  static const std::string_view htmlTags[] = {
+      "<!DOCTYPE HTML", "<HTML",  "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT", "<TABLE", "<A",
+      "<STYLE",         "<TITLE", "<B",    "<BODY",   "<BR",     "<P",  "<!--"};
   for (auto tag : htmlTags) {
     if (startsWithFold(rest, tag) && rest.size() > tag.size() && (rest[tag.size()] == ' ' || rest[tag.size()] == '>')) {
       return "text/html; charset=utf-8";
@@ -662,7 +670,8 @@ std::string sniffContentType(std::string_view head) {
   if (has("\xFE\xFF")) return "text/plain; charset=utf-16be";
   if (has("\xFF\xFE")) return "text/plain; charset=utf-16le";
   if (has("\xEF\xBB\xBF")) return "text/plain; charset=utf-8";
-  if (has(std::string_view("\x00\x00\x01\x00", 4)) || has(std::string_view("\x00\x00\x02\x00", 4))) return "image/x-icon";
+  if (has(std::string_view("\x00\x00\x01\x00", 4)) || has(std::string_view("\x00\x00\x02\x00", 4)))
+    return "image/x-icon";
   if (has("BM")) return "image/bmp";
   if (has("GIF87a") || has("GIF89a")) return "image/gif";
   if (has("RIFF") && has("WEBPVP", 8)) return "image/webp";
@@ -694,7 +703,8 @@ std::string sniffContentType(std::string_view head) {
   if (has("7z\xBC\xAF\x27\x1C")) return "application/x-7z-compressed";
   if (has(std::string_view("\x00\x61\x73\x6D", 4))) return "application/wasm";
   for (unsigned char c : head) {
-    if (c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1A) || (c >= 0x1C && c <= 0x1F)) return "application/octet-stream";
+    if (c <= 0x08 || c == 0x0B || (c >= 0x0E && c <= 0x1A) || (c >= 0x1C && c <= 0x1F))
+      return "application/octet-stream";
   }
   return "text/plain; charset=utf-8";
 }

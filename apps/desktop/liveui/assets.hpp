@@ -44,7 +44,7 @@ std::shared_ptr<const Content> viewContent(std::string_view data);  // the view 
 
 // A file tree to serve from: a folder on disk, or the built-in tree.
 struct FileTree {
-  std::filesystem::path dir;              // used when embedded is null
+  std::filesystem::path dir;  // used when embedded is null
   const EmbeddedTree* embedded = nullptr;
   bool empty() const { return !embedded && dir.empty(); }
 };

@@ -24,8 +24,8 @@ class EmbeddedTree {
   explicit EmbeddedTree(std::span<const EmbeddedFile> files);
   EmbeddedTree(const EmbeddedTree&) = delete;
   EmbeddedTree& operator=(const EmbeddedTree&) = delete;
-  EmbeddedTree(EmbeddedTree&&) = default;
-  EmbeddedTree& operator=(EmbeddedTree&&) = default;
+  EmbeddedTree(EmbeddedTree&&) noexcept = default;
+  EmbeddedTree& operator=(EmbeddedTree&&) noexcept = default;
 
   // Copies a file in (trees made at run time, as in tests). A second add of a path replaces it.
   void add(std::string path, std::string data);

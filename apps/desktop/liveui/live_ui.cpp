@@ -4,21 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
+#include "base/files.hpp"
+#include "base/sha256.hpp"
 #include "liveui/semver.hpp"
 #include "liveui/text.hpp"
-#include "platform/fsutil.hpp"
 #include "platform/paths.hpp"
 
 namespace qb {
 namespace fs = std::filesystem;
-using liveui::quote;
 
 namespace {
 
@@ -26,17 +25,6 @@ class NullLogger final : public Logger {
  public:
   void log(LogLevel, std::string_view, const LogFields&) override {}
 };
-
-// mkdir -p with 0755 for every folder it creates.
-Status makeDirs(const fs::path& dir) {
-  std::error_code ec;
-  if (fs::is_directory(dir, ec)) return {};
-  if (dir.has_parent_path() && dir.parent_path() != dir) {
-    if (auto st = makeDirs(dir.parent_path()); !st) return st;
-  }
-  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return fail("mkdir " + dir.string() + ": " + errnoText());
-  return {};
-}
 
 // A URL path with the characters that cannot stand in one escaped.
 std::string escapePath(std::string_view p) {
@@ -56,33 +44,6 @@ std::string escapePath(std::string_view p) {
   return out;
 }
 
-std::string hexLower(const unsigned char* p, std::size_t n) {
-  static const char* hex = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) {
-    out += hex[p[i] >> 4];
-    out += hex[p[i] & 0xF];
-  }
-  return out;
-}
-
-struct MdCtxDeleter {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-
-// Writes all of data, retrying short writes.
-Status writeAll(int fd, std::string_view data, const fs::path& path) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("write " + path.string() + ": " + errnoText());
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return {};
-}
-
 }  // namespace
 
 Result<fs::path> liveUIDir() {
@@ -100,7 +61,7 @@ std::string readEmbeddedVersion(const EmbeddedTree* tree) {
   return m->version;
 }
 
-LiveUI::LiveUI(LiveUIOptions options)
+LiveUI::LiveUI(const LiveUIOptions& options)
     : dir_(options.dir),
       embedded_(options.embedded),
       embeddedVersion_(readEmbeddedVersion(options.embedded)),
@@ -241,15 +202,15 @@ Status LiveUI::markBad(const std::string& version) const {
   if (badVersions().contains(version)) return {};
   auto path = dir_ / "bad";
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("open " + path.string() + ": " + errnoText());
+  if (fd < 0) return failErrno("open " + path.string());
   auto written = writeAll(fd, version + "\n", path);
-  if (::close(fd) != 0 && written) return fail("close " + path.string() + ": " + errnoText());
+  if (::close(fd) != 0 && written) return failErrno("close " + path.string());
   return written;
 }
 
 bool LiveUI::installed(std::string_view version) const {
   if (dir_.empty() || !isLiveVersion(version)) return false;
-  struct stat st {};
+  struct stat st{};
   auto index = dir_ / std::string(version) / "index.html";
   return ::stat(index.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
@@ -268,6 +229,9 @@ void LiveUI::attach(Logger& logger, Events& events, std::function<void()> reload
     events_ = &events;
     reload_ = std::move(reload);
   }
+  // Temporary files of pointer and server writes a kill interrupted; nothing else writes them now.
+  removeAtomicWriteLeftovers(dir_, {"current", "previous"});
+  removeAtomicWriteLeftovers(dir_.parent_path(), {"server.json"});
   prune({});
   start();
 }
@@ -351,17 +315,16 @@ Status LiveUI::install(Clock::time_point deadline, const LiveManifest& manifest,
   if (auto st = makeDirs(dir_); !st) return st;
   unsigned char random[6];
   if (RAND_bytes(random, sizeof random) != 1) return fail("no random bytes for a temporary folder");
-  auto tmp = dir_ / (manifest.version + ".tmp-" + hexLower(random, sizeof random));
-  if (::mkdir(tmp.c_str(), 0755) != 0) return fail("mkdir " + tmp.string() + ": " + errnoText());
+  auto tmp = dir_ / (manifest.version + ".tmp-" +
+                     hexLower(std::string_view(reinterpret_cast<const char*>(random), sizeof random)));
+  if (::mkdir(tmp.c_str(), 0755) != 0) return failErrno("mkdir " + tmp.string());
   auto undo = [&] {
     std::error_code ec;
     fs::remove_all(tmp, ec);
   };
-  for (const auto& f : manifest.files) {
-    if (auto st = download(deadline, tmp, f, cancel); !st) {
-      undo();
-      return st;
-    }
+  if (auto st = downloadAll(deadline, tmp, manifest.files, cancel); !st) {
+    undo();
+    return st;
   }
   auto target = dir_ / manifest.version;
   if (::rename(tmp.c_str(), target.c_str()) != 0) {
@@ -369,11 +332,16 @@ Status LiveUI::install(Clock::time_point deadline, const LiveManifest& manifest,
     undo();
     return fail(msg);
   }
-  auto current = readFile("current");
-  if (!current.empty() && current != manifest.version) {
-    if (auto st = writeFile("previous", current); !st) return st;
+  {
+    // A rollback may have moved current while this install downloaded: read it only now, under the
+    // store lock, so neither change is lost.
+    std::lock_guard store(storeMu_);
+    auto current = readFile("current");
+    if (!current.empty() && current != manifest.version) {
+      if (auto st = writeFile("previous", current); !st) return st;
+    }
+    if (auto st = writeFile("current", manifest.version); !st) return st;
   }
-  if (auto st = writeFile("current", manifest.version); !st) return st;
   std::string active;
   {
     std::lock_guard lock(mu_);
@@ -383,21 +351,50 @@ Status LiveUI::install(Clock::time_point deadline, const LiveManifest& manifest,
   return {};
 }
 
+Status LiveUI::downloadAll(Clock::time_point deadline, const fs::path& folder,
+                           const std::vector<LiveManifestFile>& files, const std::atomic<bool>* cancel) {
+  // A few files at once over the client's kept connections. Files are taken in manifest order and none
+  // is taken after a failure, so every file before the first failing one has run to its end: the error
+  // reported is the one a one-by-one install would report.
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::vector<std::optional<Error>> errors(files.size());
+  auto work = [&] {
+    while (!failed) {
+      auto i = next++;
+      if (i >= files.size()) return;
+      if (auto st = download(deadline, folder, files[i], cancel); !st) {
+        errors[i] = std::move(st).error();
+        failed = true;
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> helpers;
+    for (std::size_t k = 1; k < std::min(kParallelDownloads, files.size()); ++k) helpers.emplace_back(work);
+    work();
+  }
+  for (auto& e : errors) {
+    if (e) return fail(std::move(*e));
+  }
+  return {};
+}
+
 Status LiveUI::download(Clock::time_point deadline, const fs::path& folder, const LiveManifestFile& file,
                         const std::atomic<bool>* cancel) {
   auto target = folder / file.path;
   if (auto st = makeDirs(target.parent_path()); !st) return st;
   int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail("open " + target.string() + ": " + errnoText());
-  std::unique_ptr<EVP_MD_CTX, MdCtxDeleter> ctx(EVP_MD_CTX_new());
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) {
+  if (fd < 0) return failErrno("open " + target.string());
+  Digest sha;
+  if (!sha.ok()) {
     ::close(fd);
     return fail("sha256 unavailable");
   }
   std::uint64_t copied = 0;
   auto sink = [&](std::string_view chunk) -> Status {
     if (auto st = writeAll(fd, chunk, target); !st) return st;
-    EVP_DigestUpdate(ctx.get(), chunk.data(), chunk.size());
+    sha.update(chunk);
     copied += chunk.size();
     return {};
   };
@@ -405,14 +402,11 @@ Status LiveUI::download(Clock::time_point deadline, const fs::path& folder, cons
   auto resp = get(deadline, file.path, static_cast<std::size_t>(file.size), sink, cancel);
   int closed = ::close(fd);
   if (!resp) return std::unexpected(resp.error());
-  if (closed != 0) return fail("close " + target.string() + ": " + errnoText());
+  if (closed != 0) return failErrno("close " + target.string());
   if (copied != static_cast<std::uint64_t>(file.size)) {
     return fail(file.path + ": size " + std::to_string(copied) + ", want " + std::to_string(file.size));
   }
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_DigestFinal_ex(ctx.get(), digest, &len);
-  if (hexLower(digest, len) != lowerAscii(file.sha256)) return fail(file.path + ": sha256 mismatch");
+  if (sha.hex() != lowerAscii(file.sha256)) return fail(file.path + ": sha256 mismatch");
   return {};
 }
 
@@ -448,8 +442,12 @@ std::vector<LiveUIRelease> LiveUI::notesSince(std::string_view version) const {
 // ---- boot supervision ----
 
 void LiveUI::pin() {
+  // current; when current names a copy whose folder is missing or incomplete, previous; else the
+  // built-in copy. A current marked bad gives the built-in copy, as after a rollback.
+  auto servable = [this](const std::string& v) { return usable(v) && versionNewer(v, embeddedVersion_); };
   std::string candidate = readFile("current");
-  if (!usable(candidate) || !versionNewer(candidate, embeddedVersion_)) candidate.clear();
+  if (!candidate.empty() && !installed(candidate)) candidate = readFile("previous");
+  if (!servable(candidate)) candidate.clear();
   std::lock_guard lock(mu_);
   active_ = candidate;
   if (timer_) timers_->cancel(*timer_);
@@ -476,10 +474,12 @@ void LiveUI::bootTimeout(const std::string& version, std::uint64_t trial) {
     timer_.reset();
   }
   logger().warn("liveui: version did not boot, rolling back", {{"version", version}});
-  if (auto st = markBad(version); !st) logger().warn("liveui: could not record bad version", {{"error", st.error().message}});
+  if (auto st = markBad(version); !st)
+    logger().warn("liveui: could not record bad version", {{"error", st.error().message}});
   {
-    // Moving current back is a read-modify-write of the pointers, like an install's.
-    std::lock_guard fetching(fetchMu_);
+    // Moving current back is a read-modify-write of the pointers, like an install's. The store lock,
+    // not the fetch lock: a download holding that for minutes must not delay the rollback.
+    std::lock_guard store(storeMu_);
     if (readFile("current") == version) {
       auto previous = readFile("previous");
       bool restored = usable(previous) && writeFile("current", previous).has_value();

@@ -3,8 +3,9 @@
 // newer copies fetched from the chosen server in the UI data folder, and supervises their boot.
 //
 // Locks: fetchMu serialises manifest checks, installs and server switches and is always taken before
-// mu, which guards the server origin, the active version, the healthy set, the boot timer and the
-// release notes.
+// storeMu, which makes each change of the current and previous pointers one step (installs, server
+// switches, rollbacks; a rollback takes it alone), and both before mu, which guards the server origin,
+// the active version, the healthy set, the boot timer and the release notes.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,16 +20,17 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+#include "base/version.hpp"
 
 #include <nlohmann/json.hpp>
 
+#include "base/error.hpp"
 #include "liveui/assets.hpp"
 #include "liveui/embedded.hpp"
 #include "liveui/manifest.hpp"
 #include "liveui/timers.hpp"
 #include "net/http.hpp"
 #include "platform/assets.hpp"
-#include "platform/error.hpp"
 #include "platform/events.hpp"
 #include "platform/logger.hpp"
 #include "server/liveui_link.hpp"
@@ -37,16 +39,17 @@ namespace qb {
 
 using namespace std::chrono_literals;
 
-inline constexpr int kDesktopApi = 2;                          // the bridge level this shell implements
+inline constexpr int kDesktopApi = 2;  // the bridge level this shell implements
 inline constexpr std::size_t kMaxManifestBytes = 4 * 1024 * 1024;
-inline constexpr std::string_view kDevBuildVersion = "0.0.0-dev";
+inline constexpr std::size_t kParallelDownloads = 4;  // files of one install downloaded at once
+inline constexpr std::string_view kDevBuildVersion = kDevVersion;
 inline constexpr std::string_view kUpdateReadyEvent = "ui:update-ready";
 
 struct LiveUIOptions {
   std::filesystem::path dir;               // the UI data folder; empty: the live UI is off
   const EmbeddedTree* embedded = nullptr;  // the built-in web client; must outlive the manager
   std::string shellVersion{kDevBuildVersion};
-  std::string base;                        // the stored server origin at start-up
+  std::string base;  // the stored server origin at start-up
   std::chrono::milliseconds bootWait = 20s;
   std::chrono::milliseconds firstCheck = 5s;
   std::chrono::milliseconds checkInterval = 3h;
@@ -65,7 +68,7 @@ class LiveUI final : public AssetHandler, public LiveUILink {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit LiveUI(LiveUIOptions options);
+  explicit LiveUI(const LiveUIOptions& options);
   ~LiveUI() override;  // stop()
   LiveUI(const LiveUI&) = delete;
   LiveUI& operator=(const LiveUI&) = delete;
@@ -76,6 +79,7 @@ class LiveUI final : public AssetHandler, public LiveUILink {
   // ---- for the server switch ----
   std::filesystem::path dataDir() const override { return dir_; }
   std::unique_lock<std::mutex> lockFetch() override { return std::unique_lock(fetchMu_); }
+  std::unique_lock<std::mutex> lockStore() override { return std::unique_lock(storeMu_); }
   std::mutex& fetchMu() { return fetchMu_; }
   void setBase(const std::string& origin) override;
   std::string base() const;
@@ -117,8 +121,8 @@ class LiveUI final : public AssetHandler, public LiveUILink {
   std::vector<LiveUIRelease> notesSince(std::string_view version) const;
 
   // ---- boot supervision ----
-  void pin();    // every load of index.html: choose the version and arm the boot time-out
-  void ready();  // the page has booted
+  void pin();                   // every load of index.html: choose the version and arm the boot time-out
+  void ready();                 // the page has booted
   std::string running() const;  // the active version, or the built-in one
   bool live() const;            // a downloaded version is being served
   liveui::FileTree activeFS() const;
@@ -126,6 +130,8 @@ class LiveUI final : public AssetHandler, public LiveUILink {
  private:
   Result<net::Response> get(Clock::time_point deadline, std::string_view path, std::size_t maxBytes,
                             std::function<Status(std::string_view)> sink, const std::atomic<bool>* cancel);
+  Status downloadAll(Clock::time_point deadline, const std::filesystem::path& folder,
+                     const std::vector<LiveManifestFile>& files, const std::atomic<bool>* cancel);
   Status download(Clock::time_point deadline, const std::filesystem::path& folder, const LiveManifestFile& file,
                   const std::atomic<bool>* cancel);
   AssetResponse respond(const AssetRequest& request);
@@ -150,6 +156,7 @@ class LiveUI final : public AssetHandler, public LiveUILink {
   std::function<void()> reload_;
 
   std::mutex fetchMu_;
+  std::mutex storeMu_;  // current and previous: each read-modify-write of them, held briefly
   mutable std::mutex mu_;
   std::string baseURL_;
   std::string active_;

@@ -114,6 +114,8 @@ bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || 
 
 bool isLiveVersion(std::string_view v) {
   if (v.empty() || v.size() > 64) return false;
+  // Names with ".tmp-" are the store's work folders, which every prune removes.
+  if (v.find(".tmp-") != std::string_view::npos) return false;
   auto alnum = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
   if (!alnum(v[0])) return false;
   return std::all_of(v.begin() + 1, v.end(),
@@ -153,8 +155,8 @@ Status LiveManifest::validate() const {
   bool hasIndex = false;
   for (const auto& f : files) {
     // A NUL would cut the name short where the file is created.
-    if (!validRelativePath(f.path) || f.path == "." || f.path.find_first_of(std::string_view("\\:\0", 3)) != std::string::npos ||
-        !seen.insert(f.path).second) {
+    if (!validRelativePath(f.path) || f.path == "." ||
+        f.path.find_first_of(std::string_view("\\:\0", 3)) != std::string::npos || !seen.insert(f.path).second) {
       return fail("unsafe path " + quote(f.path));
     }
     if (f.size < 0 || f.size > kMaxManifestFileSize) return fail("bad size for " + quote(f.path));

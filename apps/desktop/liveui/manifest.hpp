@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/error.hpp"
+#include "base/error.hpp"
 
 namespace qb {
 

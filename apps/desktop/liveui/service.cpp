@@ -1,4 +1,5 @@
 #include "liveui/service.hpp"
+#include "bridge/bind.hpp"
 
 #include "liveui/assets.hpp"
 #include "liveui/semver.hpp"
@@ -41,7 +42,8 @@ class BuiltInAssets final : public AssetHandler {
 }  // namespace
 
 nlohmann::json toJson(const LiveUIStatus& s) {
-  return {{"uiVersion", s.uiVersion}, {"source", s.source}, {"shellVersion", s.shellVersion}, {"desktopApi", s.desktopApi}};
+  return {
+      {"uiVersion", s.uiVersion}, {"source", s.source}, {"shellVersion", s.shellVersion}, {"desktopApi", s.desktopApi}};
 }
 
 nlohmann::json toJson(const LiveUICheck& c) {
@@ -66,24 +68,23 @@ Result<LiveUICheck> LiveUIService::Check(const std::atomic<bool>* cancel) {
   return out;
 }
 
+std::string aboutVersion(const LiveUIStatus& status) {
+  return "Shell " + status.shellVersion + " · Web client " + status.uiVersion + " (" + status.source + ")";
+}
+
 void LiveUIService::Ready(const std::string&) { ui_->ready(); }
 
 void registerLiveUIService(ServiceRegistry& registry, LiveUIService& service) {
-  registry.add("LiveUIService", "Status", [&service](const nlohmann::json&) -> Result<nlohmann::json> {
-    return toJson(service.Status());
+  bind(registry, "LiveUIService", "Status", [&service] { return toJson(service.Status()); });
+  bind(registry, "LiveUIService", "Check", [&service]() -> Result<nlohmann::json> {
+    QB_TRY_ASSIGN(auto checked, service.Check());
+    return toJson(checked);
   });
-  registry.add("LiveUIService", "Check", [&service](const nlohmann::json&) -> Result<nlohmann::json> {
-    auto checked = service.Check();
-    if (!checked) return std::unexpected(checked.error());
-    return toJson(*checked);
-  });
-  registry.add("LiveUIService", "Ready", [&service](const nlohmann::json& args) -> Result<nlohmann::json> {
-    service.Ready(args.is_array() && !args.empty() && args[0].is_string() ? args[0].get<std::string>() : "");
-    return nlohmann::json();
-  });
+  bind(registry, "LiveUIService", "Ready",
+       [&service](const Loose<std::string>& version) { service.Ready(version.value); });
 }
 
-LiveUIParts newLiveUIService(const EmbeddedTree* builtIn, LiveUISetup setup) {
+LiveUIParts newLiveUIService(const EmbeddedTree* builtIn, const LiveUISetup& setup) {
   LiveUIParts parts;
   if (setup.devServerURL.empty() && builtIn) {
     if (auto dir = liveUIDir(); dir) {

@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/error.hpp"
+#include "bridge/registry.hpp"
 #include "liveui/embedded.hpp"
 #include "liveui/live_ui.hpp"
 #include "liveui/manifest.hpp"
 #include "platform/assets.hpp"
-#include "platform/error.hpp"
-#include "platform/services.hpp"
 
 namespace qb {
 
@@ -24,6 +24,10 @@ struct LiveUIStatus {
   std::string shellVersion;
   int desktopApi = kDesktopApi;
 };
+
+// How the shell's About names both versions, worded as the web client's About page words them:
+// "Shell 1.4.0 · Web client 0.19.0 (embedded)".
+std::string aboutVersion(const LiveUIStatus& status);
 
 struct LiveUICheck {
   std::string version;  // empty when none
@@ -71,6 +75,6 @@ struct LiveUIParts {
 // With a built-in tree and a UI data folder (and no development server), the live UI manager is itself
 // the handler. Otherwise the live UI is off and the handler serves the built-in tree as plain files;
 // the platform forwards to the development server when one is named.
-LiveUIParts newLiveUIService(const EmbeddedTree* builtIn, LiveUISetup setup);
+LiveUIParts newLiveUIService(const EmbeddedTree* builtIn, const LiveUISetup& setup);
 
 }  // namespace qb

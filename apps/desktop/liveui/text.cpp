@@ -7,18 +7,18 @@ namespace {
 bool printable(long cp) {
   if (cp < 0x20 || cp == 0x7F) return false;
   if (cp < 0x7F) return true;
-  if (cp <= 0x9F) return false;                           // C1 controls
-  if (cp == 0xA0 || cp == 0xAD) return false;             // no-break space, soft hyphen
+  if (cp <= 0x9F) return false;                // C1 controls
+  if (cp == 0xA0 || cp == 0xAD) return false;  // no-break space, soft hyphen
   if (cp == 0x1680 || cp == 0x180E) return false;
-  if (cp >= 0x2000 && cp <= 0x200F) return false;         // spaces, zero-width and direction marks
-  if (cp >= 0x2028 && cp <= 0x202F) return false;         // line/paragraph separators, embeddings
-  if (cp >= 0x205F && cp <= 0x206F) return false;         // invisible operators, isolates
+  if (cp >= 0x2000 && cp <= 0x200F) return false;  // spaces, zero-width and direction marks
+  if (cp >= 0x2028 && cp <= 0x202F) return false;  // line/paragraph separators, embeddings
+  if (cp >= 0x205F && cp <= 0x206F) return false;  // invisible operators, isolates
   if (cp == 0x3000 || cp == 0xFEFF) return false;
   if (cp >= 0xD800 && cp <= 0xDFFF) return false;
-  if (cp >= 0xE000 && cp <= 0xF8FF) return false;         // private use
+  if (cp >= 0xE000 && cp <= 0xF8FF) return false;  // private use
   if (cp >= 0xFFF9 && cp <= 0xFFFB) return false;
-  if ((cp & 0xFFFE) == 0xFFFE) return false;              // non-characters
-  if (cp >= 0xF0000) return false;                        // private use planes
+  if ((cp & 0xFFFE) == 0xFFFE) return false;  // non-characters
+  if (cp >= 0xF0000) return false;            // private use planes
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/version.hpp"
+#include "bridge/registry.hpp"
 #include "liveui/embedded.hpp"
 #include "liveui/service.hpp"
 #include "main/startup.hpp"
@@ -20,30 +22,15 @@
 #include "platform/gtk/reveal_fdo.hpp"
 #include "platform/gtk/save_dialog_gtk.hpp"
 #include "platform/logger.hpp"
-#include "platform/services.hpp"
 #include "windowservice/window_service.hpp"
 
-#ifdef QB_HAVE_FILES
 #include "files/file_service.hpp"
-#endif
-#ifdef QB_HAVE_LINKS
 #include "links/link_service.hpp"
 #include "links/setup.hpp"
-#endif
-#ifdef QB_HAVE_SERVER
 #include "server/server_file.hpp"
 #include "server/server_service.hpp"
-#endif
-#ifdef QB_HAVE_TOKENS
 #include "tokens/token_service.hpp"
-#endif
-#ifdef QB_HAVE_UPDATE
 #include "update/update_service.hpp"
-#endif
-
-#ifndef QB_VERSION
-#define QB_VERSION "0.0.0-dev"
-#endif
 
 namespace {
 
@@ -57,7 +44,7 @@ GtkWindow* activeWindow() {
 int main(int argc, char** argv) {
   // 1. The version check opens nothing.
   if (qb::isVersionRequest(argc, argv)) {
-    std::cout << QB_VERSION << '\n';
+    std::cout << std::string(qb::shellVersion()) << '\n';
     return 0;
   }
   auto logger = std::make_shared<qb::StreamLogger>(std::cerr);
@@ -66,63 +53,37 @@ int main(int argc, char** argv) {
 
   // 2. WindowService, UpdateService, FileService.
   qb::WindowService windows;
-#ifdef QB_HAVE_UPDATE
   qb::UpdateService updates;
-#endif
   qb::SpawnCommandRunner commands;
-#ifdef QB_HAVE_FILES
   qb::GtkSaveDialog saveDialog(activeWindow);
   qb::FileManagerRevealer revealer(commands);
   qb::FileService files(saveDialog, revealer);
-#endif
 
   // 3. The live UI and the asset handler. In the development set-up the framework forwards every
   // request to the development server instead.
   qb::EmbeddedTree builtin(qb::compiledWebClient());
   qb::LiveUISetup liveSetup;
-  liveSetup.shellVersion = QB_VERSION;
+  liveSetup.shellVersion = std::string(qb::shellVersion());
   liveSetup.devServerURL = devServer;
-#ifdef QB_HAVE_SERVER
   liveSetup.loadServer = [](const std::filesystem::path& uiDir) { return qb::loadServer(uiDir); };
-#endif
-  auto live = qb::newLiveUIService(&builtin, std::move(liveSetup));
+  auto live = qb::newLiveUIService(&builtin, liveSetup);
 
   // 4. LinkService, ServerService, the notification service, TokenService.
-#ifdef QB_HAVE_LINKS
   qb::LinkService links;
-#endif
-#ifdef QB_HAVE_SERVER
   qb::ServerService server(*live.ui, qb::defaultLiveUIDir, logger.get());
-#endif
   qb::FdoNotifier notifier(nullptr, std::string(qb::kApplicationId));
-#ifdef QB_HAVE_TOKENS
   qb::SecretServiceKeychain keychain;
-#ifdef QB_HAVE_SERVER
   qb::TokenService tokens(keychain, [&server] { return server.Get(); });
-#else
-  qb::TokenService tokens(keychain, [] { return std::string(); });
-#endif
-#endif
   qb::GioBrowser browser;
 
   qb::ServiceRegistry registry;
   qb::registerWindowService(registry, windows);
-#ifdef QB_HAVE_UPDATE
   qb::registerUpdateService(registry, updates);
-#endif
   qb::registerLiveUIService(registry, *live.service);
-#ifdef QB_HAVE_FILES
   qb::registerFileService(registry, files);
-#endif
-#ifdef QB_HAVE_LINKS
   qb::registerLinkService(registry, links);
-#endif
-#ifdef QB_HAVE_SERVER
   qb::registerServerService(registry, server);
-#endif
-#ifdef QB_HAVE_TOKENS
   qb::registerTokenService(registry, tokens);
-#endif
   qb::registerNotificationService(registry, notifier);
   qb::registerBrowserService(registry, browser);
 
@@ -130,7 +91,8 @@ int main(int argc, char** argv) {
   qb::ApplicationOptions options;
   options.name = qb::kAppName;
   options.description = qb::kAppDescription;
-  options.version = QB_VERSION;
+  options.version = std::string(qb::shellVersion());
+  options.aboutVersion = [service = live.service.get()] { return qb::aboutVersion(service->Status()); };
   if (const auto* icon = builtin.find("icon-192.png")) options.iconPNG = icon->data;
   options.assets = live.handler;
   options.devServerURL = devServer;
@@ -149,9 +111,7 @@ int main(int argc, char** argv) {
   windows.css = "";
 
   // 7. The updater.
-#ifdef QB_HAVE_UPDATE
   updates.start(app->logger(), app->events());
-#endif
 
   // 8. The live UI, whose rollback closes the settings window and reloads the main window.
   live.ui->attach(app->logger(), app->events(), [&windows] {
@@ -170,16 +130,12 @@ int main(int argc, char** argv) {
   windows.window->onClosing([&windows] { windows.closeSettings(); });
 
   // 12. Deep links and notification clicks.
-#ifdef QB_HAVE_LINKS
   qb::setupLinks(*app, windows.window, links, notifier);
-#endif
 
   // 13. Run. Background work stops before the application it reports to goes away.
   auto status = app->run(argc, argv);
   live.ui->stop();
-#ifdef QB_HAVE_UPDATE
   updates.stop();
-#endif
   if (!status) {
     logger->error("app: could not run", {{"error", status.error().message}});
     return 1;

@@ -1,25 +1,14 @@
 # Start-up and the application menu; the executable `quillbank` with the web client compiled in.
 qb_module(NAME main_core SOURCES main/startup.cpp DEPS qb_platform)
+qb_test(NAME main SOURCES tests/main_test.cpp DEPS qb_main_core)
 if(NOT QUILLBANK_GUI)
-  qb_test(NAME main SOURCES tests/main_test.cpp DEPS qb_main_core)
   return()
 endif()
-qb_test(NAME main SOURCES tests/main_test.cpp DEPS qb_main_core qb_gtk)
-if(TARGET main_test)
-  target_compile_definitions(main_test PRIVATE QB_TEST_GTK)
-endif()
+qb_test(NAME gtk_menu SOURCES tests/gtk_menu_test.cpp DEPS qb_gtk)
 
 include(${CMAKE_CURRENT_LIST_DIR}/embed.cmake)
 
 add_executable(quillbank main/main.cpp "${QB_WEB_CPP}")
 target_include_directories(quillbank PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_definitions(quillbank PRIVATE QB_VERSION="${QUILLBANK_VERSION}")
-target_link_libraries(quillbank PRIVATE qb_main_core qb_windowservice qb_liveui qb_gtk qb_desktop_gtk)
-# Services join as their modules are part of the build.
-foreach(mod IN ITEMS files links server tokens update)
-  if(TARGET qb_${mod})
-    string(TOUPPER "${mod}" _qb_upper)
-    target_compile_definitions(quillbank PRIVATE QB_HAVE_${_qb_upper})
-    target_link_libraries(quillbank PRIVATE qb_${mod})
-  endif()
-endforeach()
+target_link_libraries(quillbank PRIVATE qb_main_core qb_windowservice qb_liveui qb_gtk qb_desktop_gtk qb_files qb_links
+                      qb_server qb_tokens qb_update)

@@ -4,7 +4,9 @@
 
 namespace qb {
 
-bool isVersionRequest(int argc, const char* const* argv) { return argc == 2 && std::string_view(argv[1]) == "--version"; }
+bool isVersionRequest(int argc, const char* const* argv) {
+  return argc == 2 && std::string_view(argv[1]) == "--version";
+}
 
 Menu appMenu(const std::string& appName, std::function<void()> openSettings) {
   using M = MenuItem;
@@ -22,8 +24,8 @@ Menu appMenu(const std::string& appName, std::function<void()> openSettings) {
                                                M::separator(),
                                                M::fromRole(MenuRole::Quit),
                                            }));
-  for (auto role : {MenuRole::FileMenu, MenuRole::EditMenu, MenuRole::ViewMenu, MenuRole::WindowMenu,
-                    MenuRole::HelpMenu}) {
+  for (auto role :
+       {MenuRole::FileMenu, MenuRole::EditMenu, MenuRole::ViewMenu, MenuRole::WindowMenu, MenuRole::HelpMenu}) {
     menu.items.push_back(M::fromRole(role));
   }
   return menu;

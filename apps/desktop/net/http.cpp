@@ -9,8 +9,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include "base/text.hpp"
 #include "net/curl_url.hpp"
-#include "platform/text.hpp"
 
 namespace qb::net {
 namespace {
@@ -37,11 +37,7 @@ void globalInit() {
   });
 }
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-  return s;
-}
+std::string_view trim(std::string_view s) { return trimChars(s, " \t\r\n"); }
 
 bool isRedirectStatus(int s) { return s == 301 || s == 302 || s == 303 || s == 307 || s == 308; }
 
@@ -61,7 +57,7 @@ struct Hop {
   std::size_t bytesRead = 0;
   bool overLimit = false;
 
-  bool redirecting = false;   // decided at the first body byte
+  bool redirecting = false;  // decided at the first body byte
   bool bodyStarted = false;
   bool stoppedAtLimit = false;
   bool stoppedDraining = false;
@@ -73,7 +69,8 @@ struct Hop {
 void decideRedirect(Hop& hop) {
   if (hop.bodyStarted) return;
   hop.bodyStarted = true;
-  hop.redirecting = hop.followIfRedirect && isRedirectStatus(hop.status) && !headerValue(hop.headers, "location").empty();
+  hop.redirecting =
+      hop.followIfRedirect && isRedirectStatus(hop.status) && !headerValue(hop.headers, "location").empty();
 }
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t n, void* user) {
@@ -183,8 +180,39 @@ bool sameHost(const std::string& a, const std::string& b) { return hostOf(a) == 
 
 }  // namespace
 
+// Connections (and name lookups) one client keeps between its requests, from any of its threads:
+// many small downloads from one server then cost one connection, not one each.
+class Share {
+ public:
+  Share() : share_(curl_share_init()) {
+    if (!share_) return;
+    curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, lock);
+    curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, unlock);
+    curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_CONNECT);
+    curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+  }
+  ~Share() {
+    if (share_) curl_share_cleanup(share_);
+  }
+  Share(const Share&) = delete;
+  Share& operator=(const Share&) = delete;
+  CURLSH* get() const { return share_; }
+
+ private:
+  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
+    static_cast<Share*>(self)->mu_[index(data)].lock();
+  }
+  static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<Share*>(self)->mu_[index(data)].unlock(); }
+  static std::size_t index(curl_lock_data data) { return static_cast<std::size_t>(data) % kLocks; }
+  static constexpr std::size_t kLocks = 8;
+  CURLSH* share_;
+  std::mutex mu_[kLocks];
+};
+
 struct Client::Impl {
   ClientOptions options;
+  Share share;
 
   Result<Response> send(const Request& request);
   Status exchange(Hop& hop, const std::string& method, const std::string& url, const Headers& headers,
@@ -271,6 +299,7 @@ Status Client::Impl::exchange(Hop& hop, const std::string& method, const std::st
   char errbuf[CURL_ERROR_SIZE] = {0};
 
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  if (share.get()) curl_easy_setopt(h, CURLOPT_SHARE, share.get());
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);

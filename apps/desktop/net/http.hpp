@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
 #include "platform/assets.hpp"  // Headers
-#include "platform/error.hpp"
 
 namespace qb::net {
 
@@ -48,9 +48,9 @@ struct Response {
   int status = 0;
   std::string statusText;  // "404 Not Found"
   Headers headers;
-  std::string body;              // empty when a sink was given
-  std::size_t bytesRead = 0;     // body bytes received (at most maxBytes + 1)
-  bool overLimit = false;        // more than maxBytes arrived
+  std::string body;           // empty when a sink was given
+  std::size_t bytesRead = 0;  // body bytes received (at most maxBytes + 1)
+  bool overLimit = false;     // more than maxBytes arrived
   std::string effectiveUrl;
 };
 

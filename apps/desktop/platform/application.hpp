@@ -7,12 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/error.hpp"
+#include "bridge/registry.hpp"
 #include "platform/assets.hpp"
-#include "platform/error.hpp"
 #include "platform/events.hpp"
 #include "platform/logger.hpp"
 #include "platform/menu.hpp"
-#include "platform/services.hpp"
 #include "platform/window.hpp"
 
 namespace qb {
@@ -24,10 +24,12 @@ inline constexpr std::string_view kAppOrigin = "qbapp://app";
 inline constexpr std::string_view kApplicationId = "app.quillbank.Quillbank";
 
 struct ApplicationOptions {
-  std::string name;         // also the label of the application menu and its About and Quit items
+  std::string name;  // also the label of the application menu and its About and Quit items
   std::string description;
-  std::string version;      // shown in About and in the user agent ("Quillbank/<version>")
-  std::string_view iconPNG; // the windows' icon and the About logo; must outlive the application
+  std::string version;  // the user agent's ("Quillbank/<version>"), and About's without aboutVersion
+  // The version text of the About dialog, asked each time it opens (it names the web client's too).
+  std::function<std::string()> aboutVersion;
+  std::string_view iconPNG;  // the windows' icon and the About logo; must outlive the application
   // Serves every request of the app origin, on worker threads.
   std::shared_ptr<AssetHandler> assets;
   // Development set-up: when set, every request of the app origin is forwarded to this server and

@@ -3,9 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/text.hpp"
+#include "base/text.hpp"
 
 namespace qb {
+
+void addPagePolicy(Headers& headers) {
+  auto type = headerValue(headers, "Content-Type");
+  if (type.size() >= 9 && equalFold(std::string_view(type).substr(0, 9), "text/html")) {
+    headers.emplace_back("Content-Security-Policy", std::string(kPagePolicy));
+  }
+}
 
 std::string headerValue(const Headers& headers, std::string_view name) {
   for (const auto& [k, v] : headers) {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/error.hpp"
+#include "base/error.hpp"
 
 namespace qb {
 
@@ -16,6 +16,12 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 
 // Case-insensitive lookup; empty when absent.
 std::string headerValue(const Headers& headers, std::string_view name);
+
+// The policy every page of the app origin is served with: it needs no frames or plug-ins, and a frame
+// would be a page inside the app that the shell cannot tell from the app itself.
+inline constexpr std::string_view kPagePolicy = "frame-src 'none'; child-src 'none'; object-src 'none'";
+// Adds Content-Security-Policy: kPagePolicy when the answer is an HTML page.
+void addPagePolicy(Headers& headers);
 
 struct AssetRequest {
   std::string method;  // "GET", "HEAD", ...

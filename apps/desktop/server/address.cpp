@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstdint>
 
-#include "platform/text.hpp"
+#include "base/text.hpp"
 
 namespace qb {
 namespace {
@@ -36,16 +36,14 @@ bool validOptionalPort(std::string_view p) {
   return std::all_of(p.begin() + 1, p.end(), [](unsigned char c) { return isDigit(c); });
 }
 
+// Unreserved characters and sub-delimiters of an address (RFC 3986).
+bool isUnreservedOrSubDelim(unsigned char c) {
+  return isAlpha(c) || isDigit(c) ||
+         std::string_view("-._~!$&'()*+,;=").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
 bool isRegNameChar(unsigned char c) {
-  if (isAlpha(c) || isDigit(c)) return true;
-  switch (c) {
-    case '-': case '.': case '_': case '~':                                    // unreserved
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*':     // sub-delims
-    case '+': case ',': case ';': case '=':
-      return true;
-    default:
-      return c >= 0x80;  // international names, checked as UTF-8 afterwards
-  }
+  return isUnreservedOrSubDelim(c) || c >= 0x80;  // international names, checked as UTF-8 afterwards
 }
 
 // A registered name with percent-escapes decoded; escapes are allowed only for non-ASCII bytes.
@@ -77,14 +75,7 @@ std::optional<std::string> decodeHostName(std::string_view s) {
 
 bool validUserinfo(std::string_view s) {
   for (unsigned char c : s) {
-    if (isAlpha(c) || isDigit(c)) continue;
-    switch (c) {
-      case '-': case '.': case '_': case ':': case '~': case '!': case '$': case '&': case '\'':
-      case '(': case ')': case '*': case '+': case ',': case ';': case '=': case '%': case '@':
-        continue;
-      default:
-        return false;
-    }
+    if (!isUnreservedOrSubDelim(c) && c != ':' && c != '%' && c != '@') return false;
   }
   return validEscapes(s);
 }

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/text.hpp"
+#include "base/text.hpp"
 
 namespace qb::detail {
 

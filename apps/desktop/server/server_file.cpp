@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/fsutil.hpp"
+#include "base/files.hpp"
 #include "server/address.hpp"
 #include "server/json_member.hpp"
 
@@ -22,18 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path withoutTrailingSlash(const fs::path& p) { return p.has_filename() ? p : p.parent_path(); }
-
-// Creates the missing folders of dir with permission 0755 (less what the umask removes).
-Status makeFolders(const fs::path& dir) {
-  std::error_code ec;
-  if (dir.empty() || fs::is_directory(dir, ec)) return {};
-  auto parent = dir.parent_path();
-  if (parent != dir) {
-    if (auto st = makeFolders(parent); !st) return st;
-  }
-  if (::mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return fail("mkdir " + dir.string() + ": " + std::strerror(errno));
-  return {};
-}
 
 }  // namespace
 
@@ -71,7 +59,7 @@ Status saveServer(const fs::path& uiDir, const std::string& origin) {
     return fail(std::string("server.json: ") + e.what());
   }
   auto file = serverFile(uiDir);
-  if (auto st = makeFolders(file.parent_path()); !st) return st;
+  if (auto st = makeDirs(file.parent_path()); !st) return st;
   return writeFileAtomic(file, text, fs::perms::owner_read | fs::perms::owner_write);
 }
 

@@ -1,8 +1,12 @@
 #include "server/server_service.hpp"
+#include "bridge/bind.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <system_error>
+#include <vector>
 
+#include "base/files.hpp"
 #include "platform/paths.hpp"
 #include "server/address.hpp"
 #include "server/probe.hpp"
@@ -42,14 +46,23 @@ Status ServerService::Set(const std::string& address) {
   if (dir.empty()) return fail(std::string(kNoDataFolderMessage));
   {
     auto fetching = ui_.lockFetch();
+    auto store = ui_.lockStore();
+    // Copies installed from the old server are no longer chosen (the next prune removes them). They go
+    // before server.json changes, so that no crash leaves one server's copy serving the other.
+    // Each is moved aside under a temporary name, which start-up removes should the process end here.
+    std::vector<std::pair<fs::path, fs::path>> aside;
+    for (const char* name : {"current", "previous"}) {
+      auto tmp = dir / (std::string(name) + ".tmp-" + randomHex());
+      if (::rename((dir / name).c_str(), tmp.c_str()) == 0) aside.emplace_back(dir / name, tmp);
+    }
+    std::error_code ec;
     if (auto saved = saveServer(dir, *origin); !saved) {
       if (log_) log_->warn("server: save failed", {{"error", saved.error().message}});
+      // The old server stays, and with it its copies.
+      for (const auto& [name, tmp] : aside) fs::rename(tmp, name, ec);
       return fail(std::string(kNotSavedMessage));
     }
-    // Copies installed from the old server are no longer chosen; the next prune removes them.
-    std::error_code ec;
-    fs::remove(dir / "current", ec);
-    fs::remove(dir / "previous", ec);
+    for (const auto& [name, tmp] : aside) fs::remove(tmp, ec);
     ui_.setBase(*origin);
   }
   if (!ui_.dataDir().empty()) ui_.checkInBackground();
@@ -57,15 +70,8 @@ Status ServerService::Set(const std::string& address) {
 }
 
 void registerServerService(ServiceRegistry& registry, ServerService& server) {
-  registry.add("ServerService", "Get", [&server](const nlohmann::json&) -> Result<nlohmann::json> {
-    return nlohmann::json(server.Get());
-  });
-  registry.add("ServerService", "Set", [&server](const nlohmann::json& args) -> Result<nlohmann::json> {
-    auto address = argString(args, 0);
-    if (!address) return std::unexpected(address.error());
-    if (auto st = server.Set(*address); !st) return std::unexpected(st.error());
-    return nlohmann::json();
-  });
+  bind(registry, "ServerService", "Get", [&server] { return server.Get(); });
+  bind(registry, "ServerService", "Set", [&server](const std::string& address) { return server.Set(address); });
 }
 
 }  // namespace qb

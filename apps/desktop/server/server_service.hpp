@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/error.hpp"
+#include "base/error.hpp"
+#include "bridge/registry.hpp"
 #include "platform/logger.hpp"
-#include "platform/services.hpp"
 #include "server/liveui_link.hpp"
 
 namespace qb {

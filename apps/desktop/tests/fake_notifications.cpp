@@ -74,7 +74,7 @@ void FakeBusObject::run(const char* xml) {
   g_autoptr(GDBusNodeInfo) node = connection_ ? g_dbus_node_info_new_for_xml(xml, &error) : nullptr;
   static const GDBusInterfaceVTable vtable = {onCall, nullptr, nullptr, {}};
   unsigned registration = node ? g_dbus_connection_register_object(connection_, path_.c_str(), node->interfaces[0],
-                                                                    &vtable, &handler_, nullptr, &error)
+                                                                   &vtable, &handler_, nullptr, &error)
                                : 0;
   bool reported = false;
   if (registration) {

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "base/files.hpp"
 #include "files/file_service.hpp"
 #include "platform/base64.hpp"
-#include "platform/fsutil.hpp"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "base/files.hpp"
 #include "files/file_service.hpp"
-#include "platform/fsutil.hpp"
 #include "platform/gtk/browser_gio.hpp"
 #include "platform/gtk/command_spawn.hpp"
 #include "platform/gtk/keychain_secret.hpp"
@@ -39,7 +39,7 @@ bool spinUntil(const std::function<bool()>& done) {
 
 // The keychain item, the bus names and the default browser belong to whoever runs the tests: touch
 // them only inside the private session of tests/run-with-keyring.sh.
-#define REQUIRE_PRIVATE_SESSION()                                                        \
+#define REQUIRE_PRIVATE_SESSION() \
   if (!std::getenv("QB_PRIVATE_SESSION")) GTEST_SKIP() << "run through tests/run-with-keyring.sh"
 
 fs::path tempDir() {
@@ -68,7 +68,7 @@ struct Keychain : ::testing::Test {
   std::optional<std::string> stored() {
     auto s = keychain.get("Quillbank", "auth");
     if (!s) {
-      EXPECT_TRUE(s.error().notFound) << s.error().message;
+      EXPECT_TRUE(s.error().notFound()) << s.error().message;
       return std::nullopt;
     }
     return *s;
@@ -78,10 +78,10 @@ struct Keychain : ::testing::Test {
 TEST_F(Keychain, NotFoundIsDistinct) {
   auto got = keychain.get("Quillbank", "auth");
   ASSERT_FALSE(got.has_value());
-  EXPECT_TRUE(got.error().notFound);
+  EXPECT_TRUE(got.error().notFound());
   auto removed = keychain.remove("Quillbank", "auth");
   ASSERT_FALSE(removed.has_value());
-  EXPECT_TRUE(removed.error().notFound);
+  EXPECT_TRUE(removed.error().notFound());
   EXPECT_EQ(*tokens.Load(), "");
 }
 
@@ -171,7 +171,9 @@ TEST_F(Notifications, SendThenClickBringsTheLinkBack) {
   qb::registerNotificationService(registry, notifier);
   ASSERT_TRUE(registry
                   .call("Notifications", "SendNotification",
-                        json::array({{{"id", 41}, {"title", "Review requested"}, {"body", "PR #7 <fix> & more"},
+                        json::array({{{"id", 41},
+                                      {"title", "Review requested"},
+                                      {"body", "PR #7 <fix> & more"},
                                       {"data", {{"link", "/pulls/3/7"}}}}}))
                   .has_value());
   ASSERT_TRUE(registry
@@ -375,7 +377,7 @@ struct SaveDialog : ::testing::Test {
 
 TEST_F(SaveDialog, PresetsOnlyTheNameAndAllowsFolders) {
   std::optional<std::string> answer;
-  auto* dialog = qb::GtkSaveDialog::open(nullptr, "q1.pdf", [&](std::string p) { answer = p; });
+  auto* dialog = qb::GtkSaveDialog::open(nullptr, "q1.pdf", [&](const std::string& p) { answer = p; });
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   g_autofree char* name = gtk_file_chooser_get_current_name(chooser);
   EXPECT_STREQ(name, "q1.pdf");

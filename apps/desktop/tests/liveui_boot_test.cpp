@@ -1,6 +1,7 @@
 // Boot supervision: which copy a page load gets, the 20-second trial, rollback, and LiveUIService.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "liveui/live_ui.hpp"
@@ -45,7 +46,9 @@ struct Boot : ::testing::Test {
     service = std::make_unique<qb::LiveUIService>(ui);
   }
 
-  void installCopy(const std::string& v) { lt::writeText(dir / v / "index.html", "<html><head></head>" + v + "</html>"); }
+  void installCopy(const std::string& v) {
+    lt::writeText(dir / v / "index.html", "<html><head></head>" + v + "</html>");
+  }
   void point(const std::string& file, const std::string& v) { lt::writeText(dir / file, v); }
   // A page load: the page itself, as the webview asks for it.
   std::string load() {
@@ -77,6 +80,15 @@ TEST_F(Boot, AReadyCopyIsKept) {
   EXPECT_FALSE(fs::exists(dir / "bad"));
   auto st = toJson(service->Status());
   EXPECT_EQ(st, json::parse(R"({"uiVersion":"1.1.0","source":"live","shellVersion":"1.0.0","desktopApi":2})"));
+}
+
+TEST_F(Boot, AboutNamesTheShellAndTheWebClientThatRuns) {
+  installCopy("1.1.0");
+  point("current", "1.1.0");
+  make();
+  EXPECT_EQ(qb::aboutVersion(service->Status()), "Shell 1.0.0 · Web client 1.0.0 (embedded)");
+  load();
+  EXPECT_EQ(qb::aboutVersion(service->Status()), "Shell 1.0.0 · Web client 1.1.0 (live)");
 }
 
 TEST_F(Boot, ACopyThatNeverReportsIsRolledBack) {
@@ -164,6 +176,79 @@ TEST_F(Boot, AnInstallDuringATrialIsLeftAlone) {
   EXPECT_EQ(clock->pending(), 1u);
 }
 
+TEST_F(Boot, ACurrentWhoseFolderIsGoneFallsBackToPrevious) {
+  struct Case {
+    std::string name, current;
+    bool previousUsable;
+    std::string served;
+  };
+  for (const auto& c : std::vector<Case>{{"missing folder", "1.2.0", true, "1.1.0"},
+                                         {"folder without index.html", "1.3.0", true, "1.1.0"},
+                                         {"missing, previous missing too", "1.2.0", false, "built-in"}}) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    if (c.previousUsable) installCopy("1.1.0");
+    fs::create_directories(dir / "1.3.0" / "assets");
+    point("current", c.current);
+    point("previous", "1.1.0");
+    make();
+    EXPECT_NE(load().find(c.served), std::string::npos);
+    EXPECT_EQ(ui->running(), c.previousUsable ? "1.1.0" : "1.0.0");
+    EXPECT_EQ(ui->readFile("current"), c.current) << "the pointers are the store's to change, not a page load's";
+    if (c.previousUsable) {
+      // The fallback is on trial like any downloaded copy; a rollback leaves current alone.
+      EXPECT_EQ(clock->pending(), 1u);
+      clock->advance(20s);
+      EXPECT_EQ(ui->badVersions(), std::set<std::string>{"1.1.0"});
+      EXPECT_EQ(ui->running(), "1.0.0");
+    }
+    ui.reset();
+  }
+}
+
+TEST_F(Boot, TheRollbackDoesNotWaitForARunningDownload) {
+  installCopy("1.1.0");
+  installCopy("1.0.5");
+  point("current", "1.1.0");
+  point("previous", "1.0.5");
+  make();
+  load();
+  // A slow install holds the fetch lock on its own thread for the whole trial.
+  std::promise<void> release;
+  std::promise<void> held;
+  std::thread install([&] {
+    auto fetching = ui->lockFetch();
+    held.set_value();
+    release.get_future().wait();
+  });
+  held.get_future().wait();
+  auto rolled = std::async(std::launch::async, [&] { clock->advance(20s); });
+  bool inTime = rolled.wait_for(10s) == std::future_status::ready;
+  release.set_value();
+  install.join();
+  rolled.wait();
+  EXPECT_TRUE(inTime) << "the rollback waited for the download";
+  EXPECT_EQ(ui->readFile("current"), "1.0.5");
+  EXPECT_EQ(ui->badVersions(), std::set<std::string>{"1.1.0"});
+  EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(Boot, StartUpRemovesLeftoversOfInterruptedWrites) {
+  installCopy("1.1.0");
+  point("current", "1.1.0");
+  const char* leftovers[] = {"current.tmp-0123456789ab", "previous.tmp-abcdef012345",
+                             "../server.json.tmp-00ff00ff00ff"};
+  const char* kept[] = {"current.tmp-short", "notes.tmp-0123456789ab", "../other.json.tmp-0123456789ab", "bad"};
+  for (auto name : leftovers) lt::writeText(dir / name, "half");
+  for (auto name : kept) lt::writeText(dir / name, "keep");
+  fs::create_directories(dir / "previous.tmp-0123456789aa");  // a folder is not a file write's
+  make();
+  for (auto name : leftovers) EXPECT_FALSE(fs::exists(dir / name)) << name;
+  for (auto name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
+  EXPECT_EQ(ui->readFile("current"), "1.1.0");
+}
+
 TEST_F(Boot, ABuiltInCopyNewerThanCurrentWins) {
   installCopy("0.9.0");
   point("current", "0.9.0");
@@ -203,7 +288,7 @@ TEST_F(Boot, ConcurrentLoadsAndReports) {
     threads.emplace_back([&, t] {
       for (int i = 0; i < 200; ++i) {
         auto r = ui->serve(lt::request(t % 2 ? "/app.js" : "/"));
-        auto body = lt::drain(r);
+        (void)lt::drain(r);  // read it all, as the page would
         if (r.status != 200 && r.status != 404) ++bad;
         if (t % 3 == 0) service->Ready("");
       }
@@ -240,7 +325,10 @@ TEST_F(Boot, CheckAnswersReadyUntilThePageReloads) {
   std::map<std::string, std::string> files = {{"index.html", "<html><head></head>1.1.0</html>"}};
   json manifest = {{"version", "1.1.0"},
                    {"desktopApi", 2},
-                   {"files", {{{"path", "index.html"}, {"sha256", lt::sha256Hex(files["index.html"])}, {"size", files["index.html"].size()}}}},
+                   {"files",
+                    {{{"path", "index.html"},
+                      {"sha256", lt::sha256Hex(files["index.html"])},
+                      {"size", files["index.html"].size()}}}},
                    {"releases", {{{"version", "1.1.0"}, {"notes", {"Faster boards"}}}}}};
   server.http().Get("/ui-manifest.json", [&](const httplib::Request&, httplib::Response& r) {
     r.set_content(manifest.dump(), "application/json");
@@ -255,7 +343,8 @@ TEST_F(Boot, CheckAnswersReadyUntilThePageReloads) {
 
   auto first = service->Check();
   ASSERT_TRUE(first.has_value()) << first.error().message;
-  EXPECT_EQ(toJson(*first), json::parse(R"({"version":"1.1.0","ready":true,"notes":[{"version":"1.1.0","notes":["Faster boards"]}]})"));
+  EXPECT_EQ(toJson(*first),
+            json::parse(R"({"version":"1.1.0","ready":true,"notes":[{"version":"1.1.0","notes":["Faster boards"]}]})"));
   EXPECT_TRUE(events.events().empty());
 
   EXPECT_NE(load().find("1.1.0"), std::string::npos);
@@ -266,7 +355,8 @@ TEST_F(Boot, CheckAnswersReadyUntilThePageReloads) {
   server.stop();
   auto down = service->Check();
   ASSERT_FALSE(down.has_value());
-  EXPECT_NE(down.error().message.find("GET " + server.url() + "/ui-manifest.json"), std::string::npos) << down.error().message;
+  EXPECT_NE(down.error().message.find("GET " + server.url() + "/ui-manifest.json"), std::string::npos)
+      << down.error().message;
 }
 
 TEST_F(Boot, TheRegisteredServiceSpeaksJson) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 #include "liveui/live_ui.hpp"
 #include "liveui/service.hpp"
@@ -60,10 +61,11 @@ std::map<std::string, std::string> webClient(const std::string& tag) {
           {"empty.txt", ""}};
 }
 
-json manifestFor(const std::string& version, const std::map<std::string, std::string>& files, json releases = json::array(),
-                 int desktopApi = 2) {
+json manifestFor(const std::string& version, const std::map<std::string, std::string>& files,
+                 json releases = json::array(), int desktopApi = 2) {
   json list = json::array();
-  for (const auto& [path, content] : files) list.push_back({{"path", path}, {"sha256", lt::sha256Hex(content)}, {"size", content.size()}});
+  for (const auto& [path, content] : files)
+    list.push_back({{"path", path}, {"sha256", lt::sha256Hex(content)}, {"size", content.size()}});
   return {{"version", version}, {"desktopApi", desktopApi}, {"files", list}, {"releases", releases}};
 }
 
@@ -95,11 +97,11 @@ struct Fetch : ::testing::Test {
     return *ui;
   }
 
-  void publish(const std::string& version, const std::map<std::string, std::string>& files, json releases = json::array(),
-               int desktopApi = 2) {
+  void publish(const std::string& version, const std::map<std::string, std::string>& files,
+               json releases = json::array(), int desktopApi = 2) {
     std::lock_guard lock(site.mu);
     site.files = files;
-    site.manifest = manifestFor(version, files, releases, desktopApi).dump();
+    site.manifest = manifestFor(version, files, std::move(releases), desktopApi).dump();
   }
   void setManifest(std::string text) {
     std::lock_guard lock(site.mu);
@@ -191,7 +193,7 @@ TEST_F(Fetch, FaultsLeaveEverythingAsItWas) {
     std::string error;  // empty: no error, nothing installed
     std::chrono::milliseconds manifestDeadline{20000}, installDeadline{300000};
   };
-  auto withManifest = [&](std::function<void(json&)> edit) {
+  auto withManifest = [&](const std::function<void(json&)>& edit) {
     return [&files, edit](Fetch& f) {
       auto m = manifestFor("1.1.0", files);
       edit(m);
@@ -238,18 +240,21 @@ TEST_F(Fetch, FaultsLeaveEverythingAsItWas) {
        "GET empty.txt: 404 Not Found"},
       {"no manifest", [&](Fetch& f) { f.site.manifestStatus = 503; }, "GET ui-manifest.json: 503 Service Unavailable"},
       {"a manifest that is not JSON", [&](Fetch& f) { f.setManifest("<html>"); }, "manifest: parse error"},
-      {"unsafe path", withManifest([](json& m) { m["files"][0]["path"] = "../../evil"; }), "manifest: unsafe path \"../../evil\""},
-      {"absolute path", withManifest([](json& m) { m["files"][0]["path"] = "/tmp/evil"; }), "manifest: unsafe path \"/tmp/evil\""},
+      {"unsafe path", withManifest([](json& m) { m["files"][0]["path"] = "../../evil"; }),
+       "manifest: unsafe path \"../../evil\""},
+      {"absolute path", withManifest([](json& m) { m["files"][0]["path"] = "/tmp/evil"; }),
+       "manifest: unsafe path \"/tmp/evil\""},
       {"bad version", withManifest([](json& m) { m["version"] = "../1.1.0"; }), "manifest: bad version \"../1.1.0\""},
-      {"no index.html",
-       withManifest([&](json& m) {
-         m["files"] = json::array({{{"path", "assets/app.js"}, {"sha256", hashOf("assets/app.js")}, {"size", files["assets/app.js"].size()}}});
+      {"no index.html", withManifest([&](json& m) {
+         m["files"] = json::array({{{"path", "assets/app.js"},
+                                    {"sha256", hashOf("assets/app.js")},
+                                    {"size", files["assets/app.js"].size()}}});
        }),
        "manifest: manifest has no index.html"},
-      {"a manifest of 4 MiB and one byte",
-       withManifest([](json& m) {
+      {"a manifest of 4 MiB and one byte", withManifest([](json& m) {
          auto text = m.dump();
-         m["padding"] = std::string(qb::kMaxManifestBytes + 1 - text.size() - std::string(",\"padding\":\"\"").size(), 'x');
+         m["padding"] =
+             std::string(qb::kMaxManifestBytes + 1 - text.size() - std::string(",\"padding\":\"\"").size(), 'x');
          EXPECT_EQ(m.dump().size(), qb::kMaxManifestBytes + 1);
        }),
        "manifest: parse error"},
@@ -312,11 +317,34 @@ TEST_F(Fetch, FaultsLeaveEverythingAsItWas) {
   gate.open();
 }
 
+TEST_F(Fetch, AFailureReportsTheFirstBadFileInManifestOrder) {
+  // Files download a few at once: a later file failing first must not hide an earlier one's error.
+  std::map<std::string, std::string> files = {{"index.html", "<html></html>"}};
+  for (char c = 'a'; c <= 'k'; ++c) files[std::string("assets/") + c + ".js"] = std::string(100, c);
+  auto m = manifestFor("1.1.0", files);
+  publish("1.1.0", files);
+  {
+    std::lock_guard lock(site.mu);
+    site.files["assets/a.js"][0] = 'X';  // answered late, and wrong
+    site.files.erase("assets/k.js");     // answered at once: 404
+  }
+  setHook([](const httplib::Request& q, httplib::Response&) {
+    if (q.path == "/assets/a.js") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return false;
+  });
+  make();
+  auto st = ui->check();
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message, "assets/a.js: sha256 mismatch");
+  EXPECT_FALSE(fs::exists(dir / "current"));
+  for (const auto& entry : everything()) EXPECT_EQ(entry.find(".tmp-"), std::string::npos) << entry;
+}
+
 TEST_F(Fetch, HashesInEitherCaseAndSpecialPaths) {
   std::map<std::string, std::string> files = {{"index.html", "<html></html>"},
-                                             {"assets/name with spaces.js", "1"},
-                                             {"assets/caf\xC3\xA9#?.js", "2"},
-                                             {"assets/100%.css", "3"}};
+                                              {"assets/name with spaces.js", "1"},
+                                              {"assets/caf\xC3\xA9#?.js", "2"},
+                                              {"assets/100%.css", "3"}};
   auto m = manifestFor("1.1.0", files);
   for (auto& f : m["files"]) {
     auto h = f["sha256"].get<std::string>();

@@ -125,7 +125,8 @@ class ManualTimers final : public qb::liveui::Timers {
     for (;;) {
       auto soonest = entries_.end();
       for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-        if (it->second.due <= until && (soonest == entries_.end() || it->second.due < soonest->second.due)) soonest = it;
+        if (it->second.due <= until && (soonest == entries_.end() || it->second.due < soonest->second.due))
+          soonest = it;
       }
       if (soonest == entries_.end()) break;
       now_ = soonest->second.due;

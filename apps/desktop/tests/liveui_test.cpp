@@ -32,14 +32,14 @@ TEST(LiveUIPath, CleansLexicallyInsideTheTree) {
            {"/../../etc/passwd", "etc/passwd"},
            {"/a/b/../../../../c.js", "c.js"},
            {"/..", "index.html"},
-           {"/%2e%2e/%2E%2E/secret.txt", "secret.txt"},       // encoded dots climb no higher
-           {"/a%2Fb", "a/b"},                                   // an encoded slash is a slash
+           {"/%2e%2e/%2E%2E/secret.txt", "secret.txt"},  // encoded dots climb no higher
+           {"/a%2Fb", "a/b"},                            // an encoded slash is a slash
            {"/x%2f..%2f..%2f..%2fy", "y"},
-           {"/%252e%252e/x", "%2e%2e/x"},                       // decoded once only
+           {"/%252e%252e/x", "%2e%2e/x"},  // decoded once only
            {"/caf%C3%A9", "caf\xC3\xA9"},
-           {"/100%", "100%"},                                   // a stray percent stays
+           {"/100%", "100%"},  // a stray percent stays
            {"/%zz", "%zz"},
-           {"/..\\..\\windows", "..\\..\\windows"},             // a backslash is an ordinary character
+           {"/..\\..\\windows", "..\\..\\windows"},  // a backslash is an ordinary character
            {"/a\\..\\b", "a\\..\\b"},
            {"/x%00.js", std::string("x\0.js", 5)},
        }) {
@@ -98,7 +98,8 @@ TEST(LiveUIPage, InjectsTheOriginAsAStringThatCannotCloseTheScript) {
 
 // ---- serving ----
 
-const char* kPage = "<!doctype html><html><head><script type=module src=/assets/app.js></script></head><body></body></html>";
+const char* kPage =
+    "<!doctype html><html><head><script type=module src=/assets/app.js></script></head><body></body></html>";
 
 struct Serving : ::testing::Test {
   lt::TempDir tmp;
@@ -235,8 +236,10 @@ TEST_F(Serving, ByteRanges) {
   ASSERT_TRUE(type.starts_with("multipart/byteranges; boundary=")) << type;
   auto b = type.substr(type.find('=') + 1);
   auto body = drain(multi);
-  EXPECT_EQ(body, "--" + b + "\r\nContent-Range: bytes 0-0/20\r\nContent-Type: text/javascript; charset=utf-8\r\n\r\nc" +
-                      "\r\n--" + b + "\r\nContent-Range: bytes 19-19/20\r\nContent-Type: text/javascript; charset=utf-8\r\n\r\n)" +
+  EXPECT_EQ(body, "--" + b +
+                      "\r\nContent-Range: bytes 0-0/20\r\nContent-Type: text/javascript; charset=utf-8\r\n\r\nc" +
+                      "\r\n--" + b +
+                      "\r\nContent-Range: bytes 19-19/20\r\nContent-Type: text/javascript; charset=utf-8\r\n\r\n)" +
                       "\r\n--" + b + "--\r\n");
   EXPECT_EQ(qb::headerValue(multi.headers, "Content-Length"), std::to_string(body.size()));
 
@@ -252,7 +255,7 @@ TEST_F(Serving, ConditionalRequests) {
   auto lastModified = qb::headerValue(first.headers, "Last-Modified");
   ASSERT_FALSE(lastModified.empty());
   EXPECT_EQ(qb::headerValue(first.headers, "Accept-Ranges"), "bytes");
-  struct stat st {};
+  struct stat st{};
   ::stat((dir / "1.1.0/assets/app.js").c_str(), &st);
   EXPECT_EQ(lastModified, qb::liveui::httpDate(st.st_mtim.tv_sec));
   auto later = qb::liveui::httpDate(st.st_mtim.tv_sec + 60);
@@ -346,6 +349,8 @@ TEST(LiveUIManifest, Validation) {
       {manifestWith({file("index.html")}, ""), "bad version \"\""},
       {manifestWith({file("index.html")}, "1.0/x"), "bad version \"1.0/x\""},
       {manifestWith({file("index.html")}, "1.0\n"), "bad version \"1.0\\n\""},
+      {manifestWith({file("index.html")}, "2.0.0.tmp-abc"), "bad version \"2.0.0.tmp-abc\""},
+      {manifestWith({file("index.html")}, "2.0.0-x.tmp-"), "bad version \"2.0.0-x.tmp-\""},
       {manifestWith({}), "bad file count 0"},
       {manifestWith(tooMany), "bad file count 2001"},
       {manifestWith({file("index.html"), file("../x")}), "unsafe path \"../x\""},
@@ -397,9 +402,10 @@ TEST(LiveUIManifest, DecodesMembersWithoutRegardToCase) {
   EXPECT_EQ(m->releases[0].notes, (std::vector<std::string>{"a", "b"}));
   EXPECT_TRUE(m->releases[1].notes.empty());
 
-  for (std::string bad : {"", "{", "[1]", R"({"version":1})", R"({"desktopApi":"2"})", R"({"desktopApi":2.5})",
-                          R"({"files":{}})", R"({"files":[{"size":"1"}]})", R"({"files":[{"size":18446744073709551615}]})",
-                          R"({"releases":[{"notes":[1]}]})", "{\"version\":\"\xFF\"}", R"({"a":1} x)"}) {
+  for (std::string bad :
+       {"", "{", "[1]", R"({"version":1})", R"({"desktopApi":"2"})", R"({"desktopApi":2.5})", R"({"files":{}})",
+        R"({"files":[{"size":"1"}]})", R"({"files":[{"size":18446744073709551615}]})",
+        R"({"releases":[{"notes":[1]}]})", "{\"version\":\"\xFF\"}", R"({"a":1} x)"}) {
     EXPECT_FALSE(qb::decodeManifest(bad).has_value()) << bad;
   }
   auto msg = qb::decodeManifest("{\"version\":").error().message;
@@ -471,16 +477,27 @@ TEST(LiveUIVersion, Newer) {
     bool newer;
   };
   for (const auto& c : std::vector<Case>{
-           {"0.19.1", "0.19.0", true},  {"0.19.0", "0.19.1", false},
-           {"v1.2.0", "1.2.0", false},  {"1.2.0", "v1.2.0", false},
-           {"1.0.0", "1.0.0-rc.1", true}, {"1.0.0-rc.1", "1.0.0", false},
-           {"1.0.0+5", "1.0.0+4", true}, {"1.0.0+5", "1.0.0", true}, {"1.0.0", "1.0.0+5", false},
-           {"1.0.0-beta+1", "1.0.0-alpha+9", true}, {"1.0.0-alpha+9", "1.0.0-beta+1", false},
-           {"1.0", "1.0.0", false},     {"1.0.0", "1.0", false},
+           {"0.19.1", "0.19.0", true},
+           {"0.19.0", "0.19.1", false},
+           {"v1.2.0", "1.2.0", false},
+           {"1.2.0", "v1.2.0", false},
+           {"1.0.0", "1.0.0-rc.1", true},
+           {"1.0.0-rc.1", "1.0.0", false},
+           {"1.0.0+5", "1.0.0+4", true},
+           {"1.0.0+5", "1.0.0", true},
+           {"1.0.0", "1.0.0+5", false},
+           {"1.0.0-beta+1", "1.0.0-alpha+9", true},
+           {"1.0.0-alpha+9", "1.0.0-beta+1", false},
+           {"1.0", "1.0.0", false},
+           {"1.0.0", "1.0", false},
            {"1.0.0-rc.2", "1.0.0-rc.10", true},
-           {"2.0.0", "10.0.0", false},  {"10.0.0", "9.9.9", true},
-           {"garbage", "0.0.0", false}, {"0.0.1", "garbage", true}, {"garbage", "0.0.0-rc", true},
-           {"1.1.0", "1.0.9", true},    {"1.0.9", "1.1.0", false},
+           {"2.0.0", "10.0.0", false},
+           {"10.0.0", "9.9.9", true},
+           {"garbage", "0.0.0", false},
+           {"0.0.1", "garbage", true},
+           {"garbage", "0.0.0-rc", true},
+           {"1.1.0", "1.0.9", true},
+           {"1.0.9", "1.1.0", false},
        }) {
     EXPECT_EQ(qb::versionNewer(c.a, c.b), c.newer) << c.a << " vs " << c.b;
   }
@@ -505,7 +522,7 @@ TEST_F(Store, FilesAndBadVersions) {
   ASSERT_TRUE(ui->writeFile("current", "  1.2.0 \n"));
   EXPECT_EQ(lt::readText(dir / "current"), "  1.2.0 \n");  // written exactly
   EXPECT_EQ(ui->readFile("current"), "1.2.0");
-  struct stat st {};
+  struct stat st{};
   ::stat((dir / "current").c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary file left

@@ -4,9 +4,6 @@
 #include <vector>
 
 #include "main/startup.hpp"
-#ifdef QB_TEST_GTK
-#include "platform/gtk/menu_gtk.hpp"
-#endif
 
 namespace {
 
@@ -41,26 +38,5 @@ TEST(AppMenu, SettingsItemAndStandardMenus) {
   EXPECT_EQ(rest, (std::vector<qb::MenuRole>{qb::MenuRole::FileMenu, qb::MenuRole::EditMenu, qb::MenuRole::ViewMenu,
                                              qb::MenuRole::WindowMenu, qb::MenuRole::HelpMenu}));
 }
-
-#ifdef QB_TEST_GTK
-TEST(MenuAccelerators, PortableTextToGtk) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"CmdOrCtrl+,", "<Primary>comma"},   {"CmdOrCtrl+Q", "<Primary>q"},
-      {"CmdOrCtrl+Shift+R", "<Primary><Shift>r"}, {"CmdOrCtrl+Plus", "<Primary>plus"},
-      {"CmdOrCtrl++", "<Primary>plus"},    {"CmdOrCtrl+-", "<Primary>minus"},
-      {"CmdOrCtrl+0", "<Primary>0"},       {"F11", "F11"},
-      {"Alt+Left", "<Alt>Left"},           {"", ""},
-      {"Hyper+X", ""},                     {"CmdOrCtrl+", ""},
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(qb::gtk::gtkAccelerator(in), out) << in;
-}
-
-TEST(MenuAccelerators, ActionNamesFromLabels) {
-  EXPECT_EQ(qb::gtk::actionName("Settings…"), "settings");
-  EXPECT_EQ(qb::gtk::actionName("Quit Quillbank"), "quit-quillbank");
-  EXPECT_EQ(qb::gtk::actionName("Paste as Plain Text"), "paste-as-plain-text");
-  EXPECT_EQ(qb::gtk::actionName("…"), "item");
-}
-#endif
 
 }  // namespace

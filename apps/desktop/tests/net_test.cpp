@@ -153,7 +153,8 @@ TEST(HttpClient, RedirectsGoThroughTheHook) {
     res.set_header("Location", "/end?from=" + req.get_param_value("x"));
   });
   srv.http().Get("/end", [](const httplib::Request& req, httplib::Response& res) {
-    res.set_content("end " + req.get_param_value("from") + " auth=" + req.get_header_value("Authorization"), "text/plain");
+    res.set_content("end " + req.get_param_value("from") + " auth=" + req.get_header_value("Authorization"),
+                    "text/plain");
   });
   srv.http().Post("/form", [](const httplib::Request&, httplib::Response& res) {
     res.status = 303;

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "base/files.hpp"
 #include "platform/base64.hpp"
-#include "platform/fsutil.hpp"
 #include "platform/logger.hpp"
 
 namespace fs = std::filesystem;

@@ -8,9 +8,9 @@
 #include <random>
 #include <string>
 
+#include "base/files.hpp"
+#include "bridge/registry.hpp"
 #include "net/testing/loopback_server.hpp"
-#include "platform/fsutil.hpp"
-#include "platform/services.hpp"
 #include "server/address.hpp"
 #include "server/probe.hpp"
 #include "server/server_file.hpp"
@@ -41,7 +41,7 @@ void touch(const fs::path& p, const std::string& content = "1.2.3") {
 }
 
 unsigned modeOf(const fs::path& p) {
-  struct stat st {};
+  struct stat st{};
   ::stat(p.c_str(), &st);
   return st.st_mode & 0777;
 }
@@ -108,6 +108,7 @@ class FakeLiveUI final : public qb::LiveUILink {
 
   fs::path dataDir() const override { return dir; }
   std::unique_lock<std::mutex> lockFetch() override { return std::unique_lock(fetchMu); }
+  std::unique_lock<std::mutex> lockStore() override { return std::unique_lock(storeMu); }
   void setBase(const std::string& origin) override {
     // Another thread cannot take the fetch lock now if Set holds it.
     setBaseUnderFetchLock = !std::async(std::launch::async, [this] {
@@ -120,6 +121,7 @@ class FakeLiveUI final : public qb::LiveUILink {
   void checkInBackground() override { ++checks; }
 
   std::mutex fetchMu;
+  std::mutex storeMu;
 };
 
 }  // namespace
@@ -185,11 +187,11 @@ TEST(ServerAddress, NormalizesWhatPeopleType) {
 }
 
 TEST(ServerAddress, LoopbackHostsAndOrigins) {
-  for (const char* host : {"localhost", "LOCALHOST", "127.0.0.1", "127.255.255.254", "::1", "0:0:0:0:0:0:0:1",
-                           "::ffff:127.0.0.1"})
+  for (const char* host :
+       {"localhost", "LOCALHOST", "127.0.0.1", "127.255.255.254", "::1", "0:0:0:0:0:0:0:1", "::ffff:127.0.0.1"})
     EXPECT_TRUE(qb::isLoopbackHost(host)) << host;
-  for (const char* host : {"", "localhost.", "localhost.example", "128.0.0.1", "192.168.1.5", "::", "::2",
-                           "[::1]", "127.0.0.1:80", "0177.0.0.1", "example.com"})
+  for (const char* host : {"", "localhost.", "localhost.example", "128.0.0.1", "192.168.1.5", "::", "::2", "[::1]",
+                           "127.0.0.1:80", "0177.0.0.1", "example.com"})
     EXPECT_FALSE(qb::isLoopbackHost(host)) << host;
 
   EXPECT_EQ(qb::originOf("https://qb.example.com/api/v1"), "https://qb.example.com");
@@ -380,7 +382,8 @@ TEST(ServerProbe, NoAnswerOrTooSlow) {
   EXPECT_TRUE(why.ends_with("deadline exceeded")) << why;
 
   // The client's own time-out holds under a later deadline.
-  st = qb::probeServer(std::chrono::steady_clock::now() + 10s, srv.url(), &why, qb::ProbeLimits{.clientTimeout = 200ms});
+  st =
+      qb::probeServer(std::chrono::steady_clock::now() + 10s, srv.url(), &why, qb::ProbeLimits{.clientTimeout = 200ms});
   ASSERT_FALSE(st);
   EXPECT_TRUE(why.ends_with("deadline exceeded")) << why;
   gate.open();
@@ -460,6 +463,30 @@ TEST_F(ServerServiceTest, FailedSetChangesNothing) {
   expectUnchanged();
   ASSERT_TRUE(ui.fetchMu.try_lock()) << "the fetch lock is released after a failed save";
   ui.fetchMu.unlock();
+}
+
+TEST_F(ServerServiceTest, NoCrashPointServesTheOldServersCopyToTheNewServer) {
+  // The moment server.json is replaced (its rename) is the last point a crash could hit: by then the
+  // old server's copies must no longer be chosen, and the store lock keeps a rollback out meanwhile.
+  bool pointersLeft = true, storeFree = true;
+  qb::setWriteFaultForTesting([&](std::string_view step) {
+    if (step == "rename") {
+      pointersLeft = fs::exists(ui.dir / "current") || fs::exists(ui.dir / "previous");
+      storeFree = std::async(std::launch::async, [this] {
+                    bool got = ui.storeMu.try_lock();
+                    if (got) ui.storeMu.unlock();
+                    return got;
+                  }).get();
+    }
+    return false;
+  });
+  qb::ServerService service(ui);
+  ASSERT_TRUE(service.Set(instance.origin()));
+  EXPECT_FALSE(pointersLeft);
+  EXPECT_FALSE(storeFree);
+  EXPECT_EQ(service.Get(), instance.origin());
+  ASSERT_TRUE(ui.storeMu.try_lock()) << "the store lock is released";
+  ui.storeMu.unlock();
 }
 
 TEST_F(ServerServiceTest, WithoutADataFolder) {

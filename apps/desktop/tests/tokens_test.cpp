@@ -14,22 +14,22 @@ struct FakeKeychain : qb::Keychain {
   std::optional<std::string> getError, setError, removeError;
   int sets = 0;
 
-  std::expected<std::string, qb::KeychainError> get(const std::string& service, const std::string& account) override {
+  qb::Result<std::string> get(const std::string& service, const std::string& account) override {
     EXPECT_EQ(service, "Quillbank");
     EXPECT_EQ(account, "auth");
-    if (getError) return std::unexpected(qb::KeychainError{false, *getError});
-    if (!secret) return std::unexpected(qb::KeychainError{true, "not found"});
+    if (getError) return std::unexpected(qb::Error{*getError});
+    if (!secret) return std::unexpected(qb::Error{"not found", std::string(qb::errc::kNotFound)});
     return *secret;
   }
-  std::expected<void, qb::KeychainError> set(const std::string&, const std::string&, const std::string& s) override {
+  qb::Status set(const std::string&, const std::string&, const std::string& s) override {
     ++sets;
-    if (setError) return std::unexpected(qb::KeychainError{false, *setError});
+    if (setError) return std::unexpected(qb::Error{*setError});
     secret = s;
     return {};
   }
-  std::expected<void, qb::KeychainError> remove(const std::string&, const std::string&) override {
-    if (removeError) return std::unexpected(qb::KeychainError{false, *removeError});
-    if (!secret) return std::unexpected(qb::KeychainError{true, "not found"});
+  qb::Status remove(const std::string&, const std::string&) override {
+    if (removeError) return std::unexpected(qb::Error{*removeError});
+    if (!secret) return std::unexpected(qb::Error{"not found", std::string(qb::errc::kNotFound)});
     secret.reset();
     return {};
   }

@@ -13,15 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "base/files.hpp"
 #include "internal/updatesign/ed25519ph.hpp"
 #include "net/testing/loopback_server.hpp"
 #include "platform/base64.hpp"
-#include "platform/fsutil.hpp"
+#include "tests/temp_dir.hpp"
 #include "update/feed.hpp"
 #include "update/process.hpp"
 #include "update/testing/keys.hpp"
 #include "update/update_service.hpp"
-#include "tests/temp_dir.hpp"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -60,7 +60,9 @@ class TarWriter {
   void add(const std::string& name, char type, std::string_view data = "", const std::string& link = "",
            unsigned mode = 0644) {
     std::string h(512, '\0');
-    auto put = [&](std::size_t at, std::size_t len, const std::string& v) { h.replace(at, std::min(len, v.size()), v.substr(0, len)); };
+    auto put = [&](std::size_t at, std::size_t len, const std::string& v) {
+      h.replace(at, std::min(len, v.size()), v.substr(0, len));
+    };
     auto octal = [](std::size_t v, int width) {
       char buf[32];
       std::snprintf(buf, sizeof buf, "%0*lo", width - 1, static_cast<unsigned long>(v));
@@ -99,7 +101,7 @@ class TarWriter {
 std::map<std::string, std::string> snapshot(const fs::path& root) {
   std::map<std::string, std::string> out;
   for (auto& e : fs::recursive_directory_iterator(root)) {
-    struct stat st {};
+    struct stat st{};
     ::lstat(e.path().c_str(), &st);
     std::string what = std::to_string(st.st_mode) + ":";
     if (e.is_symlink())
@@ -193,23 +195,24 @@ struct FeedServer {
       res.status = feedStatus;
       if (!feedBody.empty()) res.set_content(feedBody, "application/json");
     });
-    srv.http().Get(R"(/api/v1/desktop/updates/linux/([^/]+))", [this](const httplib::Request& req, httplib::Response& res) {
-      Gate* gate = nullptr;
-      std::string body;
-      bool found = false;
-      {
-        std::lock_guard lock(mu);
-        ++fileHits;
-        gate = downloadGate;
-        if (auto it = files.find(req.matches[1]); it != files.end()) body = it->second, found = true;
-      }
-      if (gate) gate->wait();
-      if (!found) {
-        res.status = 404;
-        return;
-      }
-      res.set_content(body, "application/octet-stream");
-    });
+    srv.http().Get(R"(/api/v1/desktop/updates/linux/([^/]+))",
+                   [this](const httplib::Request& req, httplib::Response& res) {
+                     Gate* gate = nullptr;
+                     std::string body;
+                     bool found = false;
+                     {
+                       std::lock_guard lock(mu);
+                       ++fileHits;
+                       gate = downloadGate;
+                       if (auto it = files.find(req.matches[1]); it != files.end()) body = it->second, found = true;
+                     }
+                     if (gate) gate->wait();
+                     if (!found) {
+                       res.status = 404;
+                       return;
+                     }
+                     res.set_content(body, "application/octet-stream");
+                   });
     srv.start();
   }
   void answer(int status, std::string body = "") {
@@ -331,7 +334,7 @@ TEST(UpdateFeed, SignedFeedTable) {
     };
   };
   auto plain = newer([](Harness&, json&, const std::string&) {});
-  auto offering = [](std::string version) -> Setup {
+  auto offering = [](const std::string& version) -> Setup {
     return [version](Harness& h) {
       std::string bytes = h.package(version, "pkg.tar.gz");
       h.feed.answer(200, Harness::release(version, h.artifact("pkg.tar.gz", bytes)).dump());
@@ -340,10 +343,10 @@ TEST(UpdateFeed, SignedFeedTable) {
 
   struct Case {
     std::string name;
-    std::string shell;     // the running version
+    std::string shell;  // the running version
     Setup setup;
-    std::string found;     // version a check finds; "" none; "!" the check fails
-    std::string install;   // "" installs; otherwise the start of InstallAndRestart's error
+    std::string found;    // version a check finds; "" none; "!" the check fails
+    std::string install;  // "" installs; otherwise the start of InstallAndRestart's error
   } cases[] = {
       {"no release (204)", "1.0.0", [](Harness& h) { h.feed.answer(204); }, "", "no pending release"},
       {"no release (404)", "1.0.0", [](Harness& h) { h.feed.answer(404, R"({"error":"Not found."})"); }, "",
@@ -352,14 +355,13 @@ TEST(UpdateFeed, SignedFeedTable) {
       {"older", "1.0.0", offering("0.9.0"), "", "no pending release"},
       {"equal", "1.0.0", offering("1.0.0"), "", "no pending release"},
       {"newer", "1.0.0", plain, "1.0.1", ""},
-      {"newer with a leading v", "1.0.0",
-       newer([](Harness&, json& r, const std::string&) { r["version"] = "v1.0.1"; }), "1.0.1", ""},
+      {"newer with a leading v", "1.0.0", newer([](Harness&, json& r, const std::string&) { r["version"] = "v1.0.1"; }),
+       "1.0.1", ""},
       {"newer build number", "1.4.0+11", offering("1.4.0+12"), "1.4.0+12", ""},
       {"same build number", "1.4.0+11", offering("1.4.0+11"), "", "no pending release"},
       {"pre-release of the running version", "1.4.0", offering("1.4.0-rc.3"), "", "no pending release"},
       {"release after its pre-release", "1.4.0-rc.3", offering("1.4.0"), "1.4.0", ""},
-      {"ed25519ph over sha512", "1.0.0",
-       newer([](Harness& h, json& r, const std::string& bytes) {
+      {"ed25519ph over sha512", "1.0.0", newer([](Harness& h, json& r, const std::string& bytes) {
          std::string digest = t::digestOf("sha512", bytes);
          auto& a = r["artifacts"][0];
          a["digestAlgo"] = "sha512";
@@ -385,35 +387,31 @@ TEST(UpdateFeed, SignedFeedTable) {
       {"wrong processor", "1.0.0",
        newer([](Harness&, json& r, const std::string&) { r["artifacts"][0]["arch"] = "arm64"; }), "!",
        "could not reach the update server"},
-      {"bad digest", "1.0.0",
-       newer([](Harness&, json& r, const std::string&) {
+      {"bad digest", "1.0.0", newer([](Harness&, json& r, const std::string&) {
          r["artifacts"][0]["digest"] = qb::base64Encode(t::digestOf("sha256", "other bytes"));
        }),
        "1.0.1", "bad sha256 for \"quillbank-1.0.1.tar.gz\""},
-      {"bad signature", "1.0.0",
-       newer([](Harness& h, json& r, const std::string&) {
+      {"bad signature", "1.0.0", newer([](Harness& h, json& r, const std::string&) {
          r["artifacts"][0]["signature"] = qb::base64Encode(h.key.sign(t::digestOf("sha256", "other bytes")));
        }),
        "1.0.1", "bad signature for \"quillbank-1.0.1.tar.gz\""},
-      {"wrong key", "1.0.0",
-       newer([](Harness&, json& r, const std::string& bytes) {
+      {"wrong key", "1.0.0", newer([](Harness&, json& r, const std::string& bytes) {
          r["artifacts"][0]["signature"] = qb::base64Encode(t::Ed25519Pair().sign(t::digestOf("sha256", bytes)));
        }),
        "1.0.1", "bad signature for \"quillbank-1.0.1.tar.gz\""},
       {"ecdsa-p256", "1.0.0",
-       newer([](Harness&, json& r, const std::string&) { r["artifacts"][0]["signatureAlgo"] = "ecdsa-p256"; }),
-       "1.0.1", "signature algorithm \"ecdsa-p256\" does not fit the Ed25519 update key"},
+       newer([](Harness&, json& r, const std::string&) { r["artifacts"][0]["signatureAlgo"] = "ecdsa-p256"; }), "1.0.1",
+       "signature algorithm \"ecdsa-p256\" does not fit the Ed25519 update key"},
       {"missing signature", "1.0.0",
        newer([](Harness&, json& r, const std::string&) { r["artifacts"][0].erase("signature"); }), "1.0.1",
        "release 1.0.1 has no signature"},
-      {"truncated download", "1.0.0",
-       newer([](Harness& h, json&, const std::string& bytes) {
+      {"truncated download", "1.0.0", newer([](Harness& h, json&, const std::string& bytes) {
          h.publish("quillbank-1.0.1.tar.gz", bytes.substr(0, bytes.size() / 2));
        }),
        "1.0.1", "package is "},
       {"package missing on the server", "1.0.0",
-       newer([](Harness&, json& r, const std::string&) { r["artifacts"][0]["url"] = "gone.tar.gz"; }),
-       "1.0.1", "download "},
+       newer([](Harness&, json& r, const std::string&) { r["artifacts"][0]["url"] = "gone.tar.gz"; }), "1.0.1",
+       "download "},
       {"relabelled older package", "1.0.0",
        [](Harness& h) {
          std::string old = h.package("0.9.0", "quillbank-0.9.0.tar.gz");  // signed when 0.9.0 was released
@@ -421,8 +419,7 @@ TEST(UpdateFeed, SignedFeedTable) {
        },
        "1.0.1", "package is version \"0.9.0\", not \"1.0.1\""},
       {"feed of 8 MiB", "1.0.0",
-       newer([](Harness&, json& r, const std::string&) { r["__raw"] = qb::update::kMaxFeedBytes; }),
-       "1.0.1", ""},
+       newer([](Harness&, json& r, const std::string&) { r["__raw"] = qb::update::kMaxFeedBytes; }), "1.0.1", ""},
       {"feed of 8 MiB + 1", "1.0.0",
        newer([](Harness&, json& r, const std::string&) { r["__raw"] = qb::update::kMaxFeedBytes + 1; }), "!",
        "could not reach the update server"},
@@ -476,7 +473,8 @@ TEST(UpdateFeed, SignedFeedTable) {
         EXPECT_EQ(h.exec->calls, 1);
         EXPECT_EQ(h.exec->path, (h.install / "quillbank").string());
         EXPECT_EQ(h.exec->argv, qb::update::runningArguments());
-        auto probe = qb::update::runCaptured({(h.install / "quillbank").string(), "--version"}, std::chrono::seconds(10));
+        auto probe =
+            qb::update::runCaptured({(h.install / "quillbank").string(), "--version"}, std::chrono::seconds(10));
         EXPECT_EQ(probe->out, c.found + "\n");
         EXPECT_EQ(svc.updaterState(), "ready");
       } else {
@@ -504,8 +502,9 @@ TEST(UpdateFeed, ReportsProgressToThePage) {
   auto& svc = h.start();
   ASSERT_TRUE(svc.InstallAndRestart());  // checks first: no check came before
 
-  EXPECT_EQ(h.events.names(), (std::vector<std::string>{"updater:available", "updater:download-started", "updater:progress",
-                                                        "updater:verifying", "updater:installing", "updater:ready"}));
+  EXPECT_EQ(h.events.names(),
+            (std::vector<std::string>{"updater:available", "updater:download-started", "updater:progress",
+                                      "updater:verifying", "updater:installing", "updater:ready"}));
   auto all = h.events.all();
   EXPECT_EQ(all[0].second, (json{{"version", "1.0.1"}, {"notes", "- Faster boards"}}));
   json last;
@@ -642,7 +641,8 @@ TEST(UpdateFeed, OnlyUpdatesAMarkedInstallFolder) {
   ASSERT_TRUE(svc.CheckForUpdates());
   auto r = svc.InstallAndRestart();
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.error().message, "install folder \"" + h.install.string() + "\" is not updatable (no .quillbank-install)");
+  EXPECT_EQ(r.error().message,
+            "install folder \"" + h.install.string() + "\" is not updatable (no .quillbank-install)");
   EXPECT_EQ(h.feed.downloads(), 0);
   EXPECT_EQ(snapshot(h.install), before);
   EXPECT_EQ(leftovers(h), "");
@@ -762,7 +762,8 @@ TEST(ReleaseFeed, ReadsMembersAndDefaults) {
        "artifact digest is not a sha256 digest"},
       {{{"version", "1.0.0"}, {"publishedAt", "yesterday"}, {"artifacts", {{{"url", "a.tar.gz"}}}}},
        "feed publishedAt \"yesterday\" is not an RFC 3339 time"},
-      {{{"version", "1.0.0"}, {"artifacts", {{{"url", "a.tar.gz"}, {"arch", "arm64"}}}}}, "no artifact for linux/amd64"},
+      {{{"version", "1.0.0"}, {"artifacts", {{{"url", "a.tar.gz"}, {"arch", "arm64"}}}}},
+       "no artifact for linux/amd64"},
   };
   for (auto& b : bad) {
     auto e = qb::update::parseRelease(b.doc.dump(), feedUrl, "linux", "amd64");

@@ -14,11 +14,14 @@ namespace {
 
 std::string unhex(std::string_view hex) {
   std::string out;
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
   return out;
 }
 
-std::string keyBytes(const qb::updatesign::PublicKey& k) { return std::string(reinterpret_cast<const char*>(k.data()), k.size()); }
+std::string keyBytes(const qb::updatesign::PublicKey& k) {
+  return std::string(reinterpret_cast<const char*>(k.data()), k.size());
+}
 
 }  // namespace
 

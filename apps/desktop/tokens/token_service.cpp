@@ -1,4 +1,5 @@
 #include "tokens/token_service.hpp"
+#include "bridge/bind.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -17,9 +18,7 @@ Result<std::string> serialise(const json& object) {
   }
 }
 
-Error keychainError(const KeychainError& e) {
-  return Error{e.message.empty() ? std::string("keychain failure") : e.message};
-}
+Error keychainError(const Error& e) { return Error{e.message.empty() ? std::string("keychain failure") : e.message}; }
 
 }  // namespace
 
@@ -49,7 +48,7 @@ Status TokenService::Save(const std::string& data) {
 Result<std::string> TokenService::Load() {
   auto secret = keychain_.get(kService, kAccount);
   if (!secret) {
-    if (secret.error().notFound) return std::string();
+    if (secret.error().notFound()) return std::string();
     return std::unexpected(keychainError(secret.error()));
   }
 
@@ -74,26 +73,14 @@ Result<std::string> TokenService::Load() {
 
 Status TokenService::Clear() {
   auto removed = keychain_.remove(kService, kAccount);
-  if (!removed && !removed.error().notFound) return std::unexpected(keychainError(removed.error()));
+  if (!removed && !removed.error().notFound()) return std::unexpected(keychainError(removed.error()));
   return {};
 }
 
 void registerTokenService(ServiceRegistry& registry, TokenService& tokens) {
-  registry.add("TokenService", "Load", [&tokens](const nlohmann::json&) -> Result<nlohmann::json> {
-    auto text = tokens.Load();
-    if (!text) return std::unexpected(text.error());
-    return nlohmann::json(*text);
-  });
-  registry.add("TokenService", "Save", [&tokens](const nlohmann::json& args) -> Result<nlohmann::json> {
-    auto data = argString(args, 0);
-    if (!data) return std::unexpected(data.error());
-    if (auto saved = tokens.Save(*data); !saved) return std::unexpected(saved.error());
-    return nlohmann::json();
-  });
-  registry.add("TokenService", "Clear", [&tokens](const nlohmann::json&) -> Result<nlohmann::json> {
-    if (auto cleared = tokens.Clear(); !cleared) return std::unexpected(cleared.error());
-    return nlohmann::json();
-  });
+  bind(registry, "TokenService", "Load", [&tokens] { return tokens.Load(); });
+  bind(registry, "TokenService", "Save", [&tokens](const std::string& data) { return tokens.Save(data); });
+  bind(registry, "TokenService", "Clear", [&tokens] { return tokens.Clear(); });
 }
 
 }  // namespace qb

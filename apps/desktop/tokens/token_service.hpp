@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/error.hpp"
+#include "base/error.hpp"
+#include "bridge/registry.hpp"
 #include "platform/keychain.hpp"
-#include "platform/services.hpp"
 
 namespace qb {
 

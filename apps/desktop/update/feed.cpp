@@ -142,7 +142,8 @@ Result<std::string> feedAddress(std::string_view feedTemplate, std::string_view 
   if (!u || curl_url_set(u.get(), CURLUPART_URL, addr.c_str(), 0) != CURLUE_OK)
     return fail("bad feed address " + quote(addr));
   auto scheme = urlPart(u.get(), CURLUPART_SCHEME);
-  if (!scheme || (*scheme != "http" && *scheme != "https")) return fail("feed address " + quote(addr) + " is not http or https");
+  if (!scheme || (*scheme != "http" && *scheme != "https"))
+    return fail("feed address " + quote(addr) + " is not http or https");
   if (!hasVersion) {
     std::string param = "version=" + std::string(version);
     if (curl_url_set(u.get(), CURLUPART_QUERY, param.c_str(), CURLU_APPENDQUERY | CURLU_URLENCODE) != CURLUE_OK)
@@ -178,7 +179,8 @@ Result<Release> parseRelease(std::string_view body, const std::string& feedUrl, 
 
   if (auto it = doc.find("schemaVersion"); it != doc.end() && !it->is_null()) {
     if (!it->is_number_integer()) return fail("feed schemaVersion is not a whole number");
-    if (it->get<std::int64_t>() > 1) return fail("unsupported feed schemaVersion " + std::to_string(it->get<std::int64_t>()));
+    if (it->get<std::int64_t>() > 1)
+      return fail("unsupported feed schemaVersion " + std::to_string(it->get<std::int64_t>()));
   }
 
   Release r;

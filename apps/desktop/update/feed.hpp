@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/error.hpp"
+#include "base/error.hpp"
 
 namespace qb::update {
 

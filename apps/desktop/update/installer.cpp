@@ -10,8 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/files.hpp"
+#include "base/text.hpp"
 #include "liveui/text.hpp"
-#include "platform/fsutil.hpp"
 #include "update/process.hpp"
 
 namespace qb::update {
@@ -46,10 +47,12 @@ bool inside(const fs::path& root, const fs::path& p) {
 // Every member name must stay inside the folder it is unpacked into. The names are read before
 // unpacking, so the check does not depend on what a given tar refuses or rewrites by itself.
 Status checkMemberNames(const fs::path& package) {
-  auto listed = runCaptured({"tar", "--list", "--absolute-names", "--gzip", "--quoting-style=escape", "--file", package.string()},
-                            std::chrono::minutes(5), 64 * 1024 * 1024);
+  auto listed =
+      runCaptured({"tar", "--list", "--absolute-names", "--gzip", "--quoting-style=escape", "--file", package.string()},
+                  std::chrono::minutes(5), 64 * 1024 * 1024);
   if (!listed) return fail("unpack package: " + listed.error().message);
-  if (listed->exitStatus != 0) return fail("unpack package: tar exited with status " + std::to_string(listed->exitStatus));
+  if (listed->exitStatus != 0)
+    return fail("unpack package: tar exited with status " + std::to_string(listed->exitStatus));
   std::size_t start = 0;
   while (start < listed->out.size()) {
     std::size_t end = listed->out.find('\n', start);
@@ -87,12 +90,7 @@ Status checkUnpacked(const fs::path& root) {
   return {};
 }
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.pop_back();
-  std::size_t start = 0;
-  while (start < s.size() && std::isspace(static_cast<unsigned char>(s[start]))) ++start;
-  return s.substr(start);
-}
+std::string trimmed(std::string_view s) { return std::string(trimChars(s, kAsciiSpace)); }
 
 // Puts next where current is and current at aside, in one step where the file system allows it.
 Status swapIn(const fs::path& next, const fs::path& current, const fs::path& aside) {
@@ -101,8 +99,8 @@ Status swapIn(const fs::path& next, const fs::path& current, const fs::path& asi
     (void)::rename(next.c_str(), aside.c_str());
     return {};
   }
-  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return fail("swap in the new version: " + errnoText());
-  if (::rename(current.c_str(), aside.c_str()) != 0) return fail("move the old version aside: " + errnoText());
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return failErrno("swap in the new version");
+  if (::rename(current.c_str(), aside.c_str()) != 0) return failErrno("move the old version aside");
   if (::rename(next.c_str(), current.c_str()) != 0) {
     std::string why = errnoText();
     ::rename(aside.c_str(), current.c_str());
@@ -140,7 +138,7 @@ Status execProgram(const std::string& path, const std::vector<std::string>& argv
   args.push_back(nullptr);
   std::fflush(nullptr);
   ::execv(path.c_str(), args.data());
-  return fail("relaunch " + path + ": " + errnoText());
+  return failErrno("relaunch " + path);
 }
 
 FolderInstaller::FolderInstaller(Options options) : options_(std::move(options)) {
@@ -156,7 +154,7 @@ Result<fs::path> FolderInstaller::newWorkDir() {
   for (int attempt = 0; attempt < 8; ++attempt) {
     fs::path dir = parent / (workPrefix(options_.location) + randomHex());
     if (::mkdir(dir.c_str(), 0700) == 0) return dir;
-    if (errno != EEXIST) return fail("create " + quote(dir.string()) + ": " + errnoText());
+    if (errno != EEXIST) return failErrno("create " + quote(dir.string()));
   }
   return fail("create a work folder in " + quote(parent.string()) + ": names taken");
 }
@@ -169,9 +167,9 @@ Status FolderInstaller::install(const fs::path& workDir, const fs::path& package
 
   if (auto names = checkMemberNames(package); !names) return names;
   fs::path unpacked = workDir / "unpacked";
-  if (::mkdir(unpacked.c_str(), 0755) != 0) return fail("create " + quote(unpacked.string()) + ": " + errnoText());
-  auto rc = options_.unpacker->run({"tar", "--extract", "--gzip", "--no-same-owner", "--file", package.string(),
-                                    "--directory", unpacked.string()});
+  if (::mkdir(unpacked.c_str(), 0755) != 0) return failErrno("create " + quote(unpacked.string()));
+  auto rc = options_.unpacker->run(
+      {"tar", "--extract", "--gzip", "--no-same-owner", "--file", package.string(), "--directory", unpacked.string()});
   if (!rc) return fail("unpack package: " + rc.error().message);
   if (*rc != 0) return fail("unpack package: tar exited with status " + std::to_string(*rc));
   if (auto ok = checkUnpacked(unpacked); !ok) return ok;

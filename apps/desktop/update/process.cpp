@@ -37,7 +37,7 @@ Result<ProcessOutput> runCaptured(const std::vector<std::string>& argv, std::chr
                                   std::size_t maxOut) {
   if (argv.empty()) return fail("no program to run");
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return fail(std::string("pipe: ") + std::strerror(errno));
+  if (::pipe2(fds, O_CLOEXEC) != 0) return failErrno("pipe");
   Fd readEnd{fds[0]}, writeEnd{fds[1]};
 
   posix_spawn_file_actions_t actions;
@@ -77,9 +77,11 @@ Result<ProcessOutput> runCaptured(const std::vector<std::string>& argv, std::chr
   while (!timedOut) {
     pid_t w = ::waitpid(pid, &status, WNOHANG);
     if (w == pid) break;
-    if (w < 0 && errno != EINTR) return fail(argv[0] + ": " + std::strerror(errno));
-    if (Clock::now() >= until) timedOut = true;
-    else ::usleep(2000);
+    if (w < 0 && errno != EINTR) return failErrno(argv[0]);
+    if (Clock::now() >= until)
+      timedOut = true;
+    else
+      ::usleep(2000);
   }
   if (timedOut) {
     ::kill(pid, SIGKILL);

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/error.hpp"
 #include "platform/desktop.hpp"
-#include "platform/error.hpp"
 
 namespace qb::update {
 

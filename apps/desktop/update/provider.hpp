@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
 #include "net/http.hpp"
-#include "platform/error.hpp"
 #include "update/feed.hpp"
 
 namespace qb::update {

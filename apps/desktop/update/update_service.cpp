@@ -1,4 +1,5 @@
 #include "update/update_service.hpp"
+#include "bridge/bind.hpp"
 
 #include <sys/utsname.h>
 
@@ -55,14 +56,16 @@ void UpdateService::start(Logger& log, Events& events) {
     return;
   }
 
-  auto location = config_.location ? Result<update::InstallLocation>(*config_.location) : update::runningInstallLocation();
+  auto location =
+      config_.location ? Result<update::InstallLocation>(*config_.location) : update::runningInstallLocation();
   if (!location) {
     log.error("updater: off", {{"error", location.error().message}});
     return;
   }
   update::UpdaterOptions options;
   options.currentVersion = config_.version;
-  options.provider = std::make_shared<update::BuildAwareProvider>(std::shared_ptr<update::Provider>(std::move(*endpoint)));
+  options.provider =
+      std::make_shared<update::BuildAwareProvider>(std::shared_ptr<update::Provider>(std::move(*endpoint)));
   options.publicKeyPem = config_.publicKeyPem;
   options.platform = config_.platform;
   options.arch = config_.arch;
@@ -82,10 +85,10 @@ void UpdateService::start(Logger& log, Events& events) {
     log.info("updater: removed the previous version", {{"path", dir.string()}, {"version", config_.version}});
 
   enabled_ = true;
-  loop_ = std::jthread([this](std::stop_token stop) { loop(stop); });
+  loop_ = std::jthread([this](const std::stop_token& stop) { loop(stop); });
 }
 
-void UpdateService::loop(std::stop_token stop) {
+void UpdateService::loop(const std::stop_token& stop) {
   for (auto wait = config_.firstCheck;; wait = config_.checkInterval) {
     {
       std::unique_lock lock(loopMu_);
@@ -133,20 +136,13 @@ Status UpdateService::InstallAndRestart() {
 }
 
 void registerUpdateService(ServiceRegistry& registry, UpdateService& updates) {
-  using json = nlohmann::json;
-  registry.add("UpdateService", "Version", [&updates](const json&) -> Result<json> { return json(updates.Version()); });
-  registry.add("UpdateService", "CheckForUpdates", [&updates](const json&) -> Result<json> {
-    auto info = updates.CheckForUpdates();
-    if (!info) return std::unexpected(info.error());
-    return toJson(*info);
+  bind(registry, "UpdateService", "Version", [&updates] { return updates.Version(); });
+  bind(registry, "UpdateService", "CheckForUpdates", [&updates]() -> Result<nlohmann::json> {
+    QB_TRY_ASSIGN(auto info, updates.CheckForUpdates());
+    return toJson(info);
   });
-  registry.add("UpdateService", "PendingUpdate",
-               [&updates](const json&) -> Result<json> { return toJson(updates.PendingUpdate()); });
-  registry.add("UpdateService", "InstallAndRestart", [&updates](const json&) -> Result<json> {
-    auto st = updates.InstallAndRestart();
-    if (!st) return std::unexpected(st.error());
-    return json(nullptr);
-  });
+  bind(registry, "UpdateService", "PendingUpdate", [&updates] { return toJson(updates.PendingUpdate()); });
+  bind(registry, "UpdateService", "InstallAndRestart", [&updates] { return updates.InstallAndRestart(); });
 }
 
 }  // namespace qb

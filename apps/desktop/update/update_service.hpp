@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include "base/version.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include "platform/error.hpp"
+#include "base/error.hpp"
+#include "bridge/registry.hpp"
 #include "platform/events.hpp"
 #include "platform/logger.hpp"
-#include "platform/services.hpp"
 #include "update/installer.hpp"
 #include "update/updater.hpp"
 
@@ -30,7 +31,6 @@ struct UpdateInfo {
 };
 nlohmann::json toJson(const UpdateInfo& info);
 
-inline constexpr std::string_view kDevVersion = "0.0.0-dev";
 inline constexpr std::string_view kUpdatesOff = "updates are turned off in this build";
 inline constexpr std::string_view kUpdateServerUnreachable = "could not reach the update server";
 
@@ -74,7 +74,7 @@ class UpdateService {
   std::string updaterState() const;
 
  private:
-  void loop(std::stop_token stop);
+  void loop(const std::stop_token& stop);
 
   UpdateConfig config_;
   Logger* log_ = nullptr;

@@ -3,12 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "base/files.hpp"
+#include "base/sha256.hpp"
 #include "liveui/text.hpp"
 
 namespace qb::update {
@@ -17,18 +17,13 @@ namespace {
 
 using json = nlohmann::json;
 
-
-struct MdFree {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-
 // The package file being written: every chunk is written out, hashed and counted.
 class PackageWriter {
  public:
   PackageWriter(const std::filesystem::path& path, const std::string& digestAlgo)
-      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)), md_(EVP_MD_CTX_new()) {
+      : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)),
+        md_(digestAlgo == "sha512" ? Digest::Algo::Sha512 : Digest::Algo::Sha256) {
     if (fd_ < 0) openError_ = std::strerror(errno);
-    EVP_DigestInit_ex(md_.get(), digestAlgo == "sha512" ? EVP_sha512() : EVP_sha256(), nullptr);
   }
   ~PackageWriter() {
     if (fd_ >= 0) ::close(fd_);
@@ -36,35 +31,25 @@ class PackageWriter {
   const std::string& openError() const { return openError_; }
 
   Status write(std::string_view chunk) {
-    for (std::size_t off = 0; off < chunk.size();) {
-      ssize_t n = ::write(fd_, chunk.data() + off, chunk.size() - off);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return fail(std::string("write package: ") + std::strerror(errno));
-      off += static_cast<std::size_t>(n);
-    }
-    EVP_DigestUpdate(md_.get(), chunk.data(), chunk.size());
+    QB_TRY(writeAll(fd_, chunk, "package"));
+    md_.update(chunk);
     written_ += chunk.size();
     return {};
   }
 
   Status close() {
     int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0) return fail(std::string("write package: ") + std::strerror(errno));
+    if (::close(fd) != 0) return failErrno("write package");
     return {};
   }
 
-  std::string digest() {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int n = 0;
-    EVP_DigestFinal_ex(md_.get(), out, &n);
-    return std::string(reinterpret_cast<char*>(out), n);
-  }
+  std::string digest() { return md_.bytes(); }
 
   std::uint64_t written() const { return written_; }
 
  private:
   int fd_;
-  std::unique_ptr<EVP_MD_CTX, MdFree> md_;
+  Digest md_;
   std::string openError_;
   std::uint64_t written_ = 0;
 };

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.hpp"
 #include "internal/updatesign/updatesign.hpp"
-#include "platform/error.hpp"
 #include "platform/events.hpp"
 #include "platform/logger.hpp"
 #include "update/installer.hpp"
@@ -66,9 +66,9 @@ class Updater {
 
   UpdaterOptions opt_;
   updatesign::PublicKey key_;
-  std::mutex checkMu_;    // one check at a time
-  std::mutex installMu_;  // one install at a time
-  mutable std::mutex mu_; // state and pending
+  std::mutex checkMu_;     // one check at a time
+  std::mutex installMu_;   // one install at a time
+  mutable std::mutex mu_;  // state and pending
   std::string state_{kIdle};
   std::optional<Release> pending_;
   std::atomic<bool> cancel_{false};

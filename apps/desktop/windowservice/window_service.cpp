@@ -1,4 +1,5 @@
 #include "windowservice/window_service.hpp"
+#include "bridge/bind.hpp"
 
 namespace qb {
 namespace {
@@ -102,22 +103,12 @@ void WindowService::closeSettings() {
 }
 
 void registerWindowService(ServiceRegistry& registry, WindowService& windows) {
-  registry.add("WindowService", "OpenSettings", [&windows](const nlohmann::json& args) -> Result<nlohmann::json> {
-    // A missing or odd path opens the default section rather than failing.
-    windows.OpenSettings(args.size() > 0 && args[0].is_string() ? args[0].get<std::string>() : "");
-    return nullptr;
-  });
-  registry.add("WindowService", "FocusMain", [&windows](const nlohmann::json&) -> Result<nlohmann::json> {
-    windows.FocusMain();
-    return nullptr;
-  });
-  registry.add("WindowService", "SetTrafficLightsVisible",
-               [&windows](const nlohmann::json& args) -> Result<nlohmann::json> {
-                 auto visible = argBool(args, 0);
-                 if (!visible) return std::unexpected(visible.error());
-                 windows.SetTrafficLightsVisible(*visible);
-                 return nullptr;
-               });
+  // A missing or odd path opens the default section rather than failing.
+  bind(registry, "WindowService", "OpenSettings",
+       [&windows](const Loose<std::string>& path) { windows.OpenSettings(path.value); });
+  bind(registry, "WindowService", "FocusMain", [&windows] { windows.FocusMain(); });
+  bind(registry, "WindowService", "SetTrafficLightsVisible",
+       [&windows](bool visible) { windows.SetTrafficLightsVisible(visible); });
 }
 
 }  // namespace qb

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/registry.hpp"
 #include "platform/application.hpp"
-#include "platform/services.hpp"
 #include "platform/window.hpp"
 
 namespace qb {

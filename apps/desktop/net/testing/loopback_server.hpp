@@ -15,6 +15,8 @@ namespace qb::net::testing {
 class LoopbackServer {
  public:
   LoopbackServer() {
+    // As servers in the field do: without it, a kept connection waits on delayed acknowledgements.
+    server_.set_tcp_nodelay(true);
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("loopback server: no free port");
   }

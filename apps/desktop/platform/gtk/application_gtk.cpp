@@ -1,12 +1,6 @@
-// The GTK 3 + WebKitGTK backend of the application, its windows, application events and the bridge.
-//
-// Bridge protocol. runtime.js posts JSON text on the script message channel "quillbank" (with reply):
-//   {"t":"call","s":service,"m":method,"a":[args...]}  reply: the result as JSON text, or an error
-//                                                     message that rejects the page's promise
-//   {"t":"emit","n":event,"d":data}                    to the shell's listeners, then to every window
-//   {"t":"frame","at":epochMs}                         first paint, only under QUILLBANK_STARTUP_PROBE
-// The shell reaches pages with window.quillbank.__deliver(event, data), queued until the page commits.
-// Bound calls run on a worker pool; replies and all GTK and WebKit work happen on the main thread.
+// The GTK 3 + WebKitGTK backend of the application and its windows. It carries the page bridge's messages
+// (bridge/bridge.hpp) between the web views and the portable protocol: bound calls run on a worker
+// pool; replies and all GTK and WebKit work happen on the main thread.
 #include <gtk/gtk.h>
 #include <sys/utsname.h>
 #include <webkit2/webkit2.h>
@@ -23,7 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text.hpp"
+#include "base/version.hpp"
+#include "bridge/bridge.hpp"
 #include "platform/application.hpp"
+#include "platform/gtk/browser_gio.hpp"
 #include "platform/gtk/dispatch.hpp"
 #include "platform/gtk/gobject.hpp"
 #include "platform/gtk/menu_gtk.hpp"
@@ -32,17 +30,13 @@
 
 namespace qb::gtk {
 
-std::string_view runtimeScript();  // runtime.js, compiled in
-
 namespace {
 
 using nlohmann::json;
 using ReplyPtr = GOwned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
 
-std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
-
 std::string machineArch() {
-  struct utsname u {};
+  struct utsname u{};
   if (uname(&u) != 0) return "unknown";
   std::string m = u.machine;
   if (m == "x86_64") return "amd64";
@@ -54,8 +48,8 @@ bool isAppOrigin(const char* uri) {
   if (!uri) return false;
   std::string_view u(uri);
   std::string origin(kAppOrigin);
-  return u.starts_with(origin) && (u.size() == origin.size() || u[origin.size()] == '/' ||
-                                   u[origin.size()] == '?' || u[origin.size()] == '#');
+  return u.starts_with(origin) &&
+         (u.size() == origin.size() || u[origin.size()] == '/' || u[origin.size()] == '?' || u[origin.size()] == '#');
 }
 
 void replyText(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& text) {
@@ -63,7 +57,13 @@ void replyText(WebKitScriptMessageReply* reply, JSCContext* context, const std::
   webkit_script_message_reply_return_value(reply, value.get());
 }
 
-bool isWebAddress(std::string_view u) { return u.starts_with("http://") || u.starts_with("https://"); }
+// Only what the user asked for leaves the app: a link click, or a new window a page opens while
+// handling one. Frame loads, redirects and scripted navigations never start the system browser.
+bool userOpened(WebKitNavigationAction* action, bool newWindow) {
+  if (!webkit_navigation_action_is_user_gesture(action) || webkit_navigation_action_is_redirect(action)) return false;
+  auto kind = webkit_navigation_action_get_navigation_type(action);
+  return kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED || (newWindow && kind == WEBKIT_NAVIGATION_TYPE_OTHER);
+}
 
 class GtkApp;
 
@@ -133,8 +133,7 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   static void onDestroy(GtkWidget*, gpointer self);
   static gboolean onWindowState(GtkWidget*, GdkEventWindowState* e, gpointer self);
   static void onLoadChanged(WebKitWebView*, WebKitLoadEvent e, gpointer self);
-  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                            gpointer self);
+  static gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
   static void onViewClose(WebKitWebView*, gpointer self);
   static gboolean onPolicy(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t, gpointer self);
   static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction* a, gpointer self);
@@ -151,37 +150,30 @@ class GtkWin final : public Window, public std::enable_shared_from_this<GtkWin> 
   bool destroyed_ = false;
   bool committed_ = false;
   std::vector<std::string> pending_;  // scripts waiting for the page to commit
+  std::string key_;                   // what the top frame's runtime sends with every message
 
   std::mutex mu_;
   bool closingRan_ = false;
   std::vector<std::function<void()>> closingHandlers_;
 };
 
-class GtkEvents final : public Events {
- public:
-  explicit GtkEvents(GtkApp& app) : app_(app) {}
-  void emit(const std::string& name, const json& data) override;
-  void on(const std::string& name, Handler handler) override {
-    std::lock_guard lock(mu_);
-    handlers_[name].push_back(std::move(handler));
-  }
-  // A page emitted: shell listeners first, then every window. Main thread.
-  void fromPage(const std::string& name, const json& data);
-
- private:
-  GtkApp& app_;
-  std::mutex mu_;
-  std::map<std::string, std::vector<Handler>> handlers_;
-};
-
 class GtkApp final : public Application {
  public:
   explicit GtkApp(ApplicationOptions options)
-      : options_(std::move(options)), events_(*this), calls_("qb-calls", 4) {
+      : options_(std::move(options)),
+        events_([this](const std::string& script) { broadcast(script); },
+                [](bridge::Task t) { MainQueue::instance().post(std::move(t)); }),
+        calls_("qb-calls", 4),
+        bridge_(
+            options_.services, events_, [this](bridge::Task t) { calls_.submit(std::move(t)); },
+            [](bridge::Task t) { MainQueue::instance().post(std::move(t)); }) {
     if (!options_.logger) options_.logger = std::make_shared<StreamLogger>(std::cerr);
     automation_ = std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
-    // Start-up benchmark: report the first window's first frame, then quit.
-    startupProbe_ = std::getenv("QUILLBANK_STARTUP_PROBE") != nullptr;
+    // Start-up benchmark: report the first window's first frame, then quit (with
+    // QUILLBANK_STARTUP_PROBE=stay keep running, so the memory of the settled page can be read).
+    const char* probe = std::getenv("QUILLBANK_STARTUP_PROBE");
+    startupProbe_ = probe != nullptr;
+    stayAfterProbe_ = probe && std::string_view(probe) == "stay";
   }
 
   bool startupProbe() const { return startupProbe_; }
@@ -191,7 +183,7 @@ class GtkApp final : public Application {
     char at[32];
     std::snprintf(at, sizeof at, "%.1f", epochMs);
     options_.logger->info("startup: first frame", {{"epoch_ms", at}});
-    quit();
+    if (!stayAfterProbe_) quit();
   }
 
   std::shared_ptr<Window> newWindow(const WindowOptions& options) override {
@@ -237,13 +229,12 @@ class GtkApp final : public Application {
   GtkApplication* app() const { return app_.get(); }
   ServiceRegistry* services() const { return options_.services; }
   WorkerPool& calls() { return calls_; }
-  GtkEvents& pageEvents() { return events_; }
+  bridge::Bridge& bridge() { return bridge_; }
   const ApplicationOptions& options() const { return options_; }
-  std::string envFor(const std::string& windowId) const {
-    return jsonText(json{{"os", "linux"}, {"arch", machineArch()}, {"windowId", windowId}});
+  json env(const std::string& windowId) const {
+    return json{{"os", "linux"}, {"arch", machineArch()}, {"windowId", windowId}};
   }
-  void broadcast(const std::string& name, const json& data) {
-    std::string script = "window.quillbank&&window.quillbank.__deliver(" + jsonText(name) + "," + jsonText(data) + ")";
+  void broadcast(const std::string& script) {
     for (auto& w : windows_) w->deliver(script);
   }
   void forget(GtkWin* win) {
@@ -258,10 +249,8 @@ class GtkApp final : public Application {
   }
   const std::vector<std::shared_ptr<GtkWin>>& windows() const { return windows_; }
   void openExternally(const std::string& url) {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
-      options_.logger->warn("could not open address", {{"url", url}, {"error", error ? error->message : ""}});
-      g_clear_error(&error);
+    if (auto opened = GioBrowser().open(url); !opened) {
+      options_.logger->warn("could not open address", {{"url", url}, {"error", opened.error().message}});
     }
   }
 
@@ -277,11 +266,13 @@ class GtkApp final : public Application {
   void installMenu();
 
   ApplicationOptions options_;
-  GtkEvents events_;
+  bridge::EventHub events_;
   WorkerPool calls_;
+  bridge::Bridge bridge_;
   std::atomic<int> lastId_{0};
   bool automation_ = false;
   bool startupProbe_ = false;
+  bool stayAfterProbe_ = false;
   bool frameSeen_ = false;
   bool activated_ = false;
   GRef<GtkApplication> app_;
@@ -299,8 +290,9 @@ class GtkApp final : public Application {
 
 void GtkWin::create(WebKitWebContext* context, bool automation) {
   content_ = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-  std::string runtime = "(" + std::string(runtimeScript()) + ")(" + app_.envFor(id_) + "," +
-                        jsonText(json{{"reportFirstFrame", app_.startupProbe()}}) + ");";
+  key_ = bridge::newKey();
+  std::string runtime =
+      bridge::runtimeScript(app_.env(id_), json{{"reportFirstFrame", app_.startupProbe()}, {"key", key_}});
   GOwned<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(runtime.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
@@ -318,7 +310,7 @@ void GtkWin::create(WebKitWebContext* context, bool automation) {
   auto* settings = settingsRef.get();
   webkit_settings_set_user_agent_with_application_details(settings, app.name.c_str(), app.version.c_str());
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  bool dev = app.version == "0.0.0-dev" || !app.devServerURL.empty();
+  bool dev = app.version == kDevVersion || !app.devServerURL.empty();
   webkit_settings_set_enable_developer_extras(settings, dev);
   if (std::getenv("QUILLBANK_WEB_CONSOLE")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
@@ -436,24 +428,22 @@ gboolean GtkWin::onPolicy(WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyD
     return FALSE;
   }
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(d));
-  auto* request = webkit_navigation_action_get_request(action);
-  const char* uri = webkit_uri_request_get_uri(request);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string_view u = uri ? uri : "";
-  bool mainFrame = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-                   webkit_navigation_action_get_frame_name(action) == nullptr;
-  // The app origin keeps the page and its bound services to itself: other top-level addresses go to
-  // the browser, and new windows are never opened inside the app.
+  // The app origin keeps the page and its bound services to itself; new windows are never opened
+  // inside the app.
   bool own = isAppOrigin(uri) || u.starts_with("about:") || u.starts_with("blob:") || u.starts_with("data:");
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (own || !mainFrame)) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && own) return FALSE;
   webkit_policy_decision_ignore(d);
-  if (isWebAddress(u)) self->app_.openExternally(std::string(u));
+  if (userOpened(action, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) && isWebAddress(u))
+    self->app_.openExternally(std::string(u));
   return TRUE;
 }
 
 GtkWidget* GtkWin::onCreate(WebKitWebView*, WebKitNavigationAction* a, gpointer p) {
   auto* self = static_cast<GtkWin*>(p);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(a));
-  if (uri && isWebAddress(uri)) self->app_.openExternally(uri);
+  if (uri && userOpened(a, true) && isWebAddress(uri)) self->app_.openExternally(uri);
   return nullptr;
 }
 
@@ -469,82 +459,32 @@ gboolean GtkWin::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScr
     return TRUE;
   }
   GCharPtr text(jsc_value_to_string(value));
-  json msg = json::parse(text.get(), nullptr, false);
-  if (!msg.is_object() || !msg.contains("t") || !msg["t"].is_string()) {
-    webkit_script_message_reply_return_error_message(reply, "bad bridge message");
-    return TRUE;
-  }
-  auto kind = msg["t"].get<std::string>();
-  if (kind == "frame") {
-    replyText(reply, jsc_value_get_context(value), "");
-    if (msg.contains("at") && msg["at"].is_number()) self->app_.firstFrame(*self, msg["at"].get<double>());
-    return TRUE;
-  }
-  if (kind == "emit") {
-    if (!msg.contains("n") || !msg["n"].is_string()) {
-      webkit_script_message_reply_return_error_message(reply, "event name must be text");
-      return TRUE;
+  auto answer = std::make_shared<std::pair<ReplyPtr, GRef<JSCContext>>>(
+      ReplyPtr(webkit_script_message_reply_ref(reply)), GRef<JSCContext>::ref(jsc_value_get_context(value)));
+  bridge::Sender from;
+  from.key = self->key_;
+  from.close = [weak = self->weak_from_this()] {
+    if (auto w = weak.lock()) w->close();
+  };
+  from.firstFrame = [weak = self->weak_from_this()](double at) {
+    if (auto w = weak.lock()) w->app_.firstFrame(*w, at);
+  };
+  self->app_.bridge().receive(text.get(), from, [answer](Result<std::string> result) {
+    if (result) {
+      replyText(answer->first.get(), answer->second.get(), *result);
+    } else {
+      webkit_script_message_reply_return_error_message(answer->first.get(), result.error().message.c_str());
     }
-    self->app_.pageEvents().fromPage(msg["n"].get<std::string>(), msg.value("d", json()));
-    replyText(reply, jsc_value_get_context(value), "");
-    return TRUE;
-  }
-  if (kind != "call" || !msg.contains("s") || !msg["s"].is_string() || !msg.contains("m") || !msg["m"].is_string()) {
-    webkit_script_message_reply_return_error_message(reply, "bad bridge message");
-    return TRUE;
-  }
-  auto service = msg["s"].get<std::string>();
-  auto method = msg["m"].get<std::string>();
-  json args = msg.value("a", json::array());
-  auto* context = jsc_value_get_context(value);
-  // The framework's own window call acts on the window that asked.
-  if (service == "Window" && method == "Close") {
-    replyText(reply, context, "null");
-    self->close();
-    return TRUE;
-  }
-  auto* registry = self->app_.services();
-  if (!registry) {
-    webkit_script_message_reply_return_error_message(reply, ("unknown method " + service + "." + method).c_str());
-    return TRUE;
-  }
-  auto shared = std::make_shared<std::pair<ReplyPtr, GRef<JSCContext>>>(
-      ReplyPtr(webkit_script_message_reply_ref(reply)), GRef<JSCContext>::ref(context));
-  self->app_.calls().submit([registry, service, method, args, shared] {
-    auto result = std::make_shared<Result<json>>(registry->call(service, method, args));
-    MainQueue::instance().post([shared, result] {
-      auto* r = shared->first.get();
-      if (*result) {
-        replyText(r, shared->second.get(), jsonText(**result));
-      } else {
-        webkit_script_message_reply_return_error_message(r, result->error().message.c_str());
-      }
-    });
   });
   return TRUE;
-}
-
-// ---- events ----
-
-void GtkEvents::emit(const std::string& name, const json& data) {
-  MainQueue::instance().post([this, name, data] { app_.broadcast(name, data); });
-}
-
-void GtkEvents::fromPage(const std::string& name, const json& data) {
-  std::vector<Handler> handlers;
-  {
-    std::lock_guard lock(mu_);
-    if (auto it = handlers_.find(name); it != handlers_.end()) handlers = it->second;
-  }
-  for (auto& h : handlers) h(data);
-  app_.broadcast(name, data);
 }
 
 // ---- application ----
 
 void GtkApp::ensureApp() {
   if (app_) return;
-  app_ = GRef<GtkApplication>::adopt(gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_HANDLES_OPEN));
+  app_ =
+      GRef<GtkApplication>::adopt(gtk_application_new(std::string(kApplicationId).c_str(), G_APPLICATION_HANDLES_OPEN));
   g_signal_connect(app_.get(), "startup", G_CALLBACK(onStartup), this);
   g_signal_connect(app_.get(), "activate", G_CALLBACK(onActivate), this);
   g_signal_connect(app_.get(), "open", G_CALLBACK(onOpen), this);
@@ -597,8 +537,8 @@ void GtkApp::startup() {
 
   auto data = (userDataDir() / "Quillbank").string();
   auto cache = (userCacheDir() / "Quillbank").string();
-  auto manager = GRef<WebKitWebsiteDataManager>::adopt(
-      webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  auto manager = GRef<WebKitWebsiteDataManager>::adopt(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   context_ = GRef<WebKitWebContext>::adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
   scheme_ = std::make_unique<SchemeHandler>(options_.assets, options_.devServerURL, *options_.logger);
   scheme_->install(context_.get());
@@ -618,9 +558,9 @@ void GtkApp::installMenu() {
     GtkWin* w = activeWindow();
     GRef<GdkPixbuf> logo;
     if (icon_) logo = GRef<GdkPixbuf>::adopt(gdk_pixbuf_scale_simple(icon_.get(), 96, 96, GDK_INTERP_BILINEAR));
+    std::string version = options_.aboutVersion ? options_.aboutVersion() : options_.version;
     gtk_show_about_dialog(w ? w->gtkWindow() : nullptr, "program-name", options_.name.c_str(), "version",
-                          options_.version.c_str(), "comments", options_.description.c_str(), "logo", logo.get(),
-                          nullptr);
+                          version.c_str(), "comments", options_.description.c_str(), "logo", logo.get(), nullptr);
   };
   roles.quit = [this] { quit(); };
   roles.hide = [this] {
@@ -642,19 +582,27 @@ void GtkApp::installMenu() {
     switch (c) {
       case ViewCommand::Reload: webkit_web_view_reload(v); break;
       case ViewCommand::ForceReload: webkit_web_view_reload_bypass_cache(v); break;
-      case ViewCommand::ZoomIn: webkit_web_view_set_zoom_level(v, std::min(3.0, webkit_web_view_get_zoom_level(v) + 0.1)); break;
-      case ViewCommand::ZoomOut: webkit_web_view_set_zoom_level(v, std::max(0.5, webkit_web_view_get_zoom_level(v) - 0.1)); break;
+      case ViewCommand::ZoomIn:
+        webkit_web_view_set_zoom_level(v, std::min(3.0, webkit_web_view_get_zoom_level(v) + 0.1));
+        break;
+      case ViewCommand::ZoomOut:
+        webkit_web_view_set_zoom_level(v, std::max(0.5, webkit_web_view_get_zoom_level(v) - 0.1));
+        break;
       case ViewCommand::ActualSize: webkit_web_view_set_zoom_level(v, 1.0); break;
       case ViewCommand::FullScreen: {
         auto* gw = gtk_widget_get_window(GTK_WIDGET(w->gtkWindow()));
-        if (gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_FULLSCREEN)) gtk_window_unfullscreen(w->gtkWindow());
-        else gtk_window_fullscreen(w->gtkWindow());
+        if (gw && (gdk_window_get_state(gw) & GDK_WINDOW_STATE_FULLSCREEN))
+          gtk_window_unfullscreen(w->gtkWindow());
+        else
+          gtk_window_fullscreen(w->gtkWindow());
         break;
       }
       case ViewCommand::Minimise: gtk_window_iconify(w->gtkWindow()); break;
       case ViewCommand::Zoom:
-        if (gtk_window_is_maximized(w->gtkWindow())) gtk_window_unmaximize(w->gtkWindow());
-        else gtk_window_maximize(w->gtkWindow());
+        if (gtk_window_is_maximized(w->gtkWindow()))
+          gtk_window_unmaximize(w->gtkWindow());
+        else
+          gtk_window_maximize(w->gtkWindow());
         break;
     }
   };

@@ -1,4 +1,5 @@
 #include "platform/gtk/browser_gio.hpp"
+#include "bridge/bind.hpp"
 
 #include <gio/gio.h>
 
@@ -17,12 +18,7 @@ Status GioBrowser::open(const std::string& url) {
 }
 
 void registerBrowserService(ServiceRegistry& registry, ExternalBrowser& browser) {
-  registry.add("Browser", "OpenURL", [&browser](const nlohmann::json& args) -> Result<nlohmann::json> {
-    auto url = argString(args, 0);
-    if (!url) return std::unexpected(url.error());
-    if (auto opened = browser.open(*url); !opened) return std::unexpected(opened.error());
-    return nlohmann::json();
-  });
+  bind(registry, "Browser", "OpenURL", [&browser](const std::string& url) { return browser.open(url); });
 }
 
 }  // namespace qb

@@ -1,7 +1,7 @@
 #pragma once
 // Opens web addresses with the user's default browser (GIO's handler for the address's scheme).
+#include "bridge/registry.hpp"
 #include "platform/desktop.hpp"
-#include "platform/services.hpp"
 
 namespace qb {
 

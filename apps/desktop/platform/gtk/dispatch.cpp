@@ -37,7 +37,7 @@ void MainQueue::drain() {
   for (auto& fn : batch) fn();
 }
 
-WorkerPool::WorkerPool(std::string name, std::size_t threads) {
+WorkerPool::WorkerPool(const std::string& name, std::size_t threads) {
   (void)name;
   for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { loop(); });
 }

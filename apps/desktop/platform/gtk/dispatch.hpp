@@ -32,7 +32,7 @@ class MainQueue {
 // A fixed set of threads working through one queue. The destructor finishes queued work and joins.
 class WorkerPool {
  public:
-  WorkerPool(std::string name, std::size_t threads);
+  WorkerPool(const std::string& name, std::size_t threads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;

@@ -33,17 +33,16 @@ Attributes attributes(const std::string& service, const std::string& account) {
   return t;
 }
 
-std::unexpected<KeychainError> failure(GError* error) {
+std::unexpected<Error> failure(GError* error) {
   g_autoptr(GError) owned = error;
-  return std::unexpected(KeychainError{false, owned && owned->message ? owned->message : "keychain failure"});
+  return std::unexpected(Error{owned && owned->message ? owned->message : "keychain failure"});
 }
 
-std::unexpected<KeychainError> notFound() { return std::unexpected(KeychainError{true, "not found"}); }
+std::unexpected<Error> notFound() { return std::unexpected(Error{"not found", std::string(errc::kNotFound)}); }
 
 }  // namespace
 
-std::expected<std::string, KeychainError> SecretServiceKeychain::get(const std::string& service,
-                                                                     const std::string& account) {
+Result<std::string> SecretServiceKeychain::get(const std::string& service, const std::string& account) {
   std::lock_guard lock(mu_);
   auto attrs = attributes(service, account);
   GError* error = nullptr;
@@ -56,8 +55,7 @@ std::expected<std::string, KeychainError> SecretServiceKeychain::get(const std::
   return std::string(bytes, length);
 }
 
-std::expected<void, KeychainError> SecretServiceKeychain::set(const std::string& service, const std::string& account,
-                                                              const std::string& secret) {
+Status SecretServiceKeychain::set(const std::string& service, const std::string& account, const std::string& secret) {
   std::lock_guard lock(mu_);
   auto attrs = attributes(service, account);
   g_autoptr(SecretValue) value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
@@ -71,8 +69,7 @@ std::expected<void, KeychainError> SecretServiceKeychain::set(const std::string&
   return {};
 }
 
-std::expected<void, KeychainError> SecretServiceKeychain::remove(const std::string& service,
-                                                                 const std::string& account) {
+Status SecretServiceKeychain::remove(const std::string& service, const std::string& account) {
   std::lock_guard lock(mu_);
   auto attrs = attributes(service, account);
   GError* error = nullptr;

@@ -8,10 +8,9 @@ namespace qb {
 
 class SecretServiceKeychain final : public Keychain {
  public:
-  std::expected<std::string, KeychainError> get(const std::string& service, const std::string& account) override;
-  std::expected<void, KeychainError> set(const std::string& service, const std::string& account,
-                                         const std::string& secret) override;
-  std::expected<void, KeychainError> remove(const std::string& service, const std::string& account) override;
+  Result<std::string> get(const std::string& service, const std::string& account) override;
+  Status set(const std::string& service, const std::string& account, const std::string& secret) override;
+  Status remove(const std::string& service, const std::string& account) override;
 
  private:
   // libsecret's synchronous calls share one service proxy; one call at a time keeps them simple.

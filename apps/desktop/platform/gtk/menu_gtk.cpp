@@ -12,10 +12,11 @@ namespace {
 
 std::string keyName(const std::string& key) {
   static const std::pair<const char*, const char*> named[] = {
-      {"plus", "plus"},   {"minus", "minus"},   {"space", "space"},   {"tab", "Tab"},     {"enter", "Return"},
-      {"return", "Return"}, {"escape", "Escape"}, {"esc", "Escape"},  {"delete", "Delete"}, {"backspace", "BackSpace"},
-      {"up", "Up"},       {"down", "Down"},     {"left", "Left"},     {"right", "Right"}, {"home", "Home"},
-      {"end", "End"},     {"pageup", "Page_Up"}, {"pagedown", "Page_Down"},
+      {"plus", "plus"},      {"minus", "minus"},         {"space", "space"},   {"tab", "Tab"},
+      {"enter", "Return"},   {"return", "Return"},       {"escape", "Escape"}, {"esc", "Escape"},
+      {"delete", "Delete"},  {"backspace", "BackSpace"}, {"up", "Up"},         {"down", "Down"},
+      {"left", "Left"},      {"right", "Right"},         {"home", "Home"},     {"end", "End"},
+      {"pageup", "Page_Up"}, {"pagedown", "Page_Down"},
   };
   std::string lower;
   for (char c : key) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -54,11 +55,16 @@ std::string gtkAccelerator(const std::string& accelerator) {
   while (std::getline(ss, mod, '+')) {
     std::string m;
     for (char c : mod) m += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (m == "cmdorctrl" || m == "commandorcontrol" || m == "ctrl" || m == "control" || m == "cmd") out += "<Primary>";
-    else if (m == "shift") out += "<Shift>";
-    else if (m == "alt" || m == "option") out += "<Alt>";
-    else if (m == "super") out += "<Super>";
-    else return {};
+    if (m == "cmdorctrl" || m == "commandorcontrol" || m == "ctrl" || m == "control" || m == "cmd")
+      out += "<Primary>";
+    else if (m == "shift")
+      out += "<Shift>";
+    else if (m == "alt" || m == "option")
+      out += "<Alt>";
+    else if (m == "super")
+      out += "<Super>";
+    else
+      return {};
   }
   auto name = key == "+" ? std::string("plus") : keyName(key);
   if (name.empty()) return {};
@@ -84,8 +90,10 @@ void MenuBuilder::clear() {
 std::string actionName(const std::string& label) {
   std::string out;
   for (char c : label) {
-    if (std::isalnum(static_cast<unsigned char>(c))) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    else if (!out.empty() && out.back() != '-') out += '-';
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    else if (!out.empty() && out.back() != '-')
+      out += '-';
   }
   while (!out.empty() && out.back() == '-') out.pop_back();
   return out.empty() ? "item" : out;
@@ -194,12 +202,18 @@ GRef<GMenu> MenuBuilder::standardMenu(MenuRole role) {
     for (const auto& [label, fn, accel] : items) g_menu_append(s.get(), label, addAction(label, fn, accel).c_str());
     g_menu_append_section(menu.get(), nullptr, G_MENU_MODEL(s.get()));
   };
-  auto edit = [this](const char* command) { return [this, command] { if (roles_.edit) roles_.edit(command); }; };
-  auto view = [this](ViewCommand c) { return [this, c] { if (roles_.view) roles_.view(c); }; };
+  auto edit = [this](const char* command) {
+    return [this, command] {
+      if (roles_.edit) roles_.edit(command);
+    };
+  };
+  auto view = [this](ViewCommand c) {
+    return [this, c] {
+      if (roles_.view) roles_.view(c);
+    };
+  };
   switch (role) {
-    case MenuRole::FileMenu:
-      section({{"Close Window", roles_.closeWindow, "CmdOrCtrl+W"}});
-      break;
+    case MenuRole::FileMenu: section({{"Close Window", roles_.closeWindow, "CmdOrCtrl+W"}}); break;
     case MenuRole::EditMenu:
       // No accelerators here: the webview handles Ctrl+Z/C/V/X/A itself, and application accelerators
       // would take those keys away from text fields.
@@ -222,9 +236,7 @@ GRef<GMenu> MenuBuilder::standardMenu(MenuRole role) {
       section({{"Minimise", view(ViewCommand::Minimise), "CmdOrCtrl+M"}, {"Zoom", view(ViewCommand::Zoom), ""}});
       section({{"Bring All to Front", roles_.showAll, ""}});
       break;
-    case MenuRole::HelpMenu:
-      section({{("About " + roles_.appName).c_str(), roles_.about, ""}});
-      break;
+    case MenuRole::HelpMenu: section({{("About " + roles_.appName).c_str(), roles_.about, ""}}); break;
     default: return {};
   }
   return menu;

@@ -18,8 +18,7 @@ class FdoNotifier final : public Notifier {
   // connection: the session bus (nullptr: the default one). Create it on the main thread: clicks are
   // delivered through that thread's main context. desktopEntry names the .desktop file (without suffix)
   // and the icon, so the notification server can show the app's name and icon.
-  explicit FdoNotifier(GDBusConnection* connection = nullptr,
-                       std::string desktopEntry = std::string(kApplicationId));
+  explicit FdoNotifier(GDBusConnection* connection = nullptr, std::string desktopEntry = std::string(kApplicationId));
   ~FdoNotifier() override;
   FdoNotifier(const FdoNotifier&) = delete;
   FdoNotifier& operator=(const FdoNotifier&) = delete;

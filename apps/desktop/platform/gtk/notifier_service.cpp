@@ -1,4 +1,5 @@
 #include "platform/gtk/notifier_service.hpp"
+#include "bridge/bind.hpp"
 
 namespace qb {
 namespace {
@@ -12,11 +13,6 @@ Result<std::string> textMember(const json& object, const char* name) {
   if (it->is_string()) return it->get<std::string>();
   if (it->is_number()) return it->dump();
   return fail(std::string("notification ") + name + " must be text");
-}
-
-Result<json> authorization(Result<bool> answer) {
-  if (!answer) return std::unexpected(answer.error());
-  return json(*answer);
 }
 
 }  // namespace
@@ -38,15 +34,12 @@ Result<DesktopNotification> notificationFromJSON(const json& value) {
 }
 
 void registerNotificationService(ServiceRegistry& registry, Notifier& notifier) {
-  registry.add("Notifications", "CheckAuthorization",
-               [&notifier](const json&) { return authorization(notifier.checkAuthorization()); });
-  registry.add("Notifications", "RequestAuthorization",
-               [&notifier](const json&) { return authorization(notifier.requestAuthorization()); });
+  bind(registry, "Notifications", "CheckAuthorization", [&notifier] { return notifier.checkAuthorization(); });
+  bind(registry, "Notifications", "RequestAuthorization", [&notifier] { return notifier.requestAuthorization(); });
   registry.add("Notifications", "SendNotification", [&notifier](const json& args) -> Result<json> {
     if (args.empty()) return fail("argument 1 must be a notification");
-    auto n = notificationFromJSON(args[0]);
-    if (!n) return std::unexpected(n.error());
-    if (auto sent = notifier.send(*n); !sent) return std::unexpected(sent.error());
+    QB_TRY_ASSIGN(auto n, notificationFromJSON(args[0]));
+    QB_TRY(notifier.send(n));
     return json();
   });
 }

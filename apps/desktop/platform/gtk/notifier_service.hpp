@@ -1,8 +1,8 @@
 #pragma once
 // The desktop notification service the page calls: Notifications.CheckAuthorization,
 // RequestAuthorization (→ boolean) and SendNotification({id, title, body, data: {link}}).
+#include "bridge/registry.hpp"
 #include "platform/desktop.hpp"
-#include "platform/services.hpp"
 
 namespace qb {
 

@@ -18,8 +18,8 @@ bool FileManagerRevealer::showItem(const std::string& uri) {
   const char* uris[] = {uri.c_str(), nullptr};
   // Starting a file manager through D-Bus activation can take a few seconds.
   g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-      "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 15000, nullptr, nullptr);
+      bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowItems",
+      g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 15000, nullptr, nullptr);
   return reply != nullptr;
 }
 
@@ -27,8 +27,8 @@ Status FileManagerRevealer::reveal(const std::string& path) {
   std::error_code ec;
   auto absolute = std::filesystem::absolute(path, ec);
   if (ec) return fail(path + ": " + ec.message());
-  struct stat st {};
-  if (::stat(absolute.c_str(), &st) != 0) return fail(path + ": " + std::strerror(errno));
+  struct stat st{};
+  if (::stat(absolute.c_str(), &st) != 0) return failErrno(path);
 
   g_autoptr(GError) error = nullptr;
   g_autofree char* uri = g_filename_to_uri(absolute.c_str(), nullptr, &error);

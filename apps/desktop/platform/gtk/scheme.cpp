@@ -81,14 +81,17 @@ void finish(WebKitURISchemeRequest* request, AssetResponse response, bool head) 
   GRef<GInputStream> stream;
   if (head || !response.body) {
     stream = GRef<GInputStream>::adopt(g_memory_input_stream_new());
-    if (head) length = 0;
-    else if (!response.body) length = 0;
+    if (head)
+      length = 0;
+    else if (!response.body)
+      length = 0;
   } else {
     stream = GRef<GInputStream>::adopt(newBodyStream(std::move(response.body)));
   }
   auto answer = GRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status),
                                         response.reason.empty() ? nullptr : response.reason.c_str());
+  addPagePolicy(response.headers);
   auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [k, v] : response.headers) soup_message_headers_append(headers, k.c_str(), v.c_str());
   // fetch() sees only what is in the headers; the content type also tells WebKit how to render.
@@ -204,8 +207,8 @@ void forwarded(GObject* source, GAsyncResult* result, gpointer data) {
         auto* c = static_cast<std::pair<SoupMessageHeaders*, bool>*>(p);
         std::string_view n(name);
         if (g_ascii_strcasecmp(name, "Transfer-Encoding") == 0 || g_ascii_strcasecmp(name, "Connection") == 0) return;
-        if (c->second && (g_ascii_strcasecmp(name, "Content-Encoding") == 0 ||
-                          g_ascii_strcasecmp(name, "Content-Length") == 0)) {
+        if (c->second &&
+            (g_ascii_strcasecmp(name, "Content-Encoding") == 0 || g_ascii_strcasecmp(name, "Content-Length") == 0)) {
           return;
         }
         soup_message_headers_append(c->first, name, value);
@@ -214,10 +217,15 @@ void forwarded(GObject* source, GAsyncResult* result, gpointer data) {
   gint64 length = decoded ? -1 : soup_message_headers_get_content_length(in);
   if (length == 0 && soup_message_headers_get_encoding(in) != SOUP_ENCODING_CONTENT_LENGTH) length = -1;
   GRef<GInputStream> stream = f->head ? GRef<GInputStream>::adopt(g_memory_input_stream_new()) : std::move(body);
-  auto answer = GRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), f->head ? 0 : length));
-  webkit_uri_scheme_response_set_status(answer.get(), soup_message_get_status(msg), soup_message_get_reason_phrase(msg));
+  auto answer =
+      GRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), f->head ? 0 : length));
+  webkit_uri_scheme_response_set_status(answer.get(), soup_message_get_status(msg),
+                                        soup_message_get_reason_phrase(msg));
   if (const char* type = soup_message_headers_get_one(in, "Content-Type")) {
     webkit_uri_scheme_response_set_content_type(answer.get(), type);
+    Headers policy{{"Content-Type", type}};
+    addPagePolicy(policy);
+    if (policy.size() > 1) soup_message_headers_append(headers, policy[1].first.c_str(), policy[1].second.c_str());
   }
   webkit_uri_scheme_response_set_http_headers(answer.get(), headers);
   webkit_uri_scheme_request_finish_with_response(f->request.get(), answer.get());

@@ -1,4 +1,4 @@
-#include "platform/text.hpp"
+#include "base/text.hpp"
 
 namespace qb {
 
@@ -8,10 +8,20 @@ Rune decodeRune(std::string_view s, std::size_t i) {
   if (c < 0x80) return {c, 1};
   std::size_t len;
   long cp, min;
-  if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; min = 0x80; }
-  else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; min = 0x800; }
-  else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; min = 0x10000; }
-  else return {-1, 1};
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+    cp = c & 0x1F;
+    min = 0x80;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    cp = c & 0x0F;
+    min = 0x800;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    cp = c & 0x07;
+    min = 0x10000;
+  } else
+    return {-1, 1};
   if (i + len > s.size()) return {-1, 1};
   for (std::size_t k = 1; k < len; ++k) {
     unsigned char cc = b(i + k);
@@ -34,11 +44,21 @@ bool validUtf8(std::string_view s) {
 
 bool isUnicodeSpace(long cp) {
   switch (cp) {
-    case '\t': case '\n': case '\v': case '\f': case '\r': case ' ':
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
-      return true;
-    default:
-      return cp >= 0x2000 && cp <= 0x200A;
+    case '\t':
+    case '\n':
+    case '\v':
+    case '\f':
+    case '\r':
+    case ' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000: return true;
+    default: return cp >= 0x2000 && cp <= 0x200A;
   }
 }
 
@@ -57,6 +77,19 @@ std::string_view trimSpace(std::string_view s) {
     if (!isUnicodeSpace(r.cp)) end = i;
   }
   return s.substr(start, end - start);
+}
+
+std::string_view trimChars(std::string_view s, std::string_view chars) {
+  auto start = s.find_first_not_of(chars);
+  if (start == std::string_view::npos) return {};
+  return s.substr(start, s.find_last_not_of(chars) - start + 1);
+}
+
+bool isWebAddress(std::string_view url) {
+  auto colon = url.find(':');
+  if (colon == std::string_view::npos || !url.substr(colon).starts_with("://")) return false;
+  auto scheme = url.substr(0, colon);
+  return equalFold(scheme, "http") || equalFold(scheme, "https");
 }
 
 std::string lowerAscii(std::string_view s) {

@@ -1,4 +1,4 @@
-#include "platform/services.hpp"
+#include "bridge/registry.hpp"
 
 #include <algorithm>
 #include <exception>

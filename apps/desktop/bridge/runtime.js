@@ -1,11 +1,17 @@
-// The page runtime, injected into every page of the app origin before its own scripts run. The shell
-// calls this function with the window's environment and reaches it again through __deliver.
+// The page runtime, injected into the top frame of every page of the app origin before its own scripts
+// run. The shell calls this function with the window's environment and reaches it again through
+// __deliver. options.key goes with every message: the shell answers nothing without it, so frames
+// (which never get this script) cannot use the channel.
 (function (env, options) {
   'use strict';
   if (window.quillbank) return;
   var channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.quillbank;
   if (!channel) return;
   var listeners = new Map();
+  var key = String((options && options.key) || '');
+  // Bound before the page's scripts run, so nothing they replace sees the key.
+  var stringify = JSON.stringify;
+  var send = channel.postMessage.bind(channel);
 
   function asError(e) {
     if (e instanceof Error) return e;
@@ -15,7 +21,8 @@
 
   function post(message) {
     // JSON text both ways: the shell parses it, and replies come back as JSON text.
-    return channel.postMessage(JSON.stringify(message));
+    message.k = key;
+    return send(stringify(message));
   }
 
   function call(service, method) {
@@ -90,6 +97,19 @@
       // no paint timing: nothing to report
     }
   }
+
+  // The page needs no frames. The served policy keeps frames from loading anything, but a srcdoc or
+  // about:blank frame shares the page's origin and could use this runtime through window.top: frame
+  // elements are taken out as soon as they are added, before their documents run.
+  var framing = 'iframe,frame,object,embed';
+  function unframe(node) {
+    if (!node || node.nodeType !== 1) return;
+    if (node.matches(framing)) node.remove();
+    else node.querySelectorAll(framing).forEach(function (n) { n.remove(); });
+  }
+  new MutationObserver(function (records) {
+    records.forEach(function (r) { r.addedNodes.forEach(unframe); });
+  }).observe(document, { childList: true, subtree: true });
 
   var api = { call: call, on: on, emit: emit, env: Object.freeze(env) };
   Object.defineProperty(api, '__deliver', { value: deliver });

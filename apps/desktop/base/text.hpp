@@ -22,6 +22,13 @@ bool isUnicodeSpace(long cp);
 // paste can bring.
 std::string_view trimSpace(std::string_view s);
 
+// Removes the given ASCII characters from both ends (protocol text: " \t" for header values).
+std::string_view trimChars(std::string_view s, std::string_view chars);
+inline constexpr std::string_view kAsciiSpace = " \t\n\v\f\r";
+
+// http:// or https:// (letter case as written): the only addresses the system browser is given.
+bool isWebAddress(std::string_view url);
+
 // ASCII letter case only, whatever the locale: for the names of protocols and formats (schemes, hosts,
 // header and member names, digests).
 inline char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }

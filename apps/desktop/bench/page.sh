@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The shell against the floor (bench/floor.cpp: one window, one web view, one custom-scheme page), in
+# interleaved runs on this machine under Xvfb:
+#   - spawn to first contentful paint: the shell's first page (a fresh profile: the connect page) and
+#     the floor's trivial page; median of RUNS (default 10) each, after one warm-up of each;
+#   - Pss_Anon of the process tree (the program and the web and network processes it starts) 10 s
+#     after that paint; median of MEM_RUNS (default 3) each.
+# Each figure prints as floor, shell and shell/floor.
+# Usage: QUILLBANK_BIN=<build>/quillbank FLOOR_BIN=<build>/qb_floor bench/page.sh
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../../.." && pwd)
+bin=${QUILLBANK_BIN:-$root/apps/desktop/build/bench/quillbank}
+floor=${FLOOR_BIN:-$(dirname "$bin")/qb_floor}
+runs=${RUNS:-10}
+memRuns=${MEM_RUNS:-3}
+for p in "$bin" "$floor"; do [[ -x "$p" ]] || { echo "page: no program at $p" >&2; exit 1; }; done
+
+if [[ -z "${QB_BENCH_INNER:-}" ]]; then
+  export QB_BENCH_INNER=1
+  exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- "$here/page.sh" "$@"
+fi
+
+work=$(mktemp -d /tmp/qb-page-XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# fresh <name>: a new empty profile for one run.
+fresh() {
+  local p="$work/$1-$RANDOM$RANDOM"
+  mkdir -p "$p/config" "$p/data" "$p/cache"
+  export XDG_CONFIG_HOME=$p/config XDG_DATA_HOME=$p/data XDG_CACHE_HOME=$p/cache
+}
+
+# paint <program> : milliseconds from exec to the first paint it reports, or nothing.
+paint() {
+  local start line at
+  fresh paint
+  start=$EPOCHREALTIME
+  line=$(QUILLBANK_STARTUP_PROBE=1 timeout 30 "$1" 2>&1 | grep -m1 'startup: first frame')
+  at=$(sed -n 's/.*epoch_ms=\([0-9.]*\).*/\1/p' <<<"$line")
+  [[ -n "$at" ]] || return 1
+  awk -v a="$at" -v s="$start" 'BEGIN { printf "%.0f\n", a - s * 1000 }'
+}
+
+# tree <pid> : the pid and all its descendants.
+tree() {
+  local all=("$1") i=0 kids
+  while ((i < ${#all[@]})); do
+    kids=$(ps -o pid= --ppid "${all[$i]}" 2>/dev/null)
+    for k in $kids; do all+=("$k"); done
+    i=$((i + 1))
+  done
+  echo "${all[@]}"
+}
+
+# memory <program> : Pss_Anon of its process tree in KiB, 10 s after its first paint.
+memory() {
+  local out="$work/mem-$RANDOM.log" pid sum=0 kb
+  fresh memory
+  QUILLBANK_STARTUP_PROBE=stay FLOOR_STAY=1 "$1" >"$out" 2>&1 &
+  pid=$!
+  for ((w = 0; w < 300; w++)); do
+    grep -q 'startup: first frame' "$out" && break
+    sleep 0.1
+  done
+  grep -q 'startup: first frame' "$out" || { kill "$pid" 2>/dev/null; return 1; }
+  sleep 10
+  for p in $(tree "$pid"); do
+    kb=$(awk '/^Pss_Anon:/ { print $2 }' "/proc/$p/smaps_rollup" 2>/dev/null)
+    sum=$((sum + ${kb:-0}))
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  echo "$sum"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.0f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+row() { awk -v n="$1" -v f="$2" -v s="$3" -v u="$4" 'BEGIN { printf "%-44s floor %7s %s   shell %7s %s   ratio %.2fx\n", n, f, u, s, u, s / f }'; }
+
+paint "$floor" >/dev/null && paint "$bin" >/dev/null || { echo "page: no first paint reported" >&2; exit 1; }
+# interleave <measure> <runs> : that many runs of the floor and then the shell, as "floor shell" lines.
+interleave() {
+  local f s i
+  for ((i = 0; i < $2; i++)); do
+    f=$("$1" "$floor") || { echo "page: floor $1 run $i failed" >&2; return 1; }
+    s=$("$1" "$bin") || { echo "page: shell $1 run $i failed" >&2; return 1; }
+    echo "$f $s"
+  done
+}
+paints=$(interleave paint "$runs") || exit 1
+mems=$(interleave memory "$memRuns") || exit 1
+col() { awk -v c="$1" '{ print $c }' <<<"$2"; }
+ft=($(col 1 "$paints")) st=($(col 2 "$paints")) fm=($(col 1 "$mems")) sm=($(col 2 "$mems"))
+row "spawn to first paint, first page (median)" "$(printf '%s\n' "${ft[@]}" | median)" \
+  "$(printf '%s\n' "${st[@]}" | median)" ms
+row "Pss_Anon of the tree, 10 s after paint" "$(printf '%s\n' "${fm[@]}" | median)" \
+  "$(printf '%s\n' "${sm[@]}" | median)" KiB
+echo "  paint runs (ms) floor: ${ft[*]} | shell: ${st[*]}"
+echo "  Pss_Anon runs (KiB) floor: ${fm[*]} | shell: ${sm[*]}"
