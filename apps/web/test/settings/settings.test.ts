@@ -13,7 +13,7 @@ import {
 } from '@/features/settings/profile'
 import UpdateNotes from '@/features/settings/components/UpdateNotes.vue'
 import { noteBlocks, shownReleases } from '@/features/settings/updateNotes'
-import { serverHost, shellVersionOf, shownVersion } from '@/features/settings/version'
+import { buildLine, serverHost, shellVersionOf, shownVersion } from '@/features/settings/version'
 
 describe('version shown on About', () => {
   it.each([
@@ -31,6 +31,13 @@ describe('version shown on About', () => {
     ['0.19.0', '', true, '0.19.0'],
   ])('app %s, shell %s, desktop %s → v%s', (app, shell, desktop, shown) => {
     expect(shownVersion(app, shell, desktop)).toBe(shown)
+  })
+
+  it('names the shell and the web client as the shell’s About dialog does', () => {
+    expect(buildLine({ shellVersion: '0.0.0-dev', uiVersion: '0.19.0', source: 'embedded' })).toBe(
+      'Shell 0.0.0-dev · Web client 0.19.0 (embedded)',
+    )
+    expect(buildLine({ shellVersion: '1.0.0', uiVersion: '1.1.0', source: 'live' })).toBe('Shell 1.0.0 · Web client 1.1.0 (live)')
   })
 
   it('takes the updater version first and the live UI status only when that is empty', () => {

@@ -12,6 +12,11 @@ export function shellVersionOf(updaterVersion: string | null | undefined, status
   return updaterVersion || statusVersion || ''
 }
 
+/** Both versions, worded as the shell's own About dialog words them, so the two places read alike. */
+export function buildLine(status: { shellVersion: string; uiVersion: string; source: string }): string {
+  return `Shell ${status.shellVersion} · Web client ${status.uiVersion} (${status.source})`
+}
+
 /** The server's host as the API address names it, read against the page's own origin. */
 export function serverHost(baseUrl: string, pageOrigin: string): string {
   try {
