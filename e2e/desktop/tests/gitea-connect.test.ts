@@ -1,0 +1,56 @@
+// Connecting Gitea from the real shell: the sign-in opens in the system browser, and its quillbank:// link
+// brings the running app back to the callback page, which finishes the connection.
+import assert from 'node:assert/strict'
+import { existsSync, readFileSync } from 'node:fs'
+import { after, before, describe, test } from 'node:test'
+import { QUILLBANK_BIN, launchApp, makeProfile, startDevserver, waitUntil, type App, type Devserver } from '../lib/index.ts'
+import { installSystemBrowser } from '../support/system-browser.ts'
+
+const hash = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
+const pageText = (app: App) => app.browser.execute(() => document.body.innerText) as Promise<string>
+
+describe('Gitea connection from the desktop app', () => {
+  let server: Devserver
+  let app: App
+  let browserLog = ''
+
+  before(async () => {
+    server = await startDevserver()
+    const profile = makeProfile()
+    browserLog = installSystemBrowser(profile)
+    app = await launchApp({ server: server.url, profile, env: { QB_SHELL_BIN: QUILLBANK_BIN, QB_SYSTEM_BROWSER_LOG: browserLog } })
+    await app.waitForPage()
+    // A sign-in for this window only, so the settings pages open here rather than in the settings window.
+    await app.browser.execute(() => void (location.hash = '#/login'))
+    await waitUntil(() => app.browser.$('#login-username').isExisting(), 15_000, 'the sign-in form')
+    await (await app.browser.$('#login-username')).setValue('dmitri')
+    await (await app.browser.$('#login-password')).setValue('Demo-pass1')
+    await (await app.browser.$('button[type=submit]')).click()
+    await waitUntil(async () => !(await hash(app)).startsWith('#/login'), 20_000, 'leaving the sign-in page')
+  })
+  after(async () => {
+    await app?.close()
+    app?.profile.remove()
+    await server?.stop()
+  })
+
+  test('"Connect Gitea" goes through the system browser and comes back connected', async () => {
+    await server.dev.patchUser('dmitri', { gitea: null })
+    await app.browser.execute(() => void (location.hash = '#/settings/gitea'))
+    await waitUntil(async () => (await pageText(app)).includes('Connect Gitea'), 20_000, 'the not-connected state')
+    await app.screenshot('gitea-desktop-not-connected')
+    await (await app.browser.$('button=Connect Gitea')).click()
+
+    await waitUntil(() => existsSync(browserLog) && readFileSync(browserLog, 'utf8').includes('handed over'), 60_000, 'the system browser to hand the link back')
+    const lines = readFileSync(browserLog, 'utf8')
+    assert.match(lines, /^open http:\/\/127\.0\.0\.1:\d+\/fake-gitea\/login\/oauth\/authorize\?/m)
+    assert.match(lines, /^link quillbank:\/\/settings\/gitea\/callback\?code=[0-9a-f]+&state=desktop\./m)
+
+    await waitUntil(async () => (await hash(app)) === '#/settings/gitea', 30_000, 'the Gitea page after the exchange')
+    await waitUntil(async () => (await pageText(app)).includes('Gitea account'), 15_000, 'the connected state')
+    const text = await pageText(app)
+    assert.match(text, /Status\s+Connected/)
+    assert.match(text, /Gitea account\s+dmitri/)
+    await app.screenshot('gitea-desktop-connected')
+  })
+})
