@@ -87,8 +87,8 @@ describe('Gitea sign-in', () => {
     assert.deepEqual([me.body.data.connected, me.body.data.reconnect_required], [true, true])
     await ds.dev('/clock', { reset: true })
 
-    await ds.call('/admin/gitea', { method: 'DELETE', token: tokens['admin'] })
-    const r = await ds.call('/me/gitea/connect', { method: 'POST', token: tokens['dmitri'] })
+    await ds.call('/admin/gitea', { method: 'DELETE', token: (await ds.login('admin')).access_token })
+    const r = await ds.call('/me/gitea/connect', { method: 'POST', token: (await ds.login('dmitri')).access_token })
     assert.equal(r.body.code, 'gitea_oauth_not_configured')
   })
 })
