@@ -34,6 +34,12 @@ async function open(path: string, user: SignIn, width = 1280): Promise<{ page: P
   return { page, context }
 }
 
+// After the page transition: a half-faded page has no contrast to speak of.
+async function settledViolations(page: Page) {
+  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'))
+  return seriousViolations(page)
+}
+
 const toast = (page: Page, title: string) => page.locator('[data-sonner-toast]').filter({ hasText: title }).first()
 const section = (page: Page, name: string) => page.getByRole('region', { name })
 const previewSrc = (page: Page, logo: string) => page.locator(`[data-logo="${logo}"] img`).getAttribute('src')
@@ -54,7 +60,7 @@ describe('company page', () => {
     await toast(page, 'Company renamed').waitFor()
     await page.locator('[data-app-frame]').getByText('Brightforge Studio').first().waitFor()
     assert.equal(await name.getByRole('button', { name: 'Save' }).isDisabled(), true)
-    assert.deepEqual(await seriousViolations(page), [])
+    assert.deepEqual(await settledViolations(page), [])
     await shot(page, 'settings-company-1280')
     await context.close()
   })
@@ -190,7 +196,7 @@ describe('instance page', () => {
     assert.equal(await page.getByLabel('Service token').getAttribute('placeholder'), '••••51c2')
     assert.equal(await page.getByLabel('OAuth client secret').getAttribute('placeholder'), '••••••••')
     assert.match(await gitea.getByLabel('OAuth redirect URL', { exact: true }).textContent() ?? '', /\/settings\/gitea\/callback$/)
-    assert.deepEqual(await seriousViolations(page), [])
+    assert.deepEqual(await settledViolations(page), [])
     await shot(page, 'settings-instance-1280')
 
     const url = page.getByLabel('Gitea URL')

@@ -19,6 +19,12 @@ async function open(path: string, user: SignIn, width = 1280): Promise<{ page: P
   return { page, context }
 }
 
+// After the page transition: a half-faded page has no contrast to speak of.
+async function settledViolations(page: Page) {
+  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'))
+  return seriousViolations(page)
+}
+
 const toast = (page: Page, title: string) => page.locator('[data-sonner-toast]').filter({ hasText: title })
 const connection = (page: Page) => page.getByRole('region', { name: 'Connection' })
 
@@ -29,7 +35,7 @@ describe('Gitea connection', () => {
     const box = connection(page)
     await box.getByText('Connected', { exact: true }).waitFor()
     assert.equal(await box.locator('dd').nth(1).textContent(), 'dmitri')
-    assert.deepEqual(await seriousViolations(page), [])
+    assert.deepEqual(await settledViolations(page), [])
     await shot(page, 'settings-gitea-connected-1280')
 
     await box.getByRole('button', { name: 'Disconnect' }).click()
@@ -59,8 +65,8 @@ describe('Gitea connection', () => {
     await page.getByRole('alert').filter({ hasText: 'The request was denied in Gitea.' }).waitFor()
     // The code and state do not stay in the address.
     assert.equal(new URL(page.url()).search, '')
-    assert.deepEqual(await seriousViolations(page), [])
     await shot(page, 'settings-gitea-callback-error')
+    assert.deepEqual(await settledViolations(page), [])
 
     await page.getByRole('link', { name: 'Back to Gitea settings' }).click()
     await connection(page).getByRole('button', { name: 'Connect Gitea' }).click()
