@@ -48,6 +48,9 @@ describe('company page', () => {
   it('renames the company, and the switcher follows', async () => {
     const { page, context } = await open('/settings/company', users.owner)
     await page.getByRole('heading', { name: 'General', level: 1 }).waitFor()
+    await section(page, 'Gitea organization').getByText('Set, ends in ••••f3a9').waitFor()
+    assert.deepEqual(await settledViolations(page), [])
+    await shot(page, 'settings-company-1280')
     const name = section(page, 'Name')
     const field = page.getByLabel('Company name')
     assert.equal(await field.inputValue(), DEMO_COMPANY)
@@ -58,10 +61,10 @@ describe('company page', () => {
     await field.fill('  Brightforge Studio ')
     await name.getByRole('button', { name: 'Save' }).click()
     await toast(page, 'Company renamed').waitFor()
-    await page.locator('[data-app-frame]').getByText('Brightforge Studio').first().waitFor()
     assert.equal(await name.getByRole('button', { name: 'Save' }).isDisabled(), true)
-    assert.deepEqual(await settledViolations(page), [])
-    await shot(page, 'settings-company-1280')
+    // Back in the app, without a reload, the switcher shows the new name.
+    await page.getByRole('link', { name: 'Back to app' }).click()
+    await page.locator('[data-app-frame]').getByText('Brightforge Studio').first().waitFor()
     await context.close()
   })
 
@@ -105,7 +108,7 @@ describe('company page', () => {
   it('saves the accent colour, checks it, and resets it to the default gold', async () => {
     const { page, context } = await open('/settings/company', users.owner)
     const branding = section(page, 'Branding')
-    const field = page.getByLabel('Accent colour')
+    const field = page.getByLabel('Accent colour', { exact: true })
     await field.waitFor()
     assert.equal(await field.inputValue(), '#b45309')
     const save = branding.getByRole('button', { name: 'Save' })
