@@ -23,7 +23,7 @@ describe('Gitea connection from the desktop app', () => {
     // A sign-in for this window only, so the settings pages open here rather than in the settings window.
     await app.browser.execute(() => void (location.hash = '#/login'))
     await waitUntil(() => app.browser.$('#login-username').isExisting(), 15_000, 'the sign-in form')
-    await (await app.browser.$('#login-username')).setValue('dmitri')
+    await (await app.browser.$('#login-username')).setValue('rory')
     await (await app.browser.$('#login-password')).setValue('Demo-pass1')
     await (await app.browser.$('button[type=submit]')).click()
     await waitUntil(async () => !(await hash(app)).startsWith('#/login'), 20_000, 'leaving the sign-in page')
@@ -35,7 +35,6 @@ describe('Gitea connection from the desktop app', () => {
   })
 
   test('"Connect Gitea" goes through the system browser and comes back connected', async () => {
-    await server.dev.patchUser('dmitri', { gitea: null })
     await app.browser.execute(() => void (location.hash = '#/settings/gitea'))
     await waitUntil(async () => (await pageText(app)).includes('Connect Gitea'), 20_000, 'the not-connected state')
     await app.screenshot('gitea-desktop-not-connected')
@@ -50,7 +49,7 @@ describe('Gitea connection from the desktop app', () => {
     await waitUntil(async () => (await pageText(app)).includes('Gitea account'), 15_000, 'the connected state')
     const text = await pageText(app)
     assert.match(text, /Status\s+Connected/)
-    assert.match(text, /Gitea account\s+dmitri/)
+    assert.match(text, /Gitea account\s+rory/)
     await app.screenshot('gitea-desktop-connected')
   })
 })
