@@ -67,7 +67,7 @@ describe('Gitea callback page', () => {
   it('in a browser hands a desktop sign-in to the app through a quillbank link', async () => {
     const assigned: string[] = []
     const loc = window.location
-    vi.spyOn(window, 'location', 'get').mockReturnValue({ ...loc, set href(v: string) { assigned.push(v) } } as Location)
+    vi.spyOn(window, 'location', 'get').mockReturnValue({ ...loc, set href(v: string) { assigned.push(v) } } as unknown as Location)
     const { w } = await open('/settings/gitea/callback?code=abc&state=desktop.k1')
     const link = 'quillbank://settings/gitea/callback?code=abc&state=desktop.k1'
     expect(assigned).toEqual([link])
