@@ -7,8 +7,8 @@ const tokens: Record<string, string> = {}
 let bf = ''
 
 beforeEach(async () => {
-  await ds.dev('/reset', {})
-  for (const u of ['olivia', 'paula', 'dmitri', 'rory', 'admin']) tokens[u] = (await ds.login(u)).access_token
+  await ds.dev.reset()
+  for (const u of ['olivia', 'paula', 'dmitri', 'rory', 'admin']) tokens[u] = (await ds.signIn(u)).access_token
   bf = (await ds.call('/companies', { token: tokens['olivia'] })).body.data.find((c: { name: string }) => c.name === 'Brightforge Digital').id
 })
 
@@ -82,13 +82,13 @@ describe('Gitea sign-in', () => {
   })
 
   it('a lapsed token needs a reconnection; without OAuth settings connect says sign-in is not set up', async () => {
-    await ds.dev('/clock', { advance: '31d' })
-    const me = await ds.call('/me/gitea', { token: (await ds.login('dmitri')).access_token })
+    await ds.dev.clock({ advance: '31d' })
+    const me = await ds.call('/me/gitea', { token: (await ds.signIn('dmitri')).access_token })
     assert.deepEqual([me.body.data.connected, me.body.data.reconnect_required], [true, true])
-    await ds.dev('/clock', { reset: true })
+    await ds.dev.clock({ reset: true })
 
-    await ds.call('/admin/gitea', { method: 'DELETE', token: (await ds.login('admin')).access_token })
-    const r = await ds.call('/me/gitea/connect', { method: 'POST', token: (await ds.login('dmitri')).access_token })
+    await ds.call('/admin/gitea', { method: 'DELETE', token: (await ds.signIn('admin')).access_token })
+    const r = await ds.call('/me/gitea/connect', { method: 'POST', token: (await ds.signIn('dmitri')).access_token })
     assert.equal(r.body.code, 'gitea_oauth_not_configured')
   })
 })
@@ -106,7 +106,7 @@ describe('company Gitea settings and branding', () => {
     const kept = await put({ repo_org: 'bf', allowed_owners: [] })
     assert.equal(kept.body.data.bot_token_hint, '…77aa')
     // Not even the stored state holds the token.
-    assert.doesNotMatch(JSON.stringify((await ds.call('/__dev/state')).body), /secret-bot-token/)
+    assert.doesNotMatch(JSON.stringify(await ds.dev.state()), /secret-bot-token/)
     assert.equal((await put({ repo_org: 'bf', allowed_owners: [], bot_token: '' })).body.data.bot_token_set, false)
     assert.equal((await put({ repo_org: 'bf', allowed_owners: Array.from({ length: 51 }, (_, i) => `o${i}`) })).status, 400)
   })

@@ -80,3 +80,16 @@ export interface AdminGiteaBody {
 export interface WebhookSecretReply {
   secret: string
 }
+
+/** Error codes of the company and instance settings and of the Gitea sign-in. */
+export type CompanySettingsErrorCode =
+  | 'gitea_linked'
+  | 'gitea_oauth_rejected'
+  | 'oauth_state_invalid'
+  | 'gitea_url_invalid'
+  | 'gitea_insecure_url'
+  | 'gitea_unreachable'
+  | 'gitea_token_rejected'
+  | 'encryption_key_missing'
+  | 'gitea_secrets_required'
+  | 'site_admin_required'

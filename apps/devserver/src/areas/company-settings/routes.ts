@@ -1,16 +1,29 @@
 // Company branding and Gitea settings, the personal Gitea sign-in, and the site administrator's instance settings.
-import type { Context } from 'hono'
+import { type Context, Hono } from 'hono'
 import type { AdminInstance, Branding, CompanyGitea, GiteaConnection, InstanceGitea } from '@quillbank/contract'
-import { accessFor } from '../../access.ts'
-import type { Api, Ctx, Env } from '../../context.ts'
+import { accessFor } from '../../core/access.ts'
+import type { AccessRules } from '../../core/area.ts'
+import type { Ctx, Env } from '../../core/context.ts'
 import { HttpError, bad, body, bool, forbidden, notFound, ok, str } from '../../lib/http.ts'
 import { newToken } from '../../lib/ids.ts'
-import { auth, companyAccess } from '../../session.ts'
-import type { CompanyRec, State } from '../../store.ts'
+import { companyAccess } from '../../core/session.ts'
+import type { CompanyRec } from '../companies/state.ts'
+import type { State } from '../index.ts'
 import { FAKE_GITEA_AUTHORIZE } from './fakeGitea.ts'
-import { GITEA_TOKEN_TTL_MS, type CompanySettingsState, type OAuthAttempts, emptyCompanyGitea, emptyInstanceGitea, hintOf } from './state.ts'
+import { GITEA_TOKEN_TTL_MS, emptyCompanyGitea, emptyInstanceGitea, endAttempt, findAttempt, hintOf, startAttempt } from './state.ts'
 
-type AreaState = State & CompanySettingsState
+type AreaState = State
+
+// A company's Gitea settings name their company in the path; the instance settings belong to no company.
+export const access: AccessRules = {
+  'GET /companies/:id/gitea': { ignoreCompanyHeader: true },
+  'PUT /companies/:id/gitea': { ignoreCompanyHeader: true },
+  'GET /admin/instance': { ignoreCompanyHeader: true },
+  'PATCH /admin/instance': { ignoreCompanyHeader: true },
+  'PUT /admin/gitea': { ignoreCompanyHeader: true },
+  'DELETE /admin/gitea': { ignoreCompanyHeader: true },
+  'POST /admin/gitea/webhook-secret': { ignoreCompanyHeader: true },
+}
 
 const HEX = /^#[0-9a-f]{6}$/i
 const OWNER_MAX = 50
@@ -60,6 +73,11 @@ export function connectionOf(ctx: Ctx, userId: string): GiteaConnection {
   return { connected: rec.connected, login: rec.connected ? rec.login : '', expires_at: rec.expires_at, reconnect_required: rec.reconnect_required }
 }
 
+/** The organisation new repositories of a company go to. */
+export function companyRepoOrg(s: AreaState, companyId: string): string {
+  return s.company_gitea[companyId]?.repo_org ?? ''
+}
+
 export const oauthConfigured = (s: AreaState) =>
   s.settings.gitea_configured && s.instance_gitea.oauth_client_id !== '' && s.instance_gitea.oauth_client_secret !== ''
 
@@ -103,8 +121,9 @@ const sameOrigin = (a: string, b: string) => {
   }
 }
 
-export function register(api: Api, ctx: Ctx, attempts: OAuthAttempts): void {
-  const st = () => ctx.store.state as AreaState
+export function routes(ctx: Ctx): Hono<Env> {
+  const api = new Hono<Env>()
+  const st = () => ctx.store.state
 
   const owner = (c: Context<Env>) => {
     const a = companyAccess(c)
@@ -112,7 +131,7 @@ export function register(api: Api, ctx: Ctx, attempts: OAuthAttempts): void {
     return a.company
   }
 
-  api.patch('/settings/branding', auth(ctx), async (c) => {
+  api.patch('/settings/branding', async (c) => {
     const company = owner(c)
     const b = await body(c)
     const accent = str(b, 'accent_color', { max: 7 })
@@ -130,11 +149,9 @@ export function register(api: Api, ctx: Ctx, attempts: OAuthAttempts): void {
     if (!accessFor(ctx.store, m).isOwner) throw forbidden('Only an Owner can change the company’s Gitea settings.', 'permission_denied')
     return company
   }
-  const pathCompany = auth(ctx, { ignoreCompanyHeader: true })
+  api.get('/companies/:id/gitea', (c) => ok(c, companyGiteaRecord(st(), companyOwner(c).id)))
 
-  api.get('/companies/:id/gitea', pathCompany, (c) => ok(c, companyGiteaRecord(st(), companyOwner(c).id)))
-
-  api.put('/companies/:id/gitea', pathCompany, async (c) => {
+  api.put('/companies/:id/gitea', async (c) => {
     const company = companyOwner(c)
     const b = await body(c)
     const next = { ...(st().company_gitea[company.id] ?? emptyCompanyGitea()) }
@@ -152,31 +169,31 @@ export function register(api: Api, ctx: Ctx, attempts: OAuthAttempts): void {
   })
 
   // The personal sign-in: connect gives Gitea's authorize address, the callback trades the code for tokens.
-  api.post('/me/gitea/connect', auth(ctx), (c) => {
+  api.post('/me/gitea/connect', (c) => {
     const s = st()
     if (!oauthConfigured(s)) throw oauthNotConfigured()
     const { user } = c.get('session')
     const desktop = c.req.query('client') === 'desktop'
-    const attempt = attempts.start(user.id, desktop, ctx.clock.now(), user.gitea_login || user.username)
+    const attempt = startAttempt(s, user.id, desktop, ctx.clock.now(), user.gitea_login || user.username)
     const origin = originOf(c)
     const q = new URLSearchParams({ client_id: s.instance_gitea.oauth_client_id, redirect_uri: `${origin}${callbackPath}`, response_type: 'code', state: attempt.state })
     return ok(c, { authorize_url: `${origin}${FAKE_GITEA_AUTHORIZE}?${q.toString()}` })
   })
 
-  api.post('/me/gitea/callback', auth(ctx), async (c) => {
+  api.post('/me/gitea/callback', async (c) => {
     const s = st()
     if (!oauthConfigured(s)) throw oauthNotConfigured()
     const { user } = c.get('session')
     const b = await body(c)
     const state = str(b, 'state', { max: 200 })
     const code = str(b, 'code', { max: 200 })
-    const attempt = attempts.find(state, ctx.clock.now())
+    const attempt = findAttempt(s, state, ctx.clock.now())
     if (!attempt || attempt.user_id !== user.id) throw bad('The sign-in expired or belongs to someone else.', 'oauth_state_invalid')
     if (attempt.code === null || code !== attempt.code) {
-      attempts.end(state)
+      endAttempt(s, state)
       throw bad('Gitea refused the code.', 'gitea_oauth_rejected')
     }
-    attempts.end(state)
+    endAttempt(s, state)
     const login = attempt.login.toLowerCase()
     const taken = s.users.some(
       (u) => u.id !== user.id && ((s.gitea[u.id]?.connected && s.gitea[u.id]!.login.toLowerCase() === login) || u.gitea_login.toLowerCase() === login),
@@ -187,24 +204,23 @@ export function register(api: Api, ctx: Ctx, attempts: OAuthAttempts): void {
     return ok(c, connectionOf(ctx, user.id))
   })
 
-  api.delete('/me/gitea', auth(ctx), (c) => {
+  api.delete('/me/gitea', (c) => {
     const { user } = c.get('session')
     delete st().gitea[user.id]
     return ok(c, connectionOf(ctx, user.id))
   })
 
   // Instance settings: the site administrator only.
-  const siteAdmin = auth(ctx, { ignoreCompanyHeader: true })
   const requireSiteAdmin = (c: Context<Env>) => {
     if (c.get('session').user.is_site_admin !== true) throw siteAdminRequired()
   }
 
-  api.get('/admin/instance', siteAdmin, (c) => {
+  api.get('/admin/instance', (c) => {
     requireSiteAdmin(c)
     return ok(c, instanceRecord(st(), originOf(c)))
   })
 
-  api.patch('/admin/instance', siteAdmin, async (c) => {
+  api.patch('/admin/instance', async (c) => {
     requireSiteAdmin(c)
     const allow = bool(await body(c), 'allow_org_creation')
     if (allow === undefined) throw bad('allow_org_creation: must be true or false')
@@ -212,7 +228,7 @@ export function register(api: Api, ctx: Ctx, attempts: OAuthAttempts): void {
     return ok(c, instanceRecord(st(), originOf(c)))
   })
 
-  api.put('/admin/gitea', siteAdmin, async (c) => {
+  api.put('/admin/gitea', async (c) => {
     requireSiteAdmin(c)
     const s = st()
     const b = await body(c)
@@ -248,20 +264,21 @@ export function register(api: Api, ctx: Ctx, attempts: OAuthAttempts): void {
     return ok(c, instanceRecord(s, originOf(c)))
   })
 
-  api.delete('/admin/gitea', siteAdmin, (c) => {
+  api.delete('/admin/gitea', (c) => {
     requireSiteAdmin(c)
     const s = st()
     s.instance_gitea = { ...emptyInstanceGitea(), webhook_secret: s.instance_gitea.webhook_secret }
     s.settings.gitea_configured = false
     s.gitea = {}
-    attempts.clear()
+    s.gitea_oauth = []
     return ok(c, instanceRecord(s, originOf(c)))
   })
 
-  api.post('/admin/gitea/webhook-secret', siteAdmin, (c) => {
+  api.post('/admin/gitea/webhook-secret', (c) => {
     requireSiteAdmin(c)
     const secret = newToken('whsec_')
     st().instance_gitea.webhook_secret = secret
     return ok(c, { secret })
   })
+  return api
 }

@@ -1,9 +1,8 @@
 // A small stand-in for Gitea's OAuth sign-in page: it sends `code` and `state` (or an error) back to the redirect address.
 import { randomBytes } from 'node:crypto'
-import type { Context, Hono } from 'hono'
-import type { Ctx, Env } from '../../context.ts'
-import type { State } from '../../store.ts'
-import type { CompanySettingsState, OAuthAttempts } from './state.ts'
+import { type Context, Hono } from 'hono'
+import type { Ctx, Env } from '../../core/context.ts'
+import { findAttempt } from './state.ts'
 
 export const FAKE_GITEA_AUTHORIZE = '/fake-gitea/login/oauth/authorize'
 
@@ -22,13 +21,15 @@ button[value=allow]{background:#166534;border-color:#166534;color:#fff}</style><
   return { html, status }
 }
 
-export function register(app: Hono<Env>, ctx: Ctx, attempts: OAuthAttempts): void {
-  const st = () => ctx.store.state as State & CompanySettingsState
+/** Mounted at the server's root, outside the API: it is Gitea's page, not Quillbank's. */
+export function fakeGiteaRoutes(ctx: Ctx): Hono<Env> {
+  const app = new Hono<Env>()
+  const st = () => ctx.store.state
 
   // The request must come from this server's own connect call: its client, its redirect address, a live state.
   function check(c: Context<Env>, q: (k: string) => string) {
     const origin = new URL(c.req.url).origin
-    const attempt = attempts.find(q('state'), ctx.clock.now())
+    const attempt = findAttempt(st(), q('state'), ctx.clock.now())
     const valid =
       q('response_type') === 'code' &&
       q('client_id') !== '' &&
@@ -77,4 +78,5 @@ export function register(app: Hono<Env>, ctx: Ctx, attempts: OAuthAttempts): voi
     back.searchParams.set('state', ok.attempt.state)
     return c.redirect(back.toString(), 302)
   })
+  return app
 }

@@ -20,10 +20,22 @@ export interface CompanyGiteaRec {
   bot_token_set: boolean
 }
 
+/** A sign-in under way: the state handed to Gitea, and the code Gitea gave back for it. */
+export interface OAuthAttempt {
+  state: string
+  user_id: string
+  desktop: boolean
+  expires_at: number
+  code: string | null
+  /** The Gitea account the fake sign-in chose. */
+  login: string
+}
+
 export interface CompanySettingsState {
   instance_gitea: InstanceGiteaRec
   /** Keyed by company id. */
   company_gitea: Record<string, CompanyGiteaRec>
+  gitea_oauth: OAuthAttempt[]
 }
 
 export const emptyInstanceGitea = (): InstanceGiteaRec => ({
@@ -38,45 +50,26 @@ export const emptyInstanceGitea = (): InstanceGiteaRec => ({
 
 export const emptyCompanyGitea = (): CompanyGiteaRec => ({ repo_org: '', allowed_owners: [], bot_token_hint: '', bot_token_set: false })
 
-/** A sign-in under way: the state handed to Gitea, and the code Gitea gave back for it. */
-export interface OAuthAttempt {
-  state: string
-  user_id: string
-  desktop: boolean
-  expires_at: number
-  code: string | null
-  /** The Gitea account the fake sign-in chose. */
-  login: string
-}
+export const companySettingsState = (): CompanySettingsState => ({ instance_gitea: emptyInstanceGitea(), company_gitea: {}, gitea_oauth: [] })
 
 export const OAUTH_TTL_MS = 10 * 60_000
 export const GITEA_TOKEN_TTL_MS = 30 * 86_400_000
 
-/** Sign-ins in flight; they are not part of the stored state and go with a reset. */
-export class OAuthAttempts {
-  private readonly byState = new Map<string, OAuthAttempt>()
+/** Starts a sign-in; a desktop one is marked in its state so that a browser hands it back to the app. */
+export function startAttempt(s: CompanySettingsState, userId: string, desktop: boolean, now: number, login: string): OAuthAttempt {
+  const state = `${desktop ? 'desktop.' : ''}${randomBytes(18).toString('base64url')}`
+  const a: OAuthAttempt = { state, user_id: userId, desktop, expires_at: now + OAUTH_TTL_MS, code: null, login }
+  s.gitea_oauth = [...s.gitea_oauth.filter((x) => x.expires_at > now), a]
+  return a
+}
 
-  start(userId: string, desktop: boolean, now: number, login: string): OAuthAttempt {
-    const state = `${desktop ? 'desktop.' : ''}${randomBytes(18).toString('base64url')}`
-    const a: OAuthAttempt = { state, user_id: userId, desktop, expires_at: now + OAUTH_TTL_MS, code: null, login }
-    for (const [k, v] of this.byState) if (v.expires_at <= now) this.byState.delete(k)
-    this.byState.set(state, a)
-    return a
-  }
+/** A live attempt for this state, or undefined. */
+export function findAttempt(s: CompanySettingsState, state: string, now: number): OAuthAttempt | undefined {
+  return s.gitea_oauth.find((a) => a.state === state && a.expires_at > now)
+}
 
-  /** A live attempt for this state, or undefined. */
-  find(state: string, now: number): OAuthAttempt | undefined {
-    const a = this.byState.get(state)
-    return a && a.expires_at > now ? a : undefined
-  }
-
-  end(state: string): void {
-    this.byState.delete(state)
-  }
-
-  clear(): void {
-    this.byState.clear()
-  }
+export function endAttempt(s: CompanySettingsState, state: string): void {
+  s.gitea_oauth = s.gitea_oauth.filter((a) => a.state !== state)
 }
 
 /** The last characters of a secret, as it may be shown. */
