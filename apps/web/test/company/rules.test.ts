@@ -1,8 +1,31 @@
 import { describe, expect, it } from 'vitest'
 import type { CompanyGitea, InstanceGitea } from '@quillbank/contract'
-import { REPLACE_EMPTY_TEXT, draftFrom, isDirty, keepActions, keepLine, saveBody, type CompanyGiteaDraft } from '@/features/company/botToken'
-import { ACCENT_INVALID_TEXT, DEFAULT_ACCENT, LOGO_TOO_BIG_TEXT, accentProblem, canSaveAccent, logoProblem, pickerColour } from '@/features/company/branding'
-import { REENTER_HINT, adminGiteaBody, addressMoves, instanceErrorText, secretRules, tokenPlaceholder } from '@/features/company/instance'
+import {
+  REPLACE_EMPTY_TEXT,
+  draftFrom,
+  isDirty,
+  keepActions,
+  keepLine,
+  saveBody,
+  type CompanyGiteaDraft,
+} from '@/features/company/botToken'
+import {
+  ACCENT_INVALID_TEXT,
+  DEFAULT_ACCENT,
+  LOGO_TOO_BIG_TEXT,
+  accentProblem,
+  canSaveAccent,
+  logoProblem,
+  pickerColour,
+} from '@/features/company/branding'
+import {
+  REENTER_HINT,
+  adminGiteaBody,
+  addressMoves,
+  instanceErrorText,
+  secretRules,
+  tokenPlaceholder,
+} from '@/features/company/instance'
 import { addTag, addTags, removeTag } from '@/features/company/tags'
 
 describe('tag input', () => {
@@ -36,7 +59,12 @@ describe('tag input', () => {
 })
 
 describe('bot token', () => {
-  const stored: CompanyGitea = { repo_org: 'brightforge', allowed_owners: ['acme', 'greenleaf'], bot_token_set: true, bot_token_hint: '…f3a9' }
+  const stored: CompanyGitea = {
+    repo_org: 'brightforge',
+    allowed_owners: ['acme', 'greenleaf'],
+    bot_token_set: true,
+    bot_token_hint: '…f3a9',
+  }
   const keep = draftFrom(stored)
   const with_ = (d: Partial<CompanyGiteaDraft>): CompanyGiteaDraft => ({ ...keep, ...d })
 
@@ -68,9 +96,17 @@ describe('bot token', () => {
 
   it.each<[string, Partial<CompanyGiteaDraft>, ReturnType<typeof saveBody>]>([
     ['keep sends no token', { repoOrg: ' bf ' }, { body: { repo_org: 'bf', allowed_owners: ['acme', 'greenleaf'] } }],
-    ['replace sends the trimmed token', { mode: 'replace', newToken: ' tok-123 ' }, { body: { repo_org: 'brightforge', allowed_owners: ['acme', 'greenleaf'], bot_token: 'tok-123' } }],
+    [
+      'replace sends the trimmed token',
+      { mode: 'replace', newToken: ' tok-123 ' },
+      { body: { repo_org: 'brightforge', allowed_owners: ['acme', 'greenleaf'], bot_token: 'tok-123' } },
+    ],
     ['replace with nothing typed stops', { mode: 'replace', newToken: '  ' }, { problem: REPLACE_EMPTY_TEXT }],
-    ['clear sends an empty token', { mode: 'clear', newToken: 'left over' }, { body: { repo_org: 'brightforge', allowed_owners: ['acme', 'greenleaf'], bot_token: '' } }],
+    [
+      'clear sends an empty token',
+      { mode: 'clear', newToken: 'left over' },
+      { body: { repo_org: 'brightforge', allowed_owners: ['acme', 'greenleaf'], bot_token: '' } },
+    ],
   ])('body: %s', (_, d, want) => {
     expect(saveBody(with_(d))).toEqual(want)
   })
@@ -142,7 +178,12 @@ describe('instance Gitea form', () => {
   })
 
   it('asks for every stored secret again when the host changes, and only the stored ones', () => {
-    expect(secretRules(stored, 'https://git.example.com')).toMatchObject({ moves: true, tokenRequired: true, secretRequired: true, tokenHint: REENTER_HINT })
+    expect(secretRules(stored, 'https://git.example.com')).toMatchObject({
+      moves: true,
+      tokenRequired: true,
+      secretRequired: true,
+      tokenHint: REENTER_HINT,
+    })
     expect(secretRules({ ...stored, oauth_client_secret_set: false }, 'https://git.example.com')).toMatchObject({
       tokenRequired: true,
       secretRequired: false,
@@ -157,9 +198,18 @@ describe('instance Gitea form', () => {
   })
 
   it('sends secrets only when typed', () => {
-    const d = { url: ' https://git.example.com ', allowInsecureHttp: false, serviceToken: '', oauthClientId: ' id ', oauthClientSecret: '  ' }
+    const d = {
+      url: ' https://git.example.com ',
+      allowInsecureHttp: false,
+      serviceToken: '',
+      oauthClientId: ' id ',
+      oauthClientSecret: '  ',
+    }
     expect(adminGiteaBody(d)).toEqual({ url: 'https://git.example.com', allow_insecure_http: false, oauth_client_id: 'id' })
-    expect(adminGiteaBody({ ...d, serviceToken: 'tok', oauthClientSecret: 'sec' })).toMatchObject({ service_token: 'tok', oauth_client_secret: 'sec' })
+    expect(adminGiteaBody({ ...d, serviceToken: 'tok', oauthClientSecret: 'sec' })).toMatchObject({
+      service_token: 'tok',
+      oauth_client_secret: 'sec',
+    })
   })
 
   it('shows the stored token hint after four dots', () => {

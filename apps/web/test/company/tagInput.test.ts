@@ -6,7 +6,10 @@ import TagInput from '@/features/company/components/TagInput.vue'
 function mountTags(start: string[]) {
   const tags = ref<readonly string[]>(start)
   const w = mount(
-    defineComponent(() => () => h(TagInput, { id: 'owners', modelValue: tags.value, 'onUpdate:modelValue': (v: readonly string[]) => (tags.value = v) })),
+    defineComponent(
+      () => () =>
+        h(TagInput, { id: 'owners', modelValue: tags.value, 'onUpdate:modelValue': (v: readonly string[]) => (tags.value = v) }),
+    ),
     { attachTo: document.body },
   )
   return { w, tags, input: w.find('input') }

@@ -8,11 +8,11 @@ import { ApiError } from '@/api/client'
 import GiteaCallbackView from '@/features/gitea/components/GiteaCallbackView.vue'
 
 const complete = vi.hoisted(() => vi.fn())
-vi.mock('@/features/gitea/api', () => ({ giteaConnectionApi: { completeGiteaCallback: complete } }))
+vi.mock('@/api', () => ({ api: { gitea: { completeCallback: complete } } }))
 const toastSuccess = vi.hoisted(() => vi.fn())
 vi.mock('vue-sonner', () => ({ toast: { success: toastSuccess, error: vi.fn() } }))
 const fetchGitea = vi.hoisted(() => vi.fn(async () => {}))
-vi.mock('@/stores/auth', () => ({ useAuthStore: () => ({ fetchGitea }) }))
+vi.mock('@/features/session', async (original) => ({ ...(await original<object>()), useAuthStore: () => ({ fetchGitea }) }))
 
 async function open(path: string) {
   const router = createRouter({
@@ -23,7 +23,10 @@ async function open(path: string) {
     ],
   })
   await router.push(path)
-  const w = mount(defineComponent(() => () => h(RouterView)), { global: { plugins: [router, createHead()] } })
+  const w = mount(
+    defineComponent(() => () => h(RouterView)),
+    { global: { plugins: [router, createHead()] } },
+  )
   await flushPromises()
   return { w, router }
 }
@@ -67,7 +70,12 @@ describe('Gitea callback page', () => {
   it('in a browser hands a desktop sign-in to the app through a quillbank link', async () => {
     const assigned: string[] = []
     const loc = window.location
-    vi.spyOn(window, 'location', 'get').mockReturnValue({ ...loc, set href(v: string) { assigned.push(v) } } as unknown as Location)
+    vi.spyOn(window, 'location', 'get').mockReturnValue({
+      ...loc,
+      set href(v: string) {
+        assigned.push(v)
+      },
+    } as unknown as Location)
     const { w } = await open('/settings/gitea/callback?code=abc&state=desktop.k1')
     const link = 'quillbank://settings/gitea/callback?code=abc&state=desktop.k1'
     expect(assigned).toEqual([link])

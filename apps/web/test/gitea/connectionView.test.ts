@@ -6,11 +6,17 @@ import { ApiError } from '@/api/client'
 import GiteaConnectionView from '@/features/gitea/components/GiteaConnectionView.vue'
 
 const connectGitea = vi.hoisted(() => vi.fn())
-vi.mock('@/features/gitea/api', () => ({ giteaConnectionApi: { connectGitea } }))
+vi.mock('@/api', () => ({ api: { gitea: { connect: connectGitea } } }))
 const platform = vi.hoisted(() => ({ isDesktop: false, openExternal: vi.fn(async () => {}) }))
-vi.mock('@/platform', () => platform)
+vi.mock('@/platform', async (original) => ({
+  ...(await original<object>()),
+  get isDesktop() {
+    return platform.isDesktop
+  },
+  openExternal: platform.openExternal,
+}))
 const auth = vi.hoisted(() => ({ value: null as unknown }))
-vi.mock('@/stores/auth', () => ({ useAuthStore: () => auth.value }))
+vi.mock('@/features/session', async (original) => ({ ...(await original<object>()), useAuthStore: () => auth.value }))
 
 const store = (over: object = {}) =>
   reactive({
@@ -59,7 +65,9 @@ describe('Gitea connection page', () => {
   it('a server without Gitea sign-in marks it not set up', async () => {
     const s = store()
     auth.value = s
-    connectGitea.mockRejectedValue(new ApiError('x', { statusCode: 503, data: { error: 'raw', code: 'gitea_oauth_not_configured' } }))
+    connectGitea.mockRejectedValue(
+      new ApiError('x', { statusCode: 503, data: { error: 'raw', code: 'gitea_oauth_not_configured' } }),
+    )
     const w = mountView()
     await connectButton(w).trigger('click')
     await flushPromises()
@@ -72,7 +80,10 @@ describe('Gitea connection page', () => {
     auth.value = s
     const w = mountView()
     expect(w.text()).toContain('Could not load your Gitea connection. Try again in a moment.')
-    await w.findAll('button').find((b) => b.text() === 'Retry')!.trigger('click')
+    await w
+      .findAll('button')
+      .find((b) => b.text() === 'Retry')!
+      .trigger('click')
     expect(s.fetchGitea).toHaveBeenCalled()
   })
 })

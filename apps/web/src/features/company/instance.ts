@@ -4,7 +4,7 @@ import type { AdminGiteaBody, InstanceGitea } from '@quillbank/contract'
 export const EXAMPLE_GITEA_URL = 'https://git.example.com'
 
 export const ADDRESS_CHANGE_WARNING =
-  'Changing the Gitea address disconnects every member\'s Gitea account and clears company bot tokens. Members reconnect from Settings > Gitea.'
+  "Changing the Gitea address disconnects every member's Gitea account and clears company bot tokens. Members reconnect from Settings > Gitea."
 export const REENTER_HINT = 'Enter it again for the new address'
 export const KEEP_TOKEN_HINT = 'Leave empty to keep the current token.'
 export const KEEP_SECRET_HINT = 'Leave empty to keep the current secret.'
@@ -18,7 +18,13 @@ export interface InstanceGiteaDraft {
 }
 
 export function instanceDraft(g: InstanceGitea): InstanceGiteaDraft {
-  return { url: g.url, allowInsecureHttp: g.allow_insecure_http, serviceToken: '', oauthClientId: g.oauth_client_id, oauthClientSecret: '' }
+  return {
+    url: g.url,
+    allowInsecureHttp: g.allow_insecure_http,
+    serviceToken: '',
+    oauthClientId: g.oauth_client_id,
+    oauthClientSecret: '',
+  }
 }
 
 /** The origin of an address, or the trimmed text itself when it does not parse, so that any edit counts. */
@@ -60,7 +66,11 @@ export function secretRules(stored: InstanceGitea, typedUrl: string): SecretRule
 
 /** The body of "Save connection": the secrets only when something was typed. */
 export function adminGiteaBody(d: InstanceGiteaDraft): AdminGiteaBody {
-  const body: AdminGiteaBody = { url: d.url.trim(), allow_insecure_http: d.allowInsecureHttp, oauth_client_id: d.oauthClientId.trim() }
+  const body: AdminGiteaBody = {
+    url: d.url.trim(),
+    allow_insecure_http: d.allowInsecureHttp,
+    oauth_client_id: d.oauthClientId.trim(),
+  }
   if (d.serviceToken.trim() !== '') body.service_token = d.serviceToken.trim()
   if (d.oauthClientSecret.trim() !== '') body.oauth_client_secret = d.oauthClientSecret.trim()
   return body

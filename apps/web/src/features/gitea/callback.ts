@@ -36,9 +36,7 @@ export function desktopLink(q: CallbackQuery): string {
 }
 
 export type CallbackStep =
-  | { kind: 'handover'; link: string }
-  | { kind: 'failed'; message: string }
-  | { kind: 'exchange'; code: string; state: string }
+  { kind: 'handover'; link: string } | { kind: 'failed'; message: string } | { kind: 'exchange'; code: string; state: string }
 
 /** What the page does with the query; `inDesktopApp` keeps a desktop state from being handed over again. */
 export function callbackStep(q: CallbackQuery, inDesktopApp: boolean): CallbackStep {

@@ -2,7 +2,8 @@
 import type { GiteaConnection } from '@quillbank/contract'
 
 export const EXPIRED_WARNING = 'Your Gitea connection expired. Reconnect to keep making changes.'
-export const NOT_CONNECTED_TEXT = 'Not connected. Connect to change issues and boards, and to rerun, cancel or start workflows, as yourself.'
+export const NOT_CONNECTED_TEXT =
+  'Not connected. Connect to change issues and boards, and to rerun, cancel or start workflows, as yourself.'
 export const NOT_CONFIGURED_TEXT = 'Gitea sign-in is not set up.'
 export const LOAD_FAILED_TEXT = 'Could not load your Gitea connection. Try again in a moment.'
 

@@ -3,7 +3,10 @@
 import { onScopeDispose, ref, watch } from 'vue'
 
 /** `source` gives whether a logo exists and when it last changed; only a change of either reloads. */
-export function useLogoPreview(source: () => { has: boolean; stamp: string | null }, load: (signal: AbortSignal) => Promise<Blob>) {
+export function useLogoPreview(
+  source: () => { has: boolean; stamp: string | null },
+  load: (signal: AbortSignal) => Promise<Blob>,
+) {
   const url = ref('')
   const failed = ref(false)
   let controller: AbortController | null = null

@@ -1,5 +1,5 @@
 // Server calls of the company settings and the instance page.
-import { $api } from '@/api/client'
+import { $api } from './client'
 import type {
   AdminGiteaBody,
   AdminInstance,
@@ -21,10 +21,9 @@ function upload(path: string, file: Blob, name: string) {
 }
 
 export const companySettingsApi = {
-  renameCompany: (id: string, name: string) => $api<Envelope<Company>>(companyPath(id), { method: 'PATCH', body: { name } }),
-
   getBranding: (signal?: AbortSignal) => $api<Envelope<Branding>>('/settings/branding', { signal }),
-  updateBranding: (accent_color: string) => $api<Envelope<Branding>>('/settings/branding', { method: 'PATCH', body: { accent_color } }),
+  updateBranding: (accent_color: string) =>
+    $api<Envelope<Branding>>('/settings/branding', { method: 'PATCH', body: { accent_color } }),
   getBrandingLogo: (signal?: AbortSignal) => $api<Blob>(LOGO_PATHS.logo, { responseType: 'blob', signal }),
   uploadBrandingLogo: (file: Blob, name = 'logo') => upload(LOGO_PATHS.logo, file, name),
   deleteBrandingLogo: () => $api<Envelope<Company>>(LOGO_PATHS.logo, { method: 'DELETE' }),
@@ -33,7 +32,8 @@ export const companySettingsApi = {
   deleteBrandingCoverLogo: () => $api<Envelope<Company>>(LOGO_PATHS.cover, { method: 'DELETE' }),
 
   getCompanyGitea: (id: string, signal?: AbortSignal) => $api<Envelope<CompanyGitea>>(`${companyPath(id)}/gitea`, { signal }),
-  putCompanyGitea: (id: string, body: CompanyGiteaBody) => $api<Envelope<CompanyGitea>>(`${companyPath(id)}/gitea`, { method: 'PUT', body }),
+  putCompanyGitea: (id: string, body: CompanyGiteaBody) =>
+    $api<Envelope<CompanyGitea>>(`${companyPath(id)}/gitea`, { method: 'PUT', body }),
 
   getAdminInstance: (signal?: AbortSignal) => $api<Envelope<AdminInstance>>('/admin/instance', { signal }),
   patchAdminInstance: (allow_org_creation: boolean) =>
@@ -41,15 +41,4 @@ export const companySettingsApi = {
   putAdminGitea: (body: AdminGiteaBody) => $api<Envelope<AdminInstance>>('/admin/gitea', { method: 'PUT', body }),
   deleteAdminGitea: () => $api<Envelope<AdminInstance>>('/admin/gitea', { method: 'DELETE' }),
   rotateGiteaWebhookSecret: () => $api<Envelope<WebhookSecretReply>>('/admin/gitea/webhook-secret', { method: 'POST' }),
-}
-
-export type LogoCalls = { get: (signal?: AbortSignal) => Promise<Blob>; upload: (file: Blob, name: string) => Promise<unknown>; remove: () => Promise<unknown> }
-
-export const LOGO_CALLS: Record<'logo' | 'cover', LogoCalls> = {
-  logo: { get: companySettingsApi.getBrandingLogo, upload: companySettingsApi.uploadBrandingLogo, remove: companySettingsApi.deleteBrandingLogo },
-  cover: {
-    get: companySettingsApi.getBrandingCoverLogo,
-    upload: companySettingsApi.uploadBrandingCoverLogo,
-    remove: companySettingsApi.deleteBrandingCoverLogo,
-  },
 }
