@@ -3,14 +3,14 @@
 import assert from 'node:assert/strict'
 import { existsSync, readFileSync } from 'node:fs'
 import { after, before, describe, test } from 'node:test'
-import { QUILLBANK_BIN, launchApp, makeProfile, startDevserver, waitUntil, type App, type Devserver } from '../lib/index.ts'
+import { QUILLBANK_BIN, launchApp, makeProfile, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
 import { installSystemBrowser } from '../support/system-browser.ts'
 
 const hash = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
 const pageText = (app: App) => app.browser.execute(() => document.body.innerText) as Promise<string>
 
 describe('Gitea connection from the desktop app', () => {
-  let server: Devserver
+  let server: StartedDevserver
   let app: App
   let browserLog = ''
 
