@@ -104,14 +104,12 @@ describe('Gitea connection', () => {
   it('hands a desktop sign-in that ends in a browser tab to the app, without a session', async () => {
     const context = await env.browser.browser.newContext({ viewport: { width: 390, height: 800 }, locale: 'en-GB' })
     const page = await context.newPage()
-    const external: string[] = []
-    page.on('framenavigated', (f) => {
-      if (f.url().startsWith('quillbank:')) external.push(f.url())
-    })
     await page.goto(`${env.ds.url}/settings/gitea/callback?code=c1&state=desktop.k1&code=c2`)
     await page.getByText('Opening Quillbank to finish connecting Gitea. You can close this tab afterwards.').waitFor()
     const link = page.getByRole('link', { name: 'Open Quillbank' })
     assert.equal(await link.getAttribute('href'), 'quillbank://settings/gitea/callback?code=c1&state=desktop.k1')
+    // Nothing on this page needs a session, so nothing sends the tab to the sign-in page.
+    await page.waitForLoadState('networkidle')
     assert.equal(pathOf(page), '/settings/gitea/callback')
     assert.equal(new URL(page.url()).search, '')
     await shot(page, 'settings-gitea-handover-390')
