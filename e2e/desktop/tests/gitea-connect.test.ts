@@ -53,3 +53,48 @@ describe('Gitea connection from the desktop app', () => {
     await app.screenshot('gitea-desktop-connected')
   })
 })
+
+describe('Gitea connection from the settings window of a remembered sign-in', () => {
+  let server: StartedDevserver
+  let app: App
+  let browserLog = ''
+
+  before(async () => {
+    server = await startDevserver()
+    const profile = makeProfile()
+    browserLog = installSystemBrowser(profile)
+    app = await launchApp({ server: server.url, profile, env: { QB_SHELL_BIN: QUILLBANK_BIN, QB_SYSTEM_BROWSER_LOG: browserLog } })
+    await app.waitForPage()
+    await app.browser.execute(() => void (location.hash = '#/login'))
+    await waitUntil(() => app.browser.$('#login-username').isExisting(), 15_000, 'the sign-in form')
+    await (await app.browser.$('#login-username')).setValue('rory')
+    await (await app.browser.$('#login-password')).setValue('Demo-pass1')
+    await (await app.browser.$('input[type=checkbox]')).click()
+    await (await app.browser.$('button[type=submit]')).click()
+    await waitUntil(async () => !(await hash(app)).startsWith('#/login'), 20_000, 'leaving the sign-in page')
+  })
+  after(async () => {
+    await app?.close()
+    app?.profile.remove()
+    await server?.stop()
+  })
+
+  test('the main window finishes the sign-in and the settings window shows the connection', async () => {
+    await app.call('WindowService', 'OpenSettings', '/settings/gitea')
+    const handles = await app.waitForWindows(2)
+    const settings = handles.find((h) => h !== app.mainHandle)!
+    await app.browser.switchToWindow(settings)
+    await app.waitForPage()
+    await waitUntil(async () => (await pageText(app)).includes('Connect Gitea'), 20_000, 'the not-connected state in the settings window')
+    await (await app.browser.$('button=Connect Gitea')).click()
+    await waitUntil(() => existsSync(browserLog) && readFileSync(browserLog, 'utf8').includes('handed over'), 60_000, 'the system browser to hand the link back')
+
+    // The main window took the link, finished the exchange and went Home, since the Gitea page lives in Settings.
+    await app.browser.switchToWindow(app.mainHandle)
+    await waitUntil(async () => (await hash(app)) === '#/', 30_000, 'the main window to leave the callback for Home')
+    await app.browser.switchToWindow(settings)
+    await waitUntil(async () => (await pageText(app)).includes('Gitea account'), 30_000, 'the connection in the settings window')
+    assert.match(await pageText(app), /Gitea account\s+rory/)
+    await app.screenshot('gitea-desktop-settings-window-connected')
+  })
+})
