@@ -5,9 +5,10 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { after, beforeEach, describe, it } from 'node:test'
-import type { BrowserContext, Page } from 'playwright-core'
-import { DEMO_COMPANY, signInThroughApi, users, type SignIn } from '../lib/index.ts'
-import { pathOf, seriousViolations, serverAndBrowser, shot } from './frame-support.ts'
+import type { Page } from 'playwright-core'
+import { DEMO_COMPANY, users, type SignIn } from '../lib/index.ts'
+import { pathOf, serverAndBrowser, shot } from './frame-support.ts'
+import { openAs, section, settledViolations, toast } from './settings-support.ts'
 
 const env = serverAndBrowser()
 beforeEach(async () => {
@@ -27,21 +28,8 @@ const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR
 const SVG = Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="#0a7"/></svg>')
 const BIG = Buffer.concat([Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"><!--'), Buffer.alloc(600 * 1024, 'x'), Buffer.from('--></svg>')])
 
-async function open(path: string, user: SignIn, width = 1280): Promise<{ page: Page; context: BrowserContext }> {
-  const context = await env.browser.browser.newContext({ viewport: { width, height: width > 1000 ? 1000 : 800 }, locale: 'en-GB' })
-  const page = await context.newPage()
-  await signInThroughApi(page, user, { baseUrl: env.ds.url, path })
-  return { page, context }
-}
+const open = (path: string, user: SignIn, width = 1280) => openAs(env, path, user, width)
 
-// After the page transition: a half-faded page has no contrast to speak of.
-async function settledViolations(page: Page) {
-  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'))
-  return seriousViolations(page)
-}
-
-const toast = (page: Page, title: string) => page.locator('[data-sonner-toast]').filter({ hasText: title }).first()
-const section = (page: Page, name: string) => page.getByRole('region', { name })
 const previewSrc = (page: Page, logo: string) => page.locator(`[data-logo="${logo}"] img`).getAttribute('src')
 
 describe('company page', () => {

@@ -2,9 +2,10 @@
 // expired connection, and a desktop sign-in that ends in a browser tab.
 import assert from 'node:assert/strict'
 import { beforeEach, describe, it } from 'node:test'
-import type { BrowserContext, Page } from 'playwright-core'
-import { signInThroughApi, users, type SignIn } from '../lib/index.ts'
-import { pathOf, seriousViolations, serverAndBrowser, shot } from './frame-support.ts'
+import type { Page } from 'playwright-core'
+import { users, type SignIn } from '../lib/index.ts'
+import { pathOf, serverAndBrowser, shot } from './frame-support.ts'
+import { openAs, section, settledViolations, toast } from './settings-support.ts'
 
 const env = serverAndBrowser()
 beforeEach(async () => {
@@ -12,20 +13,8 @@ beforeEach(async () => {
   await env.ds.dev.clearFaults()
 })
 
-async function open(path: string, user: SignIn, width = 1280): Promise<{ page: Page; context: BrowserContext }> {
-  const context = await env.browser.browser.newContext({ viewport: { width, height: width > 1000 ? 900 : 800 }, locale: 'en-GB' })
-  const page = await context.newPage()
-  await signInThroughApi(page, user, { baseUrl: env.ds.url, path })
-  return { page, context }
-}
+const open = (path: string, user: SignIn, width = 1280) => openAs(env, path, user, width)
 
-// After the page transition: a half-faded page has no contrast to speak of.
-async function settledViolations(page: Page) {
-  await page.waitForFunction(() => document.getAnimations().every((a) => a.playState !== 'running'))
-  return seriousViolations(page)
-}
-
-const toast = (page: Page, title: string) => page.locator('[data-sonner-toast]').filter({ hasText: title })
 const connection = (page: Page) => page.getByRole('region', { name: 'Connection' })
 
 describe('Gitea connection', () => {

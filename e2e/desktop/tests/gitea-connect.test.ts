@@ -9,24 +9,32 @@ import { installSystemBrowser } from '../support/system-browser.ts'
 const hash = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
 const pageText = (app: App) => app.browser.execute(() => document.body.innerText) as Promise<string>
 
+/** The app on a fresh devserver, with the stand-in browser, signed in as a member without a Gitea connection. */
+async function launchSignedIn(remember: boolean): Promise<{ server: StartedDevserver; app: App; browserLog: string }> {
+  const server = await startDevserver()
+  const profile = makeProfile()
+  const browserLog = installSystemBrowser(profile)
+  const app = await launchApp({ server: server.url, profile, env: { QB_SHELL_BIN: QUILLBANK_BIN, QB_SYSTEM_BROWSER_LOG: browserLog } })
+  await app.waitForPage()
+  await app.browser.execute(() => void (location.hash = '#/login'))
+  await waitUntil(() => app.browser.$('#login-username').isExisting(), 15_000, 'the sign-in form')
+  await (await app.browser.$('#login-username')).setValue('rory')
+  await (await app.browser.$('#login-password')).setValue('Demo-pass1')
+  if (remember) await (await app.browser.$('input[type=checkbox]')).click()
+  await (await app.browser.$('button[type=submit]')).click()
+  await waitUntil(async () => !(await hash(app)).startsWith('#/login'), 20_000, 'leaving the sign-in page')
+  return { server, app, browserLog }
+}
+
+const handedBack = (log: string) => existsSync(log) && readFileSync(log, 'utf8').includes('handed over')
+
 describe('Gitea connection from the desktop app', () => {
   let server: StartedDevserver
   let app: App
   let browserLog = ''
 
   before(async () => {
-    server = await startDevserver()
-    const profile = makeProfile()
-    browserLog = installSystemBrowser(profile)
-    app = await launchApp({ server: server.url, profile, env: { QB_SHELL_BIN: QUILLBANK_BIN, QB_SYSTEM_BROWSER_LOG: browserLog } })
-    await app.waitForPage()
-    // A sign-in for this window only, so the settings pages open here rather than in the settings window.
-    await app.browser.execute(() => void (location.hash = '#/login'))
-    await waitUntil(() => app.browser.$('#login-username').isExisting(), 15_000, 'the sign-in form')
-    await (await app.browser.$('#login-username')).setValue('rory')
-    await (await app.browser.$('#login-password')).setValue('Demo-pass1')
-    await (await app.browser.$('button[type=submit]')).click()
-    await waitUntil(async () => !(await hash(app)).startsWith('#/login'), 20_000, 'leaving the sign-in page')
+    ;({ server, app, browserLog } = await launchSignedIn(false))
   })
   after(async () => {
     await app?.close()
@@ -40,7 +48,7 @@ describe('Gitea connection from the desktop app', () => {
     await app.screenshot('gitea-desktop-not-connected')
     await (await app.browser.$('button=Connect Gitea')).click()
 
-    await waitUntil(() => existsSync(browserLog) && readFileSync(browserLog, 'utf8').includes('handed over'), 60_000, 'the system browser to hand the link back')
+    await waitUntil(() => handedBack(browserLog), 60_000, 'the system browser to hand the link back')
     const lines = readFileSync(browserLog, 'utf8')
     assert.match(lines, /^open http:\/\/127\.0\.0\.1:\d+\/fake-gitea\/login\/oauth\/authorize\?/m)
     assert.match(lines, /^link quillbank:\/\/settings\/gitea\/callback\?code=[0-9a-f]+&state=desktop\./m)
@@ -60,18 +68,7 @@ describe('Gitea connection from the settings window of a remembered sign-in', ()
   let browserLog = ''
 
   before(async () => {
-    server = await startDevserver()
-    const profile = makeProfile()
-    browserLog = installSystemBrowser(profile)
-    app = await launchApp({ server: server.url, profile, env: { QB_SHELL_BIN: QUILLBANK_BIN, QB_SYSTEM_BROWSER_LOG: browserLog } })
-    await app.waitForPage()
-    await app.browser.execute(() => void (location.hash = '#/login'))
-    await waitUntil(() => app.browser.$('#login-username').isExisting(), 15_000, 'the sign-in form')
-    await (await app.browser.$('#login-username')).setValue('rory')
-    await (await app.browser.$('#login-password')).setValue('Demo-pass1')
-    await (await app.browser.$('input[type=checkbox]')).click()
-    await (await app.browser.$('button[type=submit]')).click()
-    await waitUntil(async () => !(await hash(app)).startsWith('#/login'), 20_000, 'leaving the sign-in page')
+    ;({ server, app, browserLog } = await launchSignedIn(true))
   })
   after(async () => {
     await app?.close()
@@ -87,7 +84,7 @@ describe('Gitea connection from the settings window of a remembered sign-in', ()
     await app.waitForPage()
     await waitUntil(async () => (await pageText(app)).includes('Connect Gitea'), 20_000, 'the not-connected state in the settings window')
     await (await app.browser.$('button=Connect Gitea')).click()
-    await waitUntil(() => existsSync(browserLog) && readFileSync(browserLog, 'utf8').includes('handed over'), 60_000, 'the system browser to hand the link back')
+    await waitUntil(() => handedBack(browserLog), 60_000, 'the system browser to hand the link back')
 
     // The main window took the link, finished the exchange and went Home, since the Gitea page lives in Settings.
     await app.browser.switchToWindow(app.mainHandle)
