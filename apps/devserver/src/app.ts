@@ -13,6 +13,7 @@ import { AREAS, type State, completeState, demoState, emptyState } from './areas
 import { mailRoutes } from './areas/dev/mail.ts'
 import * as dev from './areas/dev/routes.ts'
 import * as web from './areas/web/routes.ts'
+import { fakeGiteaRoutes } from './areas/company-settings/index.ts'
 
 const API_BASE = '/api/v1'
 
@@ -161,6 +162,7 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
   })
   if (opts.devControl) app.route('/__dev', dev.routes(ctx))
   else if (opts.mailView) app.route('/__dev', mailRoutes(ctx))
+  app.route('/', fakeGiteaRoutes(ctx))
   app.route('/', web.routes(ctx))
   return { app, ctx }
 }

@@ -1,3 +1,5 @@
+import type { CompanySettingsErrorCode } from './company-settings'
+
 // The server's reply shapes: every success carries its payload in `data`,
 // every failure (status >= 400) carries `error` (human text) and `code`.
 
@@ -62,6 +64,7 @@ export type KnownErrorCode =
   | 'gitea_rejected'
   | 'internal_error'
   | 'unavailable'
+  | CompanySettingsErrorCode
 
 export interface ApiErrorBody {
   error: string

@@ -3,6 +3,7 @@ import { demoAt } from '../demo.ts'
 import { auth } from './auth/index.ts'
 import { clients } from './clients/index.ts'
 import { companies } from './companies/index.ts'
+import { companySettings } from './company-settings/index.ts'
 import { gitea } from './gitea/index.ts'
 import { incidents } from './incidents/index.ts'
 import { instance } from './instance/index.ts'
@@ -14,7 +15,7 @@ import { users } from './users/index.ts'
 import { work } from './work/index.ts'
 
 /** Every area of the API, in the order their routes are mounted. The store is the sum of their slices. */
-export const AREAS = [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work] as const
+export const AREAS = [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work, companySettings] as const
 
 export type State = StateOf<typeof AREAS>
 

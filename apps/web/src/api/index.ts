@@ -2,6 +2,7 @@
 import { authApi } from './auth'
 import { clientsApi } from './clients'
 import { companiesApi } from './companies'
+import { companySettingsApi } from './companySettings'
 import { giteaApi } from './gitea'
 import { incidentsApi } from './incidents'
 import { instanceApi } from './instance'
@@ -24,6 +25,7 @@ export const api = {
   notifications: notificationsApi,
   clients: clientsApi,
   work: workApi,
+  companySettings: companySettingsApi,
 }
 
 export type Api = typeof api

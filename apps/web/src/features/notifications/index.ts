@@ -14,3 +14,4 @@ export { UNREAD_POLL_MS, unreadBadge, useUnreadCount } from './composables/useUn
 export { INBOX_PER_PAGE, inboxKey, inboxQueryToRoute, isUnread, pageCount, parseInboxQuery, showGiteaNote } from './notifications'
 export type { InboxFilter, InboxQuery, InboxSource } from './notifications'
 export { notificationKeys } from './queries'
+export { default as NotificationSwitch } from './components/NotificationSwitch.vue'
