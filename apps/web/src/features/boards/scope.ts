@@ -1,0 +1,100 @@
+// Board scopes: one adapter for a project repository's boards, one for a client's boards across repositories.
+import type { Board, BoardCard, BoardColumnPatch, BoardListEntry, BoardMoveBody } from '@quillbank/contract'
+import { boardIssuesApi, boardsApi, clientBoardsBase, repoBoardsBase, type CreatedIssue } from './api'
+import { cardRepo, type ClientRepo, type ScopeKind } from './boardRules'
+
+export const UNKNOWN_CARD_REPO = 'Unknown repository for this card.'
+
+export interface BoardAutomation {
+  on_pr_opened_column_id: number | null
+  on_pr_merged_column_id: number | null
+  auto_add_opened_issues: boolean
+}
+
+export interface BoardScope {
+  kind: ScopeKind
+  key: string
+  repoId?: string
+  clientId?: string
+  listBoards(signal?: AbortSignal): Promise<BoardListEntry[]>
+  getBoard(boardId: number, signal?: AbortSignal): Promise<Board>
+  move(boardId: number, card: BoardCard, columnId: number, sorting: number): Promise<void>
+  createColumn(boardId: number, body: { title: string; color?: string }): Promise<void>
+  updateColumn(boardId: number, columnId: number, patch: BoardColumnPatch): Promise<void>
+  deleteColumn(boardId: number, columnId: number): Promise<void>
+  orderColumns(boardId: number, columnIds: number[]): Promise<void>
+  setDefaultColumn(boardId: number, columnId: number): Promise<void>
+  deleteBoard(boardId: number): Promise<void>
+  putSettings(boardId: number, intakeIds: number[], automation?: BoardAutomation, roles?: { qa_column_id: number | null; sprint_column_id: number | null }): Promise<void>
+  createIssue(repoId: string, fields: Record<string, unknown>, boardId?: number, columnId?: number): Promise<CreatedIssue & { placed?: boolean }>
+}
+
+function commonOps(base: string): Omit<BoardScope, 'kind' | 'key' | 'listBoards' | 'move' | 'deleteBoard' | 'createIssue'> {
+  return {
+    getBoard: async (boardId, signal) => (await boardsApi.getBoard(base, boardId, signal)).data,
+    createColumn: async (boardId, body) => void (await boardsApi.createColumn(base, boardId, body)),
+    updateColumn: async (boardId, columnId, patch) => void (await boardsApi.updateColumn(base, boardId, columnId, patch)),
+    deleteColumn: async (boardId, columnId) => void (await boardsApi.deleteColumn(base, boardId, columnId)),
+    orderColumns: async (boardId, ids) => void (await boardsApi.orderColumns(base, boardId, ids)),
+    setDefaultColumn: async (boardId, columnId) => void (await boardsApi.setDefaultColumn(base, boardId, columnId)),
+    // Key order of the body: intake, then automation, then roles.
+    putSettings: async (boardId, intakeIds, automation, roles) =>
+      void (await boardsApi.putSettings(base, boardId, { intake_column_ids: intakeIds, ...(automation ?? {}), ...(roles ?? {}) })),
+  }
+}
+
+export function repoScope(repoId: string): BoardScope {
+  const base = repoBoardsBase(repoId)
+  return {
+    kind: 'repo',
+    key: `repo-${repoId}`,
+    repoId,
+    ...commonOps(base),
+    listBoards: async (signal) => (await boardsApi.listBoards(base, signal)).data ?? [],
+    move: async (boardId, card, columnId, sorting) => void (await boardsApi.move(base, boardId, { issue_number: card.number, column_id: columnId, sorting })),
+    deleteBoard: async (boardId) => void (await boardsApi.deleteRepoBoard(repoId, boardId)),
+    createIssue: async (toRepo, fields, boardId, columnId) => {
+      const body = { ...fields, ...(boardId != null ? { board_id: boardId } : {}), ...(columnId != null ? { column_id: columnId } : {}) }
+      return (await boardIssuesApi.createRepoIssue(toRepo, body)).data
+    },
+  }
+}
+
+const isNotFound = (e: unknown) => (e as { statusCode?: unknown } | null)?.statusCode === 404
+
+/** `repos` gives the client's linked repositories as last loaded; a card's move needs its repository id. */
+export function clientScope(clientId: string, repos: () => readonly ClientRepo[]): BoardScope {
+  const base = clientBoardsBase(clientId)
+  return {
+    kind: 'client',
+    key: `client-${clientId}`,
+    clientId,
+    ...commonOps(base),
+    listBoards: async (signal) => {
+      try {
+        return (await boardsApi.listBoards(base, signal)).data ?? []
+      } catch (e) {
+        // A client without boards answers 404.
+        if (isNotFound(e)) return []
+        throw e
+      }
+    },
+    move: async (boardId, card, columnId, sorting) => {
+      const repoId = card.project_repo_id || cardRepo(card, repos())?.id
+      if (!repoId) throw new Error(UNKNOWN_CARD_REPO)
+      const body: BoardMoveBody = { project_repo_id: repoId, issue_number: card.number, column_id: columnId, sorting }
+      await boardsApi.move(base, boardId, body)
+    },
+    deleteBoard: async (boardId) => void (await boardsApi.deleteClientBoard(clientId, boardId)),
+    createIssue: async (toRepo, fields, boardId, columnId) => {
+      const issue = (await boardIssuesApi.createRepoIssue(toRepo, fields)).data
+      if (boardId == null || columnId == null) return issue
+      try {
+        await boardsApi.placeClientIssue(clientId, boardId, columnId, { project_repo_id: toRepo, issue_number: issue.number })
+        return { ...issue, placed: true }
+      } catch {
+        return { ...issue, placed: false }
+      }
+    },
+  }
+}
