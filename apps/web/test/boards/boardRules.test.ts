@@ -14,6 +14,7 @@ import {
   normaliseColor,
   qxLabelsConfirmText,
   settingsBody,
+  settingsParts,
   shownBoardId,
   swatchChoices,
   type ClientRepo,
@@ -135,7 +136,7 @@ describe('board settings body', () => {
     ['developer without automation', false, true, ['intake_column_ids', 'qa_column_id', 'sprint_column_id']],
     ['non-developer', true, false, ['intake_column_ids', 'on_pr_opened_column_id', 'on_pr_merged_column_id', 'auto_add_opened_issues']],
   ])('%s sends only what it may', (_n, automation, dev, keys) => {
-    expect(Object.keys(settingsBody(form, automation, dev))).toEqual(keys)
+    expect(Object.keys(settingsBody(settingsParts(form, automation, dev)))).toEqual(keys)
   })
 })
 

@@ -1,5 +1,6 @@
 // Who may do what on a board, and the texts that depend on counts: plain functions so they are tested by tables.
 import type { Board, BoardAutomationFields, BoardCard, BoardColumn, BoardColumnPatch, BoardRoleFields, BoardSettingsBody, Project, ProjectRole } from '@quillbank/contract'
+import { addDays, datePart, formatDue } from '@/components/work/work'
 
 export type ScopeKind = 'repo' | 'client'
 
@@ -188,19 +189,25 @@ export function settingsFormOf(board: Board): SettingsForm {
 
 export const automationAvailable = (board: Pick<Board, 'automation_available'>) => board.automation_available !== false
 
+export interface SettingsParts {
+  intake: number[]
+  automation?: BoardAutomationFields
+  roles?: BoardRoleFields
+}
+
 /** Only the fields the caller may send: automation when it is available, the role columns for developers. */
-export function settingsBody(form: SettingsForm, automation: boolean, dev: boolean): BoardSettingsBody {
+export function settingsParts(form: SettingsForm, automation: boolean, dev: boolean): SettingsParts {
   const num = (v: number | null) => (v === null ? null : Number(v))
-  const body: BoardSettingsBody = { intake_column_ids: form.intake.map(Number) }
-  if (automation) {
-    const a: BoardAutomationFields = { on_pr_opened_column_id: num(form.opened), on_pr_merged_column_id: num(form.merged), auto_add_opened_issues: form.autoAdd }
-    Object.assign(body, a)
+  return {
+    intake: form.intake.map(Number),
+    ...(automation ? { automation: { on_pr_opened_column_id: num(form.opened), on_pr_merged_column_id: num(form.merged), auto_add_opened_issues: form.autoAdd } } : {}),
+    ...(dev ? { roles: { qa_column_id: num(form.qa), sprint_column_id: num(form.sprint) } } : {}),
   }
-  if (dev) {
-    const r: BoardRoleFields = { qa_column_id: num(form.qa), sprint_column_id: num(form.sprint) }
-    Object.assign(body, r)
-  }
-  return body
+}
+
+/** The request body, keys in order: intake, then automation, then roles. */
+export function settingsBody(parts: SettingsParts): BoardSettingsBody {
+  return { intake_column_ids: parts.intake, ...(parts.automation ?? {}), ...(parts.roles ?? {}) }
 }
 
 // --- labels ---
@@ -244,4 +251,22 @@ export function shownBoardId(list: readonly { id: number }[], fixed: number | nu
   if (fixed != null && list.some((b) => b.id === fixed)) return fixed
   if (picked != null && list.some((b) => b.id === picked)) return picked
   return list[0]?.id ?? null
+}
+
+/** The card's due chip: "Today", "Tomorrow", else day and short month; overdue only while open. */
+export function dueChip(due: string | null | undefined, state: string, today: string): { text: string; overdue: boolean } | null {
+  const day = datePart(due)
+  if (!day) return null
+  const text = day === today ? 'Today' : day === addDays(today, 1) ? 'Tomorrow' : formatDue(day)
+  return text ? { text, overdue: state === 'open' && day < today } : null
+}
+
+/** Only http(s) addresses from the server become links. */
+export function safeHref(url: string | null | undefined): string | undefined {
+  try {
+    const u = new URL(url ?? '')
+    return u.protocol === 'http:' || u.protocol === 'https:' ? u.href : undefined
+  } catch {
+    return undefined
+  }
 }

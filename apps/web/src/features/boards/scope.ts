@@ -1,15 +1,9 @@
 // Board scopes: one adapter for a project repository's boards, one for a client's boards across repositories.
-import type { Board, BoardCard, BoardColumnPatch, BoardListEntry, BoardMoveBody } from '@quillbank/contract'
+import type { Board, BoardAutomationFields, BoardCard, BoardRoleFields, BoardColumnPatch, BoardListEntry, BoardMoveBody } from '@quillbank/contract'
 import { boardIssuesApi, boardsApi, clientBoardsBase, repoBoardsBase, type CreatedIssue } from './api'
-import { cardRepo, type ClientRepo, type ScopeKind } from './boardRules'
+import { cardRepo, settingsBody, type ClientRepo, type ScopeKind } from './boardRules'
 
 export const UNKNOWN_CARD_REPO = 'Unknown repository for this card.'
-
-export interface BoardAutomation {
-  on_pr_opened_column_id: number | null
-  on_pr_merged_column_id: number | null
-  auto_add_opened_issues: boolean
-}
 
 export interface BoardScope {
   kind: ScopeKind
@@ -25,7 +19,7 @@ export interface BoardScope {
   orderColumns(boardId: number, columnIds: number[]): Promise<void>
   setDefaultColumn(boardId: number, columnId: number): Promise<void>
   deleteBoard(boardId: number): Promise<void>
-  putSettings(boardId: number, intakeIds: number[], automation?: BoardAutomation, roles?: { qa_column_id: number | null; sprint_column_id: number | null }): Promise<void>
+  putSettings(boardId: number, intakeIds: number[], automation?: BoardAutomationFields, roles?: BoardRoleFields): Promise<void>
   createIssue(repoId: string, fields: Record<string, unknown>, boardId?: number, columnId?: number): Promise<CreatedIssue & { placed?: boolean }>
 }
 
@@ -37,9 +31,7 @@ function commonOps(base: string): Omit<BoardScope, 'kind' | 'key' | 'listBoards'
     deleteColumn: async (boardId, columnId) => void (await boardsApi.deleteColumn(base, boardId, columnId)),
     orderColumns: async (boardId, ids) => void (await boardsApi.orderColumns(base, boardId, ids)),
     setDefaultColumn: async (boardId, columnId) => void (await boardsApi.setDefaultColumn(base, boardId, columnId)),
-    // Key order of the body: intake, then automation, then roles.
-    putSettings: async (boardId, intakeIds, automation, roles) =>
-      void (await boardsApi.putSettings(base, boardId, { intake_column_ids: intakeIds, ...(automation ?? {}), ...(roles ?? {}) })),
+    putSettings: async (boardId, intake, automation, roles) => void (await boardsApi.putSettings(base, boardId, settingsBody({ intake, automation, roles }))),
   }
 }
 
