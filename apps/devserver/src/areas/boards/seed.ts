@@ -10,7 +10,10 @@ export interface SeedBoardRepo {
   issues: { number: number; state: 'open' | 'closed' }[]
 }
 
-/** Open issues go round the columns before Done; closed ones sit in Done. */
+// Where the open cards of a board go, in turn: a long backlog, then one in each working column.
+const SPREAD = [0, 0, 0, 0, 2, 4, 1, 3]
+
+/** Open issues are spread over the columns before Done; closed ones sit in Done. */
 function fill(s: BoardsState, boardId: number, refs: { ref: CardRef; closed: boolean }[]) {
   const b = s.boards.find((x) => x.id === boardId)!
   const done = b.columns.find((c) => c.title === 'Done') ?? b.columns[b.columns.length - 1]!
@@ -18,8 +21,7 @@ function fill(s: BoardsState, boardId: number, refs: { ref: CardRef; closed: boo
   let i = 0
   for (const { ref, closed } of refs) {
     if (closed) done.cards.push(ref)
-    // The first columns get more: a board usually has a long backlog.
-    else working[Math.min(working.length - 1, Math.floor((i++ % (working.length * 2)) / 2))]!.cards.push(ref)
+    else working[Math.min(working.length - 1, SPREAD[i++ % SPREAD.length]!)]!.cards.push(ref)
   }
 }
 
