@@ -1,5 +1,6 @@
 // The API object: one namespace per area, one method per server call.
 import { authApi } from './auth'
+import { boardsApi } from './boards'
 import { clientsApi } from './clients'
 import { companiesApi } from './companies'
 import { companySettingsApi } from './companySettings'
@@ -26,6 +27,7 @@ export const api = {
   clients: clientsApi,
   work: workApi,
   companySettings: companySettingsApi,
+  boards: boardsApi,
 }
 
 export type Api = typeof api
@@ -34,4 +36,5 @@ export function useApi(): Api {
   return api
 }
 
+export { clientBoardsBase, repoBoardsBase, type CreatedIssue } from './boards'
 export { $api, ApiError, errorMessage, isTransient, statusOf, type ApiRequestOptions } from './client'

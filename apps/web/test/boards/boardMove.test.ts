@@ -49,7 +49,10 @@ describe('planMove', () => {
 
   it('moves to the end of another column only when it differs', () => {
     const b = fiveInOne()
-    expect(layout(moveCardToEnd(b, key(1), 2))).toEqual([[2, 3, 4, 5], [6, 1]])
+    expect(layout(moveCardToEnd(b, key(1), 2))).toEqual([
+      [2, 3, 4, 5],
+      [6, 1],
+    ])
     expect(moveCardToEnd(b, key(1), 1)).toBe(b)
     expect(moveCardToEnd(b, key(1), 9)).toBe(b)
   })
@@ -95,7 +98,10 @@ describe('keyboard moves', () => {
     expect(land('Move up')).toEqual([[1, 3, 2, 4, 5], [6]])
     expect(land('Move down')).toEqual([[1, 2, 4, 3, 5], [6]])
     expect(land('Move to bottom')).toEqual([[1, 2, 4, 5, 3], [6]])
-    expect(land('Move to Col 2')).toEqual([[1, 2, 4, 5], [6, 3]])
+    expect(land('Move to Col 2')).toEqual([
+      [1, 2, 4, 5],
+      [6, 3],
+    ])
   })
   it('the first card has no up, the last no down', () => {
     const labels = (n: number) => keyboardMoves(fiveInOne(), key(n), null).map((m) => m.label)

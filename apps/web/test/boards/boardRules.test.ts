@@ -19,9 +19,16 @@ import {
   swatchChoices,
   type ClientRepo,
 } from '@/features/boards/boardRules'
-import { board, card, column } from './fixtures'
+import { board, column } from './fixtures'
 
-const repo = (id: string, role: ProjectRole, full = `acme/${id}`): ClientRepo => ({ id, full_name: full, default_branch: 'main', html_url: '', project_id: 'p', role })
+const repo = (id: string, role: ProjectRole, full = `acme/${id}`): ClientRepo => ({
+  id,
+  full_name: full,
+  default_branch: 'main',
+  html_url: '',
+  project_id: 'p',
+  role,
+})
 
 describe('board role', () => {
   it.each<[string, ProjectRole | undefined, ProjectRole[], ProjectRole]>([
@@ -32,7 +39,13 @@ describe('board role', () => {
     ['dev and read mix', undefined, ['read', 'dev'], 'qa'],
     ['all read', undefined, ['read', 'read'], 'read'],
   ])('client: %s', (_n, own, roles, expected) => {
-    expect(boardRole('client', own ? { my_role: own } : {}, roles.map((r, i) => repo(String(i), r)))).toBe(expected)
+    expect(
+      boardRole(
+        'client',
+        own ? { my_role: own } : {},
+        roles.map((r, i) => repo(String(i), r)),
+      ),
+    ).toBe(expected)
   })
   it('repo scope without a role reads', () => expect(boardRole('repo', {}, [repo('a', 'dev')])).toBe('read'))
 
@@ -57,7 +70,8 @@ describe('dragging and adding', () => {
   ])('draggable: %s', (_n, write, role, col, expected) => {
     expect(isDraggable({ write, role }, qaBoard, role, col)).toBe(expected)
   })
-  it('QA without a QA column cannot drag', () => expect(isDraggable({ write: true, role: 'qa' }, { qa_column_id: null }, 'qa', 2)).toBe(false))
+  it('QA without a QA column cannot drag', () =>
+    expect(isDraggable({ write: true, role: 'qa' }, { qa_column_id: null }, 'qa', 2)).toBe(false))
 
   it.each<[string, ProjectRole, number | null, number[]]>([
     ['dev: every column', 'dev', 2, [1, 2, 3]],
@@ -76,7 +90,9 @@ describe('dragging and adding', () => {
     ['no targets', { targets: 0 }, false],
     ['client without writable repo', { kind: 'client' as const, writableRepos: 0 }, false],
   ])('adding %s', (_n, over, expected) => {
-    expect(canAddIssues({ write: true, loaded: true, role: 'pm', targets: 1, kind: 'repo', writableRepos: 0, ...over })).toBe(expected)
+    expect(canAddIssues({ write: true, loaded: true, role: 'pm', targets: 1, kind: 'repo', writableRepos: 0, ...over })).toBe(
+      expected,
+    )
   })
 })
 
@@ -89,7 +105,9 @@ describe('texts', () => {
 
   it('labels confirmation', () => {
     expect(qxLabelsConfirmText(['type/bug'])).toBe('Creates 1 missing label in Gitea as you: type/bug.')
-    expect(qxLabelsConfirmText(['type/bug', 'priority/high'])).toBe('Creates 2 missing labels in Gitea as you: type/bug, priority/high.')
+    expect(qxLabelsConfirmText(['type/bug', 'priority/high'])).toBe(
+      'Creates 2 missing labels in Gitea as you: type/bug, priority/high.',
+    )
   })
 
   it.each([
@@ -126,15 +144,33 @@ describe('colours', () => {
   ])('edit patch: %s', (_n, form, patch) => {
     expect(columnEditPatch({ title: 'Doing', color: 'EF4444' }, form)).toEqual({ patch })
   })
-  it('an empty name is refused', () => expect(columnEditPatch({ title: 'x', color: '' }, { title: '  ', color: '' })).toEqual({ error: 'Name is required.' }))
+  it('an empty name is refused', () =>
+    expect(columnEditPatch({ title: 'x', color: '' }, { title: '  ', color: '' })).toEqual({ error: 'Name is required.' }))
 })
 
 describe('board settings body', () => {
   const form = { intake: [1, 3], qa: 2, sprint: null, opened: 4, merged: null, autoAdd: true }
   it.each([
-    ['developer with automation', true, true, ['intake_column_ids', 'on_pr_opened_column_id', 'on_pr_merged_column_id', 'auto_add_opened_issues', 'qa_column_id', 'sprint_column_id']],
+    [
+      'developer with automation',
+      true,
+      true,
+      [
+        'intake_column_ids',
+        'on_pr_opened_column_id',
+        'on_pr_merged_column_id',
+        'auto_add_opened_issues',
+        'qa_column_id',
+        'sprint_column_id',
+      ],
+    ],
     ['developer without automation', false, true, ['intake_column_ids', 'qa_column_id', 'sprint_column_id']],
-    ['non-developer', true, false, ['intake_column_ids', 'on_pr_opened_column_id', 'on_pr_merged_column_id', 'auto_add_opened_issues']],
+    [
+      'non-developer',
+      true,
+      false,
+      ['intake_column_ids', 'on_pr_opened_column_id', 'on_pr_merged_column_id', 'auto_add_opened_issues'],
+    ],
   ])('%s sends only what it may', (_n, automation, dev, keys) => {
     expect(Object.keys(settingsBody(settingsParts(form, automation, dev)))).toEqual(keys)
   })
@@ -143,10 +179,20 @@ describe('board settings body', () => {
 describe('lists', () => {
   it('merges labels by name, leaves out type and priority, sorts', () => {
     const merged = mergeLabels([
-      [{ name: 'ux', color: 'a' }, { name: 'type/bug', color: 'b' }],
-      [{ name: 'api', color: 'c' }, { name: 'ux', color: 'd' }, { name: 'priority/low', color: 'e' }],
+      [
+        { name: 'ux', color: 'a' },
+        { name: 'type/bug', color: 'b' },
+      ],
+      [
+        { name: 'api', color: 'c' },
+        { name: 'ux', color: 'd' },
+        { name: 'priority/low', color: 'e' },
+      ],
     ])
-    expect(merged).toEqual([{ name: 'api', color: 'c' }, { name: 'ux', color: 'a' }])
+    expect(merged).toEqual([
+      { name: 'api', color: 'c' },
+      { name: 'ux', color: 'a' },
+    ])
   })
   it('cuts card labels', () => {
     const l = ['type/bug', 'a', 'b', 'c'].map((name) => ({ name }))
@@ -158,7 +204,12 @@ describe('lists', () => {
     [[1, 2], null, 9, 1],
     [[], 1, 1, null],
   ])('shown board of %j (fixed %j, picked %j)', (ids, fixed, picked, expected) => {
-    expect(shownBoardId(ids.map((id) => ({ id })), fixed, picked)).toBe(expected)
+    expect(
+      shownBoardId(
+        ids.map((id) => ({ id })),
+        fixed,
+        picked,
+      ),
+    ).toBe(expected)
   })
 })
-

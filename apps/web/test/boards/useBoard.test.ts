@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, nextTick } from 'vue'
 import type { Board } from '@quillbank/contract'
 import { ApiError } from '@/api'
-import { clearAll } from '@/composables/useKeyedQuery'
+import { clearAll } from '@/shared/composables/useKeyedQuery'
 import type { BoardScope } from '@/features/boards/scope'
 import { useBoard } from '@/features/boards/useBoard'
 import { board, card, column, layout } from './fixtures'
@@ -71,12 +71,18 @@ describe('optimistic moves', () => {
     // A poll is running when the user drops.
     void b.board.refresh()
     const moving = b.moveCard('acme/web#1', 2, 1)
-    expect(layout(b.board.data.value!)).toEqual([[2, 3], [4, 1]])
+    expect(layout(b.board.data.value!)).toEqual([
+      [2, 3],
+      [4, 1],
+    ])
     expect(moves[0]!.args.slice(0, 1).concat(moves[0]!.args.slice(2))).toEqual([7, 2, 1])
 
     gets[1]!.resolve(start())
     await flush()
-    expect(layout(b.board.data.value!)).toEqual([[2, 3], [4, 1]])
+    expect(layout(b.board.data.value!)).toEqual([
+      [2, 3],
+      [4, 1],
+    ])
     // Polls are skipped while the move holds the board.
     await b.board.refresh({ background: true })
     expect(gets).toHaveLength(2)
@@ -88,7 +94,10 @@ describe('optimistic moves', () => {
     const server = board([column(1, [card(2), card(3)]), column(2, [card(1), card(4)])])
     gets[2]!.resolve(server)
     await flush()
-    expect(layout(b.board.data.value!)).toEqual([[2, 3], [1, 4]])
+    expect(layout(b.board.data.value!)).toEqual([
+      [2, 3],
+      [1, 4],
+    ])
   })
 
   it('a failed move puts the board back exactly and names the card and the reason', async () => {

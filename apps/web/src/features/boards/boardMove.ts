@@ -27,7 +27,12 @@ export function dropPositionOverCard(index: number, pointerY: number, rect: { to
  * A shown position turned into a position in the full column. With a filter, a position inside the filtered list
  * lands on that filtered card's slot; its end lands right after the last filtered card.
  */
-export function fullColumnPosition(shownPosition: number, shown: readonly BoardCard[], full: readonly BoardCard[], filtered: boolean): number {
+export function fullColumnPosition(
+  shownPosition: number,
+  shown: readonly BoardCard[],
+  full: readonly BoardCard[],
+  filtered: boolean,
+): number {
   if (!filtered) return shownPosition
   const indexInFull = (c: BoardCard) => full.findIndex((f) => cardKey(f) === cardKey(c))
   if (shownPosition < shown.length) return Math.max(0, indexInFull(shown[shownPosition]!))
@@ -87,7 +92,9 @@ export function patchCard(board: Board, key: string, patch: Partial<BoardCard>):
   return {
     ...board,
     columns: board.columns.map((col) =>
-      col.issues.some((c) => cardKey(c) === key) ? { ...col, issues: col.issues.map((c) => (cardKey(c) === key ? { ...c, ...patch } : c)) } : col,
+      col.issues.some((c) => cardKey(c) === key)
+        ? { ...col, issues: col.issues.map((c) => (cardKey(c) === key ? { ...c, ...patch } : c)) }
+        : col,
     ),
   }
 }
@@ -115,14 +122,22 @@ export function keyboardMoves(board: Board, key: string, sprintId: string | null
   const home = board.columns.find((c) => c.id === from.columnId)!
   const shown = shownCards(home, sprintId)
   const at = shown.findIndex((c) => cardKey(c) === key)
-  const here = (label: string, shownPos: number): KeyboardMove => ({ label, columnId: home.id, position: fullColumnPosition(shownPos, shown, home.issues, filtered) })
+  const here = (label: string, shownPos: number): KeyboardMove => ({
+    label,
+    columnId: home.id,
+    position: fullColumnPosition(shownPos, shown, home.issues, filtered),
+  })
   const moves: KeyboardMove[] = []
   if (at > 0) moves.push(here('Move to top', 0), here('Move up', at - 1))
   if (at >= 0 && at < shown.length - 1) moves.push(here('Move down', at + 2), here('Move to bottom', shown.length))
   for (const col of board.columns) {
     if (col.id === home.id) continue
     const list = shownCards(col, sprintId)
-    moves.push({ label: `Move to ${col.title}`, columnId: col.id, position: fullColumnPosition(list.length, list, col.issues, filtered) })
+    moves.push({
+      label: `Move to ${col.title}`,
+      columnId: col.id,
+      position: fullColumnPosition(list.length, list, col.issues, filtered),
+    })
   }
   return moves
 }
@@ -158,7 +173,7 @@ export function reuseUnchanged(prev: Board | null | undefined, next: Board): Boa
   let allSame = prev.columns.length === next.columns.length
   const columns = next.columns.map((col, i) => {
     const old = prevCols.get(col.id)
-    if (!old) return (allSame = false), col
+    if (!old) return ((allSame = false), col)
     const oldCards = new Map(old.issues.map((c) => [cardKey(c), c]))
     let cardsSame = old.issues.length === col.issues.length
     const issues = col.issues.map((card, j) => {

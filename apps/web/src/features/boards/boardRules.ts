@@ -1,6 +1,16 @@
 // Who may do what on a board, and the texts that depend on counts: plain functions so they are tested by tables.
-import type { Board, BoardAutomationFields, BoardCard, BoardColumn, BoardColumnPatch, BoardRoleFields, BoardSettingsBody, Project, ProjectRole } from '@quillbank/contract'
-import { addDays, datePart, formatDue } from '@/components/work/work'
+import type {
+  Board,
+  BoardAutomationFields,
+  BoardCard,
+  BoardColumn,
+  BoardColumnPatch,
+  BoardRoleFields,
+  BoardSettingsBody,
+  Project,
+  ProjectRole,
+} from '@quillbank/contract'
+import { addDays, datePart, formatDue } from '@/features/work'
 
 export type ScopeKind = 'repo' | 'client'
 
@@ -29,7 +39,11 @@ export function flattenClientRepos(projects: readonly Pick<Project, 'id' | 'my_r
 }
 
 /** The caller's role on the whole board; a client board without its own role takes it from the client's repositories. */
-export function boardRole(kind: ScopeKind, board: Pick<Board, 'my_role'> | null | undefined, repos: readonly Pick<ClientRepo, 'role'>[] = []): ProjectRole {
+export function boardRole(
+  kind: ScopeKind,
+  board: Pick<Board, 'my_role'> | null | undefined,
+  repos: readonly Pick<ClientRepo, 'role'>[] = [],
+): ProjectRole {
   if (board?.my_role) return board.my_role
   if (kind === 'repo') return 'read'
   if (repos.length === 0) return 'read'
@@ -40,11 +54,22 @@ export function boardRole(kind: ScopeKind, board: Pick<Board, 'my_role'> | null 
 }
 
 /** The client repository a card belongs to: by project repo id, then by full name. */
-export function cardRepo(card: Pick<BoardCard, 'project_repo_id' | 'repo_full_name'>, repos: readonly ClientRepo[]): ClientRepo | undefined {
-  return (card.project_repo_id ? repos.find((r) => r.id === card.project_repo_id) : undefined) ?? repos.find((r) => r.full_name === card.repo_full_name)
+export function cardRepo(
+  card: Pick<BoardCard, 'project_repo_id' | 'repo_full_name'>,
+  repos: readonly ClientRepo[],
+): ClientRepo | undefined {
+  return (
+    (card.project_repo_id ? repos.find((r) => r.id === card.project_repo_id) : undefined) ??
+    repos.find((r) => r.full_name === card.repo_full_name)
+  )
 }
 
-export function cardRole(kind: ScopeKind, role: ProjectRole, card: Pick<BoardCard, 'my_role' | 'project_repo_id' | 'repo_full_name'>, repos: readonly ClientRepo[] = []): ProjectRole {
+export function cardRole(
+  kind: ScopeKind,
+  role: ProjectRole,
+  card: Pick<BoardCard, 'my_role' | 'project_repo_id' | 'repo_full_name'>,
+  repos: readonly ClientRepo[] = [],
+): ProjectRole {
   if (kind === 'repo') return role
   return card.my_role ?? cardRepo(card, repos)?.role ?? 'read'
 }
@@ -59,20 +84,33 @@ export interface BoardRights {
 export const canManage = (r: BoardRights) => r.write && r.role === 'dev'
 
 /** QA works only inside the QA column. */
-export const qaRuleApplies = (board: Pick<Board, 'qa_column_id'>, role: ProjectRole) => board.qa_column_id != null && role === 'qa'
+export const qaRuleApplies = (board: Pick<Board, 'qa_column_id'>, role: ProjectRole) =>
+  board.qa_column_id != null && role === 'qa'
 
-export function isDraggable(r: BoardRights, board: Pick<Board, 'qa_column_id'>, cardRoleValue: ProjectRole, columnId: number): boolean {
+export function isDraggable(
+  r: BoardRights,
+  board: Pick<Board, 'qa_column_id'>,
+  cardRoleValue: ProjectRole,
+  columnId: number,
+): boolean {
   if (canManage(r)) return true
   return r.write && qaRuleApplies(board, cardRoleValue) && board.qa_column_id === columnId
 }
 
 /** What the issue sheet is told: QA edits only the cards in the QA column. */
-export function sheetMode(board: Pick<Board, 'qa_column_id'>, cardRoleValue: ProjectRole, columnId: number): 'editable' | 'readonly' | undefined {
+export function sheetMode(
+  board: Pick<Board, 'qa_column_id'>,
+  cardRoleValue: ProjectRole,
+  columnId: number,
+): 'editable' | 'readonly' | undefined {
   if (!qaRuleApplies(board, cardRoleValue)) return undefined
   return board.qa_column_id === columnId ? 'editable' : 'readonly'
 }
 
-export function addTargetIds(board: Pick<Board, 'columns' | 'qa_column_id' | 'intake_column_ids'> | null | undefined, role: ProjectRole): number[] {
+export function addTargetIds(
+  board: Pick<Board, 'columns' | 'qa_column_id' | 'intake_column_ids'> | null | undefined,
+  role: ProjectRole,
+): number[] {
   if (!board) return []
   const ids = board.columns.map((c) => c.id)
   if (role === 'dev') return ids
@@ -80,8 +118,17 @@ export function addTargetIds(board: Pick<Board, 'columns' | 'qa_column_id' | 'in
   return board.intake_column_ids.filter((id) => ids.includes(id))
 }
 
-export function canAddIssues(opts: { write: boolean; loaded: boolean; role: ProjectRole; targets: number; kind: ScopeKind; writableRepos: number }): boolean {
-  return opts.write && opts.loaded && opts.role !== 'read' && opts.targets > 0 && (opts.kind !== 'client' || opts.writableRepos > 0)
+export function canAddIssues(opts: {
+  write: boolean
+  loaded: boolean
+  role: ProjectRole
+  targets: number
+  kind: ScopeKind
+  writableRepos: number
+}): boolean {
+  return (
+    opts.write && opts.loaded && opts.role !== 'read' && opts.targets > 0 && (opts.kind !== 'client' || opts.writableRepos > 0)
+  )
 }
 
 export const isOpenable = (write: boolean, cardRoleValue: ProjectRole) => write && cardRoleValue !== 'read'
@@ -94,7 +141,8 @@ export function canDeleteBoard(r: BoardRights, kind: ScopeKind, can: (p: string)
 export function boardFootnote(r: BoardRights, hasQaColumn: boolean): string {
   if (canManage(r)) return 'Drag a card to another column or position, or open it and choose a column.'
   if (!r.write || r.role === 'read') return ''
-  if (r.role === 'qa' && hasQaColumn) return 'Open a card to read it and comment. QA can edit and move the cards in the QA column.'
+  if (r.role === 'qa' && hasQaColumn)
+    return 'Open a card to read it and comment. QA can edit and move the cards in the QA column.'
   return 'Open a card to read it and comment. Only developers can move cards.'
 }
 
@@ -156,7 +204,10 @@ export function columnCreateBody(form: ColumnForm): { body: { title: string; col
 }
 
 /** Only what changed; an empty patch sends nothing. */
-export function columnEditPatch(column: Pick<BoardColumn, 'title' | 'color'>, form: ColumnForm): { patch: BoardColumnPatch } | { error: string } {
+export function columnEditPatch(
+  column: Pick<BoardColumn, 'title' | 'color'>,
+  form: ColumnForm,
+): { patch: BoardColumnPatch } | { error: string } {
   const title = form.title.trim()
   if (!title) return { error: 'Name is required.' }
   const patch: BoardColumnPatch = {}
@@ -200,7 +251,15 @@ export function settingsParts(form: SettingsForm, automation: boolean, dev: bool
   const num = (v: number | null) => (v === null ? null : Number(v))
   return {
     intake: form.intake.map(Number),
-    ...(automation ? { automation: { on_pr_opened_column_id: num(form.opened), on_pr_merged_column_id: num(form.merged), auto_add_opened_issues: form.autoAdd } } : {}),
+    ...(automation
+      ? {
+          automation: {
+            on_pr_opened_column_id: num(form.opened),
+            on_pr_merged_column_id: num(form.merged),
+            auto_add_opened_issues: form.autoAdd,
+          },
+        }
+      : {}),
     ...(dev ? { roles: { qa_column_id: num(form.qa), sprint_column_id: num(form.sprint) } } : {}),
   }
 }
@@ -247,7 +306,11 @@ export const repoName = (fullName: string) => fullName.split('/').pop() ?? fullN
 export const sprintQueryKey = (scopeKey: string) => `sprint_${scopeKey}`
 
 /** Board picked by the user, else the fixed one, else the first. */
-export function shownBoardId(list: readonly { id: number }[], fixed: number | null | undefined, picked: number | null | undefined): number | null {
+export function shownBoardId(
+  list: readonly { id: number }[],
+  fixed: number | null | undefined,
+  picked: number | null | undefined,
+): number | null {
   if (fixed != null && list.some((b) => b.id === fixed)) return fixed
   if (picked != null && list.some((b) => b.id === picked)) return picked
   return list[0]?.id ?? null

@@ -42,7 +42,10 @@ export interface BoardIssueHooks {
   openIssue(ctx: OpenIssueContext): void
   openNewIssue(ctx: NewIssueContext): void
   /** The active sprint of a project (repo scope) and a client, or null. */
-  useActiveSprint(projectId: () => string | undefined, clientId: () => string | undefined): Ref<{ id: string; name: string } | null>
+  useActiveSprint(
+    projectId: () => string | undefined,
+    clientId: () => string | undefined,
+  ): Ref<{ id: string; name: string } | null>
 }
 
 function openExternal(url: string | null | undefined) {

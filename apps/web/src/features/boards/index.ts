@@ -8,8 +8,13 @@ export { default as QxLabelsNotice } from './components/QxLabelsNotice.vue'
 export { repoScope, clientScope, type BoardScope } from './scope'
 export { useProjectBoards, targetBoard, type ProjectBoardEntry } from './useProjectBoards'
 export { useClientRepos } from './useBoard'
-export { setBoardIssueHooks, type BoardIssueHooks, type BoardIssueChange, type OpenIssueContext, type NewIssueContext } from './hooks'
+export {
+  setBoardIssueHooks,
+  type BoardIssueHooks,
+  type BoardIssueChange,
+  type OpenIssueContext,
+  type NewIssueContext,
+} from './hooks'
 export { cardKey } from './boardMove'
 export { boardRole, cardRole, sheetMode, isQxLabel, type ClientRepo } from './boardRules'
 export { boardKeys } from './queries'
-export { boardsApi } from './api'

@@ -1,6 +1,14 @@
 // Board scopes: one adapter for a project repository's boards, one for a client's boards across repositories.
-import type { Board, BoardAutomationFields, BoardCard, BoardRoleFields, BoardColumnPatch, BoardListEntry, BoardMoveBody } from '@quillbank/contract'
-import { boardIssuesApi, boardsApi, clientBoardsBase, repoBoardsBase, type CreatedIssue } from './api'
+import type {
+  Board,
+  BoardAutomationFields,
+  BoardCard,
+  BoardRoleFields,
+  BoardColumnPatch,
+  BoardListEntry,
+  BoardMoveBody,
+} from '@quillbank/contract'
+import { api, clientBoardsBase, repoBoardsBase, type CreatedIssue } from '@/api'
 import { cardRepo, settingsBody, type ClientRepo, type ScopeKind } from './boardRules'
 
 export const UNKNOWN_CARD_REPO = 'Unknown repository for this card.'
@@ -20,18 +28,24 @@ export interface BoardScope {
   setDefaultColumn(boardId: number, columnId: number): Promise<void>
   deleteBoard(boardId: number): Promise<void>
   putSettings(boardId: number, intakeIds: number[], automation?: BoardAutomationFields, roles?: BoardRoleFields): Promise<void>
-  createIssue(repoId: string, fields: Record<string, unknown>, boardId?: number, columnId?: number): Promise<CreatedIssue & { placed?: boolean }>
+  createIssue(
+    repoId: string,
+    fields: Record<string, unknown>,
+    boardId?: number,
+    columnId?: number,
+  ): Promise<CreatedIssue & { placed?: boolean }>
 }
 
 function commonOps(base: string): Omit<BoardScope, 'kind' | 'key' | 'listBoards' | 'move' | 'deleteBoard' | 'createIssue'> {
   return {
-    getBoard: async (boardId, signal) => (await boardsApi.getBoard(base, boardId, signal)).data,
-    createColumn: async (boardId, body) => void (await boardsApi.createColumn(base, boardId, body)),
-    updateColumn: async (boardId, columnId, patch) => void (await boardsApi.updateColumn(base, boardId, columnId, patch)),
-    deleteColumn: async (boardId, columnId) => void (await boardsApi.deleteColumn(base, boardId, columnId)),
-    orderColumns: async (boardId, ids) => void (await boardsApi.orderColumns(base, boardId, ids)),
-    setDefaultColumn: async (boardId, columnId) => void (await boardsApi.setDefaultColumn(base, boardId, columnId)),
-    putSettings: async (boardId, intake, automation, roles) => void (await boardsApi.putSettings(base, boardId, settingsBody({ intake, automation, roles }))),
+    getBoard: async (boardId, signal) => (await api.boards.getBoard(base, boardId, signal)).data,
+    createColumn: async (boardId, body) => void (await api.boards.createColumn(base, boardId, body)),
+    updateColumn: async (boardId, columnId, patch) => void (await api.boards.updateColumn(base, boardId, columnId, patch)),
+    deleteColumn: async (boardId, columnId) => void (await api.boards.deleteColumn(base, boardId, columnId)),
+    orderColumns: async (boardId, ids) => void (await api.boards.orderColumns(base, boardId, ids)),
+    setDefaultColumn: async (boardId, columnId) => void (await api.boards.setDefaultColumn(base, boardId, columnId)),
+    putSettings: async (boardId, intake, automation, roles) =>
+      void (await api.boards.putSettings(base, boardId, settingsBody({ intake, automation, roles }))),
   }
 }
 
@@ -42,12 +56,17 @@ export function repoScope(repoId: string): BoardScope {
     key: `repo-${repoId}`,
     repoId,
     ...commonOps(base),
-    listBoards: async (signal) => (await boardsApi.listBoards(base, signal)).data ?? [],
-    move: async (boardId, card, columnId, sorting) => void (await boardsApi.move(base, boardId, { issue_number: card.number, column_id: columnId, sorting })),
-    deleteBoard: async (boardId) => void (await boardsApi.deleteRepoBoard(repoId, boardId)),
+    listBoards: async (signal) => (await api.boards.listBoards(base, signal)).data ?? [],
+    move: async (boardId, card, columnId, sorting) =>
+      void (await api.boards.move(base, boardId, { issue_number: card.number, column_id: columnId, sorting })),
+    deleteBoard: async (boardId) => void (await api.boards.deleteRepoBoard(repoId, boardId)),
     createIssue: async (toRepo, fields, boardId, columnId) => {
-      const body = { ...fields, ...(boardId != null ? { board_id: boardId } : {}), ...(columnId != null ? { column_id: columnId } : {}) }
-      return (await boardIssuesApi.createRepoIssue(toRepo, body)).data
+      const body = {
+        ...fields,
+        ...(boardId != null ? { board_id: boardId } : {}),
+        ...(columnId != null ? { column_id: columnId } : {}),
+      }
+      return (await api.boards.createRepoIssue(toRepo, body)).data
     },
   }
 }
@@ -64,7 +83,7 @@ export function clientScope(clientId: string, repos: () => readonly ClientRepo[]
     ...commonOps(base),
     listBoards: async (signal) => {
       try {
-        return (await boardsApi.listBoards(base, signal)).data ?? []
+        return (await api.boards.listBoards(base, signal)).data ?? []
       } catch (e) {
         // A client without boards answers 404.
         if (isNotFound(e)) return []
@@ -75,14 +94,14 @@ export function clientScope(clientId: string, repos: () => readonly ClientRepo[]
       const repoId = card.project_repo_id || cardRepo(card, repos())?.id
       if (!repoId) throw new Error(UNKNOWN_CARD_REPO)
       const body: BoardMoveBody = { project_repo_id: repoId, issue_number: card.number, column_id: columnId, sorting }
-      await boardsApi.move(base, boardId, body)
+      await api.boards.move(base, boardId, body)
     },
-    deleteBoard: async (boardId) => void (await boardsApi.deleteClientBoard(clientId, boardId)),
+    deleteBoard: async (boardId) => void (await api.boards.deleteClientBoard(clientId, boardId)),
     createIssue: async (toRepo, fields, boardId, columnId) => {
-      const issue = (await boardIssuesApi.createRepoIssue(toRepo, fields)).data
+      const issue = (await api.boards.createRepoIssue(toRepo, fields)).data
       if (boardId == null || columnId == null) return issue
       try {
-        await boardsApi.placeClientIssue(clientId, boardId, columnId, { project_repo_id: toRepo, issue_number: issue.number })
+        await api.boards.placeClientIssue(clientId, boardId, columnId, { project_repo_id: toRepo, issue_number: issue.number })
         return { ...issue, placed: true }
       } catch {
         return { ...issue, placed: false }

@@ -2,10 +2,10 @@
 import { computed, ref } from 'vue'
 import { toast } from 'vue-sonner'
 import type { Board, BoardListEntry } from '@quillbank/contract'
-import { useApi } from '@/api'
-import { useKeyedQuery, type KeyedQuery } from '@/composables/useKeyedQuery'
-import { useVisiblePolling } from '@/composables/useLive'
-import { toastGiteaError } from '@/composables/useProjects'
+import { api } from '@/api'
+import { useKeyedQuery, type KeyedQuery } from '@/shared/composables/useKeyedQuery'
+import { useVisiblePolling } from '@/shared/composables/useLive'
+import { toastGiteaError } from '@/features/projects'
 import { applyMove, moveAnnouncement, moveCardToEnd, patchCard, planMove, reuseUnchanged } from './boardMove'
 import { flattenClientRepos, shownBoardId, type ClientRepo } from './boardRules'
 import type { BoardIssueChange } from './hooks'
@@ -14,13 +14,12 @@ import { UNKNOWN_CARD_REPO, type BoardScope } from './scope'
 
 /** The client's linked repositories with the caller's role in each. */
 export function useClientRepos(clientId: () => string | undefined) {
-  const api = useApi()
   return useKeyedQuery<ClientRepo[]>(
     () => boardKeys.clientRepos(clientId()),
     async ({ signal }) => {
       const id = clientId()
       if (!id) return []
-      return flattenClientRepos((await api.listProjects({ client_id: id }, signal)).data ?? [])
+      return flattenClientRepos((await api.projects.list({ client_id: id }, signal)).data ?? [])
     },
     { default: () => [] },
   )
@@ -129,5 +128,18 @@ export function useBoard(scope: () => BoardScope, fixedBoardId: () => number | n
     }
   }
 
-  return { list, board, data, boardId, picked, hasBoardChoice, moveCard, runAction, applyIssueChange, deleteBoard, busy, announcement }
+  return {
+    list,
+    board,
+    data,
+    boardId,
+    picked,
+    hasBoardChoice,
+    moveCard,
+    runAction,
+    applyIssueChange,
+    deleteBoard,
+    busy,
+    announcement,
+  }
 }

@@ -1,8 +1,8 @@
 // The boards of all a project's repositories, and the one its Board section opens.
 import { computed } from 'vue'
 import type { Project } from '@quillbank/contract'
-import { useKeyedQuery } from '@/composables/useKeyedQuery'
-import { boardsApi, repoBoardsBase } from './api'
+import { useKeyedQuery } from '@/shared/composables/useKeyedQuery'
+import { api, repoBoardsBase } from '@/api'
 import { boardKeys } from './queries'
 
 export interface ProjectBoardEntry {
@@ -13,14 +13,27 @@ export interface ProjectBoardEntry {
 }
 
 /** The project's default board when it is among the entries, else the first. */
-export function targetBoard(entries: readonly ProjectBoardEntry[], defaultBoard: Project['default_board']): ProjectBoardEntry | null {
-  const wanted = defaultBoard ? entries.find((e) => e.repoId === defaultBoard.project_repo_id && String(e.boardId) === String(defaultBoard.board_id)) : undefined
+export function targetBoard(
+  entries: readonly ProjectBoardEntry[],
+  defaultBoard: Project['default_board'],
+): ProjectBoardEntry | null {
+  const wanted = defaultBoard
+    ? entries.find((e) => e.repoId === defaultBoard.project_repo_id && String(e.boardId) === String(defaultBoard.board_id))
+    : undefined
   return wanted ?? entries[0] ?? null
 }
 
-export function useProjectBoards(project: () => Pick<Project, 'id' | 'repos' | 'default_board'> | null, options: { enabled?: () => boolean } = {}) {
+export function useProjectBoards(
+  project: () => Pick<Project, 'id' | 'repos' | 'default_board'> | null,
+  options: { enabled?: () => boolean } = {},
+) {
   const repos = computed(() => project()?.repos ?? [])
-  const key = computed(() => boardKeys.projectBoards(project()?.id ?? 'none', repos.value.map((r) => r.id)))
+  const key = computed(() =>
+    boardKeys.projectBoards(
+      project()?.id ?? 'none',
+      repos.value.map((r) => r.id),
+    ),
+  )
   const query = useKeyedQuery<ProjectBoardEntry[] | null>(
     () => key.value,
     async ({ signal }) => {
@@ -29,7 +42,7 @@ export function useProjectBoards(project: () => Pick<Project, 'id' | 'repos' | '
       const lists = await Promise.all(
         repos.value.map(async (r) => {
           try {
-            const boards = (await boardsApi.listBoards(repoBoardsBase(r.id), signal)).data ?? []
+            const boards = (await api.boards.listBoards(repoBoardsBase(r.id), signal)).data ?? []
             return boards.map((b) => ({ repoId: r.id, repoFullName: r.full_name, boardId: b.id, title: b.title }))
           } catch {
             return []
