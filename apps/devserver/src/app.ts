@@ -10,6 +10,7 @@ import { HttpError, errorBody } from './lib/http.ts'
 import { Limiter } from './lib/limiter.ts'
 import { newVapidKeys } from './lib/webpush.ts'
 import { AREAS, type State, completeState, demoState, emptyState } from './areas/index.ts'
+import { withScaleBoard } from './areas/boards/seed.ts'
 import { mailRoutes } from './areas/dev/mail.ts'
 import * as dev from './areas/dev/routes.ts'
 import * as web from './areas/web/routes.ts'
@@ -17,11 +18,12 @@ import { fakeGiteaRoutes } from './areas/company-settings/index.ts'
 
 const API_BASE = '/api/v1'
 
-export const FIXTURES = ['seed', 'empty'] as const
+export const FIXTURES = ['seed', 'empty', 'boards-scale'] as const
 
 export function fixtureState(name: string, now: number, demoPassword: string): State {
   if (name === 'seed' || name === 'demo') return demoState(now, demoPassword)
   if (name === 'empty') return emptyState()
+  if (name === 'boards-scale') return withScaleBoard(demoState(now, demoPassword))
   throw new HttpError(400, 'validation_failed', `fixture: unknown fixture ${JSON.stringify(name)} (use ${FIXTURES.join(' or ')})`)
 }
 

@@ -1,6 +1,7 @@
 import type { StateOf } from '../core/area.ts'
 import { demoAt } from '../demo.ts'
 import { auth } from './auth/index.ts'
+import { boards } from './boards/index.ts'
 import { clients } from './clients/index.ts'
 import { companies } from './companies/index.ts'
 import { companySettings } from './company-settings/index.ts'
@@ -15,7 +16,7 @@ import { users } from './users/index.ts'
 import { work } from './work/index.ts'
 
 /** Every area of the API, in the order their routes are mounted. The store is the sum of their slices. */
-export const AREAS = [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work, companySettings] as const
+export const AREAS = [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work, companySettings, boards] as const
 
 export type State = StateOf<typeof AREAS>
 

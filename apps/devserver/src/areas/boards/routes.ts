@@ -1,5 +1,6 @@
 // Board endpoints of the fake Gitea for both owners: /project-repos/{repoId}/boards and /clients/{clientId}/boards.
 import { Hono, type Context } from 'hono'
+import type { Env } from '../../core/context.ts'
 import type { BoardTemplate, ProjectRole, RepoLabel } from '@quillbank/contract'
 import {
   BoardError,
@@ -73,8 +74,8 @@ function clientRole(roles: ProjectRole[]): ProjectRole {
   return roles.find((r) => r !== 'dev' && r !== 'read') ?? (roles.includes('dev') ? 'qa' : 'read')
 }
 
-export function boardRoutes(deps: BoardsDeps): Hono {
-  const app = new Hono()
+export function boardRoutes(deps: BoardsDeps): Hono<Env> {
+  const app = new Hono<Env>()
   const wrap =
     (fn: (c: Context) => Promise<Response> | Response) =>
     async (c: Context): Promise<Response> => {

@@ -1,9 +1,11 @@
 // Boards of the demo: one scrum or kanban board per seeded repository with its issues spread over the
 // columns, a client board across repositories, and a scale fixture of 10 columns × 100 cards.
 import type { BoardTemplate } from '@quillbank/contract'
-import { createBoard, emptyBoards, type BoardsState, type CardRef } from './state.ts'
+import { GITEA_BASE, demoIds } from '../../demo.ts'
+import { sid } from '../../lib/ids.ts'
+import { QX_LABELS, createBoard, emptyBoards, type BoardsState, type CardRef } from './state.ts'
 
-export interface SeedBoardRepo {
+interface SeedBoardRepo {
   id: string
   html_url: string
   template: BoardTemplate
@@ -25,7 +27,7 @@ function fill(s: BoardsState, boardId: number, refs: { ref: CardRef; closed: boo
   }
 }
 
-export function seedBoards(repos: readonly SeedBoardRepo[], clientBoards: readonly { clientId: string; htmlBase: string; repos: readonly SeedBoardRepo[] }[] = []): BoardsState {
+function seedBoards(repos: readonly SeedBoardRepo[], clientBoards: readonly { clientId: string; htmlBase: string; repos: readonly SeedBoardRepo[] }[]): BoardsState {
   const s = emptyBoards()
   for (const r of repos) {
     const b = createBoard(s, { kind: 'repo', repo_id: r.id }, r.template === 'kanban' ? 'Kanban' : 'Sprint board', r.template, r.html_url)
@@ -49,15 +51,63 @@ export function seedBoards(repos: readonly SeedBoardRepo[], clientBoards: readon
   return s
 }
 
+/** [project key, repository, template, open issue numbers, closed issue numbers]: the issues of the work seed. */
+const REPOS: [string, string, BoardTemplate, number[], number[]][] = [
+  ['acme-store', 'acme/storefront', 'scrum', [218, 205, 224, 227, 229, 230], [210]],
+  ['acme-store', 'acme/storefront-api', 'scrum', [88, 91, 93], []],
+  ['acme-app', 'acme/mobile-app', 'kanban', [41, 39], [35]],
+  ['greenleaf-portal', 'greenleaf/patient-portal', 'scrum', [57, 55, 60], [52]],
+  ['nordic-tracking', 'nordic/tracking', 'scrum', [14], []],
+  ['bf-website', 'brightforge/website', 'kanban', [95, 97], [87]],
+]
+
+/** Labels every seeded repository has besides the type and priority ones. */
+const PLAIN_LABELS = [
+  { name: 'frontend', color: '1d76db' },
+  { name: 'backend', color: '5319e7' },
+  { name: 'ux', color: 'e99695' },
+  { name: 'needs-design', color: 'fef2c0' },
+]
+
+export const repoIdOf = (projectKey: string, fullName: string) => sid(`repo:${projectKey}:${fullName}`)
+
+export function seed(): Partial<BoardsState> {
+  const repos = REPOS.map(([project, full, template, open, closed]) => ({
+    id: repoIdOf(project, full),
+    html_url: `${GITEA_BASE}/${full}`,
+    template,
+    issues: [...open.map((number) => ({ number, state: 'open' as const })), ...closed.map((number) => ({ number, state: 'closed' as const }))],
+  }))
+  const acme = repos.filter((r) => r.id === repoIdOf('acme-store', 'acme/storefront') || r.id === repoIdOf('acme-app', 'acme/mobile-app'))
+  const s = seedBoards(repos, [{ clientId: demoIds.client('acme'), htmlBase: `${GITEA_BASE}/acme`, repos: acme }])
+  let id = 1
+  const withQx = (plain: boolean) => [...(plain ? PLAIN_LABELS : []), ...QX_LABELS].map((l) => ({ id: id++, ...l }))
+  for (const [project, full] of REPOS) s.board_labels[repoIdOf(project, full)] = withQx(true)
+  // One repository has not had the type and priority labels added yet.
+  s.board_labels[repoIdOf('bf-design', 'brightforge/design-system')] = PLAIN_LABELS.slice(0, 2).map((l) => ({ id: id++, ...l }))
+  return s
+}
+
 export const SCALE_COLUMNS = 10
 export const SCALE_CARDS_PER_COLUMN = 100
 
 /** A board of 10 columns with 100 cards each, for benchmarks; `numbers` needs 1,000 issue numbers of the repository. */
 export function addScaleBoard(s: BoardsState, repoId: string, htmlUrl: string, numbers: readonly number[]): number {
   const b = createBoard(s, { kind: 'repo', repo_id: repoId }, 'Scale board', 'kanban', htmlUrl)
-  while (b.columns.length < SCALE_COLUMNS) b.columns.push({ id: s.next_id++, title: `Stage ${b.columns.length + 1}`, color: '#6b7280', default: false, cards: [] })
+  while (b.columns.length < SCALE_COLUMNS) b.columns.push({ id: s.board_next_id++, title: `Stage ${b.columns.length + 1}`, color: '#6b7280', default: false, cards: [] })
   b.columns.forEach((c, i) => {
     c.cards = numbers.slice(i * SCALE_CARDS_PER_COLUMN, (i + 1) * SCALE_CARDS_PER_COLUMN).map((number) => ({ repo_id: repoId, number }))
   })
   return b.id
+}
+
+/** The demo with a 10 × 100 board on acme/storefront-api, which the Acme storefront's Board section opens. */
+export function withScaleBoard<S extends BoardsState & { projects: { id: string; default_board?: { project_repo_id: string; board_id: string } }[] }>(s: S): S {
+  const repoId = repoIdOf('acme-store', 'acme/storefront-api')
+  s.board_scale = { repo_id: repoId, count: SCALE_COLUMNS * SCALE_CARDS_PER_COLUMN }
+  const numbers = Array.from({ length: s.board_scale.count }, (_, i) => 1001 + i)
+  const id = addScaleBoard(s, repoId, `${GITEA_BASE}/acme/storefront-api`, numbers)
+  const project = s.projects.find((p) => p.id === demoIds.project('acme-store'))
+  if (project) project.default_board = { project_repo_id: repoId, board_id: String(id) }
+  return s
 }

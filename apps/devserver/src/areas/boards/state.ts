@@ -35,7 +35,15 @@ export interface BoardRec {
 export interface BoardsState {
   boards: BoardRec[]
   /** Ids of boards and columns come from one counter, as in Gitea. */
-  next_id: number
+  board_next_id: number
+  /** Issue states changed by moves into and out of Done, by `<repo id>#<number>`. */
+  board_issue_states: Record<string, 'open' | 'closed'>
+  /** Each repository's labels in Gitea, by repo id. */
+  board_labels: Record<string, { id: number; name: string; color: string }[]>
+  /** The bot account exists, so pull-request automation is available. */
+  board_bot: boolean
+  /** Synthetic issues of the scale fixture: this many, numbered from 1001, in one repository. */
+  board_scale: { repo_id: string; count: number } | null
 }
 
 /** What the boards area needs of the issues model. */
@@ -54,7 +62,7 @@ export class BoardError extends Error {
   }
 }
 
-export const emptyBoards = (): BoardsState => ({ boards: [], next_id: 1 })
+export const emptyBoards = (): BoardsState => ({ boards: [], board_next_id: 1, board_issue_states: {}, board_labels: {}, board_bot: true, board_scale: null })
 
 export const TEMPLATE_COLUMNS: Record<BoardTemplate, string[]> = {
   scrum: ['Backlog', 'Sprint Backlog', 'In Progress', 'In Review', 'QA', 'Done'],
@@ -62,7 +70,7 @@ export const TEMPLATE_COLUMNS: Record<BoardTemplate, string[]> = {
 }
 const TEMPLATE_COLORS = ['#6b7280', '#3b82f6', '#f59e0b', '#8b5cf6', '#ec4899', '#10b981']
 
-const nextId = (s: BoardsState) => s.next_id++
+const nextId = (s: BoardsState) => s.board_next_id++
 const sameRef = (a: CardRef, b: CardRef) => a.repo_id === b.repo_id && a.number === b.number
 const ownerMatches = (b: BoardRec, owner: BoardOwner) =>
   owner.kind === 'repo' ? b.owner.kind === 'repo' && b.owner.repo_id === owner.repo_id : b.owner.kind === 'client' && b.owner.client_id === owner.client_id

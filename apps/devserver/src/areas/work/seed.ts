@@ -154,7 +154,8 @@ export function workData(state: State, now: number): WorkData {
       priority,
       due_date: due === null ? null : dayOf(now + due * DAY),
       assignees,
-      state: open ? 'open' : 'closed',
+      // A board move into or out of Done changes the state.
+      state: state.board_issue_states[`${at.repo.id}#${number}`] ?? (open ? 'open' : 'closed'),
       created_at: iso(updatedH * HOUR + 12 * DAY),
       updated_at: iso(updatedH * HOUR),
       ci: ci ?? 'none',
