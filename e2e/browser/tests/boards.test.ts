@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict'
 import { beforeEach, describe, it } from 'node:test'
 import type { Locator, Page, Request } from 'playwright-core'
-import { apiCall, signInThroughApi, users } from '../lib/index.ts'
+import { signInThroughApi, users } from '../lib/index.ts'
 import { serverAndBrowser, seriousViolations, shot } from './frame-support.ts'
 
 const WIDE = { width: 1440, height: 900 }
@@ -18,8 +18,8 @@ beforeEach(async () => {
 })
 
 async function projectId(name: string): Promise<string> {
-  const tokens = await signInThroughApi(env.ds.url, users.owner)
-  const list = await apiCall<{ data: { id: string; name: string }[] }>(env.ds.url, tokens.access_token, '/projects')
+  const tokens = await env.ds.signIn(users.owner)
+  const list = await env.ds.call<{ data: { id: string; name: string }[] }>('/projects', { token: tokens.access_token })
   return list.body.data.find((p) => p.name === name)!.id
 }
 
@@ -110,7 +110,7 @@ describe('board', () => {
 
   it('a failed move puts the card back exactly and names the card and the reason', async () => {
     const { page, context } = await openBoard(users.developer)
-    await env.ds.dev.fail({ path: '*/boards/*/move', status: 403, code: 'move_not_allowed', error: 'no', count: 1 })
+    await env.ds.dev.fail({ path: '/project-repos/*/boards/*/move', status: 403, code: 'move_not_allowed', error: 'no', count: 1 })
     const backlog = column(page, 'Backlog')
     const doing = column(page, 'In Progress')
     const [b0, d0] = [await numbersIn(backlog), await numbersIn(doing)]
@@ -128,8 +128,8 @@ describe('board', () => {
     const doing = column(page, 'In Progress')
     const b0 = await numbersIn(backlog)
     // The next board fetch (the poll) is slow, and so is the move.
-    await env.ds.dev.delay({ path: '*/boards/*', method: 'GET', ms: 1500, count: 1 })
-    await env.ds.dev.delay({ path: '*/boards/*/move', ms: 1500, count: 1 })
+    await env.ds.dev.delay({ path: '/project-repos/*/boards/*', method: 'GET', ms: 1500, count: 1 })
+    await env.ds.dev.delay({ path: '/project-repos/*/boards/*/move', ms: 1500, count: 1 })
     const polled = page.waitForResponse((r) => r.request().method() === 'GET' && /\/boards\/\d+$/.test(new URL(r.url()).pathname))
     await page.clock.fastForward(30_000)
     await drag(page, cards(backlog).first(), await below(doing))
@@ -170,7 +170,8 @@ describe('board', () => {
     await page.locator('[data-sonner-toast]').filter({ hasText: 'Column updated' }).waitFor()
     const onHold = column(page, 'On hold')
     await onHold.waitFor()
-    assert.equal(await onHold.evaluate((e) => getComputedStyle(e).borderTopColor), 'rgb(59, 130, 246)')
+    // Colours change with a short transition.
+    await page.waitForFunction((e) => getComputedStyle(e!).borderTopColor === 'rgb(59, 130, 246)', await onHold.elementHandle())
 
     await onHold.getByRole('button', { name: 'Actions for On hold' }).click()
     await page.getByRole('menuitem', { name: 'Move left' }).click()
