@@ -23,4 +23,9 @@ for s in apps/web/tooling/chunk-sizes.mjs; do
   echo "== web chunk sizes"
   node "$s" || rc=1
 done
+for s in e2e/browser/bench/*.bench.ts; do
+  [[ -f "$s" ]] || continue
+  echo "== $(basename "$s" .bench.ts) (headless Chromium)"
+  (cd e2e/browser && node --import tsx "${s#e2e/browser/}") || rc=1
+done
 exit $rc

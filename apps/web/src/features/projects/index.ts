@@ -8,9 +8,23 @@ export { default as ProjectList } from './components/ProjectList.vue'
 export { default as ProjectRepoList } from './components/ProjectRepoList.vue'
 export { default as ProjectSectionNav } from './components/ProjectSectionNav.vue'
 export { useProjectFavorites } from './composables/useProjectFavorites'
-export { giteaErrorView, isGiteaNotConfigured, reachErrorText, toastGiteaError, useGiteaStatus, useProjects } from './composables/useProjects'
+export {
+  giteaErrorView,
+  isGiteaNotConfigured,
+  reachErrorText,
+  toastGiteaError,
+  useGiteaStatus,
+  useProjects,
+} from './composables/useProjects'
 export { filterProjects, hasProjectFilters, projectFiltersQuery, readProjectFilters } from './projectList'
 export type { ProjectFilters, ProjectKind } from './projectList'
-export { legacySectionPath, projectNav, projectSection, provideProjectSpace, useKanbanFlag, useProjectSpace } from './projectSpace'
+export {
+  legacySectionPath,
+  projectNav,
+  projectSection,
+  provideProjectSpace,
+  useKanbanFlag,
+  useProjectSpace,
+} from './projectSpace'
 export { isProjectPageActive, projectPages, sectionLabel } from './sections'
 export { fetchProjectList, projectKeys, useProjectList } from './queries'
