@@ -229,9 +229,47 @@ describe('board', () => {
     await context.close()
   })
 
-  it('reads well at 390 px', async () => {
-    const { page, context } = await openBoard(users.developer, NARROW)
-    await shot(page, 'board-390')
+  it('reads well from 320 to 1920 px', async () => {
+    for (const width of [320, 768, 1280, 1920]) {
+      const { page, context } = await openBoard(users.developer, { width, height: 900 })
+      await shot(page, `board-${width}`)
+      assert.deepEqual(await seriousViolations(page), [], `axe at ${width} px`)
+      // Nothing but the column strip scrolls sideways.
+      assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), true, `page width at ${width} px`)
+      await context.close()
+    }
+  })
+
+  it('offers the missing labels on a repository without them, and lists the project labels with counts', async () => {
+    const id = await projectId('Design system')
+    const { page, context } = await env.browser.newPage({ viewport: WIDE })
+    const tokens = await signInThroughApi(page, users.developer, { baseUrl: env.ds.url, path: `/projects/${id}/board` })
+    // No repository of this project has a board yet.
+    await page.getByRole('heading', { name: 'No board yet' }).waitFor()
+    assert.match(await page.getByRole('link', { name: /^Go to Repositories/ }).innerText(), /^Go to Repositories/)
+    const project = (await env.ds.call<{ data: { repos: { id: string }[] } }>(`/projects/${id}`, { token: tokens.access_token })).body.data
+    const created = await env.ds.call(`/project-repos/${project.repos[0]!.id}/boards`, { token: tokens.access_token, body: { title: 'Design board', template: 'kanban' } })
+    assert.equal(created.status, 201)
+    await page.reload()
+    await page.locator('[data-column-id]').first().waitFor()
+    assert.deepEqual(await page.locator('[data-column-id] h3').allInnerTexts(), ['Backlog', 'To Do', 'In Progress', 'In Review', 'Done'])
+
+    const notice = page.getByRole('status').filter({ hasText: 'This repository is missing the type and priority labels' })
+    await notice.waitFor()
+    await notice.getByRole('button', { name: 'Add labels' }).click()
+    const confirm = page.getByRole('dialog', { name: 'Add the labels' })
+    await confirm.getByText(/^Creates 8 missing labels in Gitea as you: type\/bug, /).waitFor()
+    await confirm.getByRole('button', { name: 'Add labels' }).click()
+    await page.locator('[data-sonner-toast]').filter({ hasText: 'Labels added' }).waitFor()
+    await notice.waitFor({ state: 'detached' })
+
+    await page.goto(`${env.ds.url}/projects/${await projectId('Acme storefront')}/labels`)
+    const rows = page.locator('[data-label]')
+    await rows.first().waitFor()
+    assert.deepEqual(await rows.evaluateAll((els) => els.map((e) => e.getAttribute('data-label'))), ['backend', 'frontend', 'needs-design', 'ux'])
+    assert.equal(await rows.first().locator('a').getAttribute('href'), `/projects/${await projectId('Acme storefront')}/work?label=backend&state=all`)
+    await rows.first().getByText(/ of \d+ done$/).waitFor()
+    await shot(page, 'labels-1280')
     assert.deepEqual(await seriousViolations(page), [])
     await context.close()
   })
