@@ -29,7 +29,6 @@ export function routes(ctx: Ctx) {
     const byRef = new Map<string, Omit<BoardCard, 'project_repo_id' | 'my_role'>>()
     for (const i of workData(s, ctx.clock.now()).issues) {
       const key = refKey({ repo_id: i.repo.id, number: i.number })
-      const plain = s.board_labels[i.repo.id]?.filter((l) => !l.name.includes('/')) ?? []
       byRef.set(key, {
         number: i.number,
         title: i.title,
@@ -41,8 +40,7 @@ export function routes(ctx: Ctx) {
         labels: [
           ...(i.type ? [{ name: `type/${i.type}`, color: LABEL_COLOURS[i.type]! }] : []),
           ...(i.priority ? [{ name: `priority/${i.priority}`, color: LABEL_COLOURS[i.priority]! }] : []),
-          // A plain label or two, picked by number, so cards look like a real board's.
-          ...plain.filter((_, k) => (i.number + k) % 3 === 0).map((l) => ({ name: l.name, color: l.color })),
+          ...i.labels,
         ],
         assignees: i.assignees.map((login) => ({ login, avatar_url: '' })),
         due_date: i.due_date,

@@ -19,6 +19,7 @@ function issueRecord(a: Access, i: SeedIssue): Issue {
   const labels = [
     ...(i.type ? [{ name: `type/${i.type}`, color: LABEL_COLOURS[i.type]! }] : []),
     ...(i.priority ? [{ name: `priority/${i.priority}`, color: LABEL_COLOURS[i.priority]! }] : []),
+    ...i.labels,
   ]
   return {
     number: i.number,
@@ -201,7 +202,7 @@ function filterIssues(c: Context<Env>, issues: SeedIssue[], today: string): Seed
       (!q('type') || i.type === q('type')) &&
       (!q('priority') || i.priority === q('priority')) &&
       (!q('assignee') || i.assignees.includes(q('assignee').toLowerCase())) &&
-      (!q('label') || `type/${i.type}` === q('label') || `priority/${i.priority}` === q('label')) &&
+      (!q('label') || `type/${i.type}` === q('label') || `priority/${i.priority}` === q('label') || i.labels.some((l) => l.name === q('label'))) &&
       (!q('repo') || i.repo.id === q('repo') || i.repo.full_name === q('repo')) &&
       (q('overdue') !== '1' || (i.state === 'open' && i.due_date !== null && i.due_date < today)) &&
       (text === '' || i.title.toLowerCase().includes(text) || (number !== undefined && String(i.number) === number)),

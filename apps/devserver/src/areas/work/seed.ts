@@ -96,6 +96,8 @@ export interface SeedIssue {
   created_at: string
   updated_at: string
   ci: CiState
+  /** Labels besides the type and priority ones. */
+  labels: { name: string; color: string }[]
 }
 
 export interface SeedPull {
@@ -159,6 +161,8 @@ export function workData(state: State, now: number): WorkData {
       created_at: iso(updatedH * HOUR + 12 * DAY),
       updated_at: iso(updatedH * HOUR),
       ci: ci ?? 'none',
+      // A plain label or two of the repository's, picked by number, so issues carry labels as in Gitea.
+      labels: (state.board_labels[at.repo.id] ?? []).filter((l, k) => !l.name.includes('/') && (number + k) % 3 === 0).map(({ name, color }) => ({ name, color })),
     })
   }
 
