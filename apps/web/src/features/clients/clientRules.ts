@@ -134,3 +134,8 @@ export function sameSet(a: readonly string[], b: readonly string[]): boolean {
   for (const v of x) if (!y.has(v)) return false
   return true
 }
+
+/** Open incidents first, then the newest start first. */
+export function sortIncidents<I extends { resolved_at: string | null; started_at: string }>(list: readonly I[]): I[] {
+  return [...list].sort((a, b) => Number(a.resolved_at !== null) - Number(b.resolved_at !== null) || Date.parse(b.started_at) - Date.parse(a.started_at))
+}

@@ -1,2 +1,10 @@
 // The clients area's public face: other areas, pages and the app import only what is listed here.
 export { clientKeys, useClientList } from './queries'
+export { default as ClientList } from './components/ClientList.vue'
+export { default as ClientPage } from './components/ClientPage.vue'
+export { default as ClientSheet } from './components/ClientSheet.vue'
+export { default as OwnerSelect } from './components/OwnerSelect.vue'
+export { default as OnboardingChecklist } from './components/OnboardingChecklist.vue'
+export { default as InternalProjects } from './components/InternalProjects.vue'
+export { STATUS_LABELS, type ClientTab } from './clientRules'
+export { monitorSummary, serviceRollup, serviceSummary, worstState } from './health'
