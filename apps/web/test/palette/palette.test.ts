@@ -153,3 +153,31 @@ describe('recent items', () => {
     expect(withRecentItem(list, item(5)).map((i) => i.key).slice(0, 3)).toEqual(['k5', 'k9', 'k8'])
   })
 })
+
+describe('new issue plan', async () => {
+  const { newIssuePlan, issueRole } = await import('@/features/palette/newIssuePlan')
+  const { offeredColumns } = await import('@/features/palette/createChoices')
+  const repo = { id: 'r1', full_name: 'a/b', default_branch: 'main', html_url: '' }
+  it.each([
+    ['no record yet', null, 'loading'],
+    ['read role', { my_role: 'read' as const, repos: [repo] }, 'no-repo'],
+    ['missing role reads as read', { repos: [repo] }, 'no-repo'],
+    ['no repositories', { my_role: 'dev' as const, repos: [] }, 'no-repo'],
+    ['writable', { my_role: 'pm' as const, repos: [repo] }, 'ready'],
+  ])('%s', (_n, project, want) => {
+    expect(newIssuePlan(project).kind).toBe(want)
+  })
+
+  it('offers every column to dev, the QA column to qa, else the intake columns', () => {
+    const cols = [
+      { id: 1, is_intake: true },
+      { id: 2 },
+      { id: 3, is_qa: true },
+    ]
+    expect(offeredColumns(cols, 'dev').map((c) => c.id)).toEqual([1, 2, 3])
+    expect(offeredColumns(cols, 'qa').map((c) => c.id)).toEqual([3])
+    expect(offeredColumns(cols.slice(0, 2), 'qa').map((c) => c.id)).toEqual([1])
+    expect(offeredColumns(cols, 'pm').map((c) => c.id)).toEqual([1])
+    expect([issueRole('qa', 'dev'), issueRole(null, 'dev'), issueRole(undefined, undefined)]).toEqual(['qa', 'dev', 'read'])
+  })
+})
