@@ -48,5 +48,9 @@ export const clients = {
   // The proposals area owns this endpoint; the client page only reads the newest status from it.
   listClientProposals: (id: string, signal?: AbortSignal) =>
     $api<Envelope<{ id: string; status: string; created_at: string }[]>>('/proposals', { query: { client_id: id }, signal }),
+  createClientBoard: (id: string, body: { title: string; template: string } | { board_id: number }) =>
+    $api<Envelope<unknown>>(`${clientPath(id)}/boards`, { method: 'POST', body }),
+  unlinkClientBoard: (id: string, boardId: number) => $api<Envelope<unknown>>(`${clientPath(id)}/boards/${boardId}`, { method: 'DELETE' }),
+  listOrgBoards: (signal?: AbortSignal) => $api<Envelope<{ id: number; title: string }[]>>('/gitea/org-boards', { signal }),
   listRoles: (signal?: AbortSignal) => $api<Envelope<Role[]>>('/roles', { signal }),
 }
