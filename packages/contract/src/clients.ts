@@ -105,7 +105,7 @@ export interface DirectoryUser {
 }
 
 /** Element of `GET /users` (company members). */
-export interface Member {
+export interface CompanyMember {
   id: string
   username: string
   full_name: string

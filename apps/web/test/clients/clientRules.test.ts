@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { ClientServiceSummary, Member } from '@quillbank/contract'
+import type { ClientServiceSummary, CompanyMember } from '@quillbank/contract'
 import {
   clientHealth,
   clientTabs,
@@ -156,7 +156,7 @@ describe('list filters', () => {
 })
 
 describe('sharing', () => {
-  const member = (id: string, roles: string[], disabled = false): Member => ({
+  const member = (id: string, roles: string[], disabled = false): CompanyMember => ({
     id,
     username: id,
     full_name: id.toUpperCase(),

@@ -12,7 +12,7 @@ import type {
   DirectoryUser,
   Envelope,
   Incident,
-  Member,
+  CompanyMember,
   OnboardingTask,
   OnboardingTaskPatch,
   Role,
@@ -42,7 +42,7 @@ export const clients = {
   deleteOnboardingTask: (taskId: string) => $api<Envelope<unknown>>(taskPath(taskId), { method: 'DELETE' }),
   addDefaultOnboardingTasks: (id: string) => $api<Envelope<unknown>>(`${clientPath(id)}/onboarding-tasks/defaults`, { method: 'POST' }),
   listUsersDirectory: (signal?: AbortSignal) => $api<Envelope<DirectoryUser[]>>('/users/directory', { signal }),
-  listMembers: (signal?: AbortSignal) => $api<Envelope<Member[]>>('/users', { signal }),
+  listMembers: (signal?: AbortSignal) => $api<Envelope<CompanyMember[]>>('/users', { signal }),
   listClientIncidents: (id: string, signal?: AbortSignal) => $api<Envelope<Incident[]>>('/incidents', { query: { client_id: id, limit: 100 }, signal }),
   ackIncident: (incidentId: string) => $api<Envelope<unknown>>(`/incidents/${encodeURIComponent(incidentId)}/ack`, { method: 'POST' }),
   // The proposals area owns this endpoint; the client page only reads the newest status from it.

@@ -1,5 +1,5 @@
 // What the client screens decide, as plain functions: filters, the health dot, tabs and confirmation texts.
-import type { ClientServiceSummary, ClientStatus, HealthState, Member, Role } from '@quillbank/contract'
+import type { ClientServiceSummary, ClientStatus, HealthState, CompanyMember, Role } from '@quillbank/contract'
 import { countText, serviceRollup, worstState } from './health'
 
 export const CLIENT_STATUSES: readonly ClientStatus[] = ['active', 'prospect', 'paused', 'archived']
@@ -120,7 +120,7 @@ export function convertIsPrimary(proposals: readonly { created_at: string; statu
 }
 
 /** Members the client may be shared with: active, and holding no role that already sees Owner-only clients. */
-export function shareCandidates(members: readonly Member[], roles: readonly Pick<Role, 'id' | 'name' | 'permissions' | 'is_system'>[]): Member[] {
+export function shareCandidates(members: readonly CompanyMember[], roles: readonly Pick<Role, 'id' | 'name' | 'permissions' | 'is_system'>[]): CompanyMember[] {
   const privileged = new Set(
     roles.filter((r) => r.permissions.includes('clients.owner_only') || r.name === 'Owner').map((r) => r.id),
   )
