@@ -35,7 +35,10 @@ export interface Contact {
 }
 
 /** Reply `data` of `GET /clients/{id}`. */
-export interface ClientDetail extends Omit<ClientRow, 'worst_state' | 'services_count' | 'monitors_total' | 'monitors_down' | 'open_incidents'> {
+export interface ClientDetail extends Omit<
+  ClientRow,
+  'worst_state' | 'services_count' | 'monitors_total' | 'monitors_down' | 'open_incidents'
+> {
   services: ClientServiceSummary[]
   projects: ClientProjectSummary[]
   contacts: Contact[]

@@ -1,7 +1,7 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { clearAll } from '@/composables/useKeyedQuery'
+import { clearAll } from '@/shared/composables/useKeyedQuery'
 import OnboardingChecklist from '@/features/clients/components/OnboardingChecklist.vue'
 
 const toast = vi.hoisted(() => ({ error: vi.fn(), success: vi.fn() }))
@@ -13,7 +13,7 @@ const api = vi.hoisted(() => ({
   deleteOnboardingTask: vi.fn(),
   addDefaultOnboardingTasks: vi.fn(),
 }))
-vi.mock('@/features/clients/api', () => ({ clients: api }))
+import { api as realApi } from '@/api'
 
 const task = (id: string, done = false) => ({ id, title: `Task ${id}`, done, done_by_name: done ? 'Ann' : '' })
 
@@ -32,6 +32,7 @@ async function mountList(tasks = [task('a'), task('b', true)]) {
 }
 
 beforeEach(() => {
+  Object.assign(realApi.clients, api)
   setActivePinia(createPinia())
   clearAll()
   vi.clearAllMocks()
@@ -92,7 +93,10 @@ describe('onboarding checklist', () => {
     const w = await mountList([])
     expect(w.text()).toContain('No checklist items yet')
     api.listOnboardingTasks.mockResolvedValue({ data: [task('z')] })
-    await w.findAll('button').find((b) => b.text() === 'Add standard items')!.trigger('click')
+    await w
+      .findAll('button')
+      .find((b) => b.text() === 'Add standard items')!
+      .trigger('click')
     await flushPromises()
     expect(api.addDefaultOnboardingTasks).toHaveBeenCalledWith('c1')
     expect(w.text()).toContain('Task z')

@@ -65,7 +65,11 @@ describe('the tabs offered', () => {
   })
 
   it('counts open items, projects and open incidents on a client, and drops tabs whose screen is absent', () => {
-    const tabs = clientTabs(can(ALL), { prospect: false, onboarding: true, openItems: 2, projects: 3, openIncidents: 0 }, (t) => t !== 'alerts')
+    const tabs = clientTabs(
+      can(ALL),
+      { prospect: false, onboarding: true, openItems: 2, projects: 3, openIncidents: 0 },
+      (t) => t !== 'alerts',
+    )
     expect(tabs.map((t) => [t.key, t.count])).toEqual([
       ['onboarding', 2],
       ['services', undefined],
@@ -79,10 +83,9 @@ describe('the tabs offered', () => {
   })
 
   it('leaves Details alone for a user with no other permission', () => {
-    expect(clientTabs(can([]), { prospect: false, onboarding: false, openItems: 0, projects: 0, openIncidents: 0 }).map((t) => t.key)).toEqual([
-      'services',
-      'details',
-    ])
+    expect(
+      clientTabs(can([]), { prospect: false, onboarding: false, openItems: 0, projects: 0, openIncidents: 0 }).map((t) => t.key),
+    ).toEqual(['services', 'details'])
   })
 })
 
@@ -124,7 +127,10 @@ describe('confirmation texts', () => {
   it.each([
     [[svc({ monitors_total: 1 })], 'Deletes Acme, its 1 service and 1 monitor. Check history is lost.'],
     [[], 'Deletes Acme, its 0 services and 0 monitors. Check history is lost.'],
-    [[svc({ monitors_total: 2 }), svc({ monitors_total: 3 })], 'Deletes Acme, its 2 services and 5 monitors. Check history is lost.'],
+    [
+      [svc({ monitors_total: 2 }), svc({ monitors_total: 3 })],
+      'Deletes Acme, its 2 services and 5 monitors. Check history is lost.',
+    ],
   ])('delete text %#', (services, want) => {
     expect(deleteClientText('Acme', services)).toBe(want)
   })
@@ -139,8 +145,18 @@ describe('confirmation texts', () => {
 
   it('makes Convert primary only when the newest proposal was accepted', () => {
     expect(convertIsPrimary([])).toBe(false)
-    expect(convertIsPrimary([{ created_at: '2026-01-02', status: 'accepted' }, { created_at: '2026-01-01', status: 'declined' }])).toBe(true)
-    expect(convertIsPrimary([{ created_at: '2026-01-01', status: 'accepted' }, { created_at: '2026-01-03', status: 'sent' }])).toBe(false)
+    expect(
+      convertIsPrimary([
+        { created_at: '2026-01-02', status: 'accepted' },
+        { created_at: '2026-01-01', status: 'declined' },
+      ]),
+    ).toBe(true)
+    expect(
+      convertIsPrimary([
+        { created_at: '2026-01-01', status: 'accepted' },
+        { created_at: '2026-01-03', status: 'sent' },
+      ]),
+    ).toBe(false)
   })
 })
 
@@ -173,7 +189,13 @@ describe('sharing', () => {
   ]
 
   it('offers active members without a role that sees Owner-only clients anyway', () => {
-    const members = [member('ann', ['owner']), member('bob', ['lead']), member('cat', ['dev']), member('dan', ['dev'], true), member('eve', [])]
+    const members = [
+      member('ann', ['owner']),
+      member('bob', ['lead']),
+      member('cat', ['dev']),
+      member('dan', ['dev'], true),
+      member('eve', []),
+    ]
     expect(shareCandidates(members, roles).map((m) => m.id)).toEqual(['cat', 'eve'])
     // Without the roles list, a role named Owner still excludes its holder.
     expect(shareCandidates(members, []).map((m) => m.id)).toEqual(['bob', 'cat', 'eve'])

@@ -1,14 +1,13 @@
 import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { ApiError } from '@/api/client'
-import { clearAll } from '@/composables/useKeyedQuery'
+import { ApiError, api as realApi } from '@/api'
+import { clearAll } from '@/shared/composables/useKeyedQuery'
 import ClientSheet from '@/features/clients/components/ClientSheet.vue'
 
 const toast = vi.hoisted(() => ({ error: vi.fn(), success: vi.fn() }))
 vi.mock('vue-sonner', () => ({ toast }))
 const api = vi.hoisted(() => ({ createClient: vi.fn(), updateClient: vi.fn(), listUsersDirectory: vi.fn() }))
-vi.mock('@/features/clients/api', () => ({ clients: api }))
 
 const $ = <T extends Element = HTMLInputElement>(sel: string) => document.body.querySelector<T>(sel)!
 async function type(sel: string, value: string) {
@@ -35,6 +34,7 @@ const edited = {
 }
 
 beforeEach(() => {
+  Object.assign(realApi.clients, api)
   setActivePinia(createPinia())
   clearAll()
   vi.clearAllMocks()

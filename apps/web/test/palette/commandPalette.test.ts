@@ -2,14 +2,13 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
-import { clearAll } from '@/composables/useKeyedQuery'
-import { useAuthStore } from '@/stores/auth'
+import { clearAll } from '@/shared/composables/useKeyedQuery'
+import { useAuthStore } from '@/features/session'
+import { api } from '@/api'
 import CommandPalette from '@/features/palette/CommandPalette.vue'
 
 const listProjects = vi.hoisted(() => vi.fn())
 const listAllIssues = vi.hoisted(() => vi.fn())
-vi.mock('@/api/projects', () => ({ projectsApi: { listProjects } }))
-vi.mock('@/api/work', () => ({ workApi: { listAllIssues } }))
 
 const pages = [
   { key: 'home', label: 'Home', path: '/' },
@@ -17,10 +16,19 @@ const pages = [
 ]
 
 async function setup() {
-  const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/:p(.*)*', component: { template: '<div />' } }] })
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [{ path: '/:p(.*)*', component: { template: '<div />' } }],
+  })
   await router.push('/')
   const auth = useAuthStore()
-  auth.user = { id: 'u1', permissions: ['projects.read'], roles: [], rank: 1, scope: { all: true, client_ids: [], project_ids: [] } } as never
+  auth.user = {
+    id: 'u1',
+    permissions: ['projects.read'],
+    roles: [],
+    rank: 1,
+    scope: { all: true, client_ids: [], project_ids: [] },
+  } as never
   const logout = vi.spyOn(auth, 'logout').mockResolvedValue()
   listProjects.mockResolvedValue({ data: [{ id: 'p1', name: 'Web shop', client_name: 'Acme' }] })
   const w = mount(CommandPalette, { props: { open: true, pages }, global: { plugins: [router] }, attachTo: document.body })
@@ -35,6 +43,8 @@ async function setup() {
 }
 
 beforeEach(() => {
+  Object.assign(api.projects, { list: listProjects })
+  Object.assign(api.work, { allIssues: listAllIssues })
   setActivePinia(createPinia())
   clearAll()
   vi.clearAllMocks()

@@ -2,22 +2,35 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
-import { clearAll } from '@/composables/useKeyedQuery'
-import { useAuthStore } from '@/stores/auth'
+import { clearAll } from '@/shared/composables/useKeyedQuery'
+import { useAuthStore } from '@/features/session'
+import { api } from '@/api'
 import CreateMenu from '@/features/palette/CreateMenu.vue'
 
 const toast = vi.hoisted(() => ({ error: vi.fn(), success: vi.fn(), info: vi.fn(), warning: vi.fn() }))
 vi.mock('vue-sonner', () => ({ toast }))
-const clientsApi = vi.hoisted(() => ({ listClients: vi.fn(), getInternalClient: vi.fn(), listUsersDirectory: vi.fn() }))
-vi.mock('@/features/clients/api', () => ({ clients: clientsApi }))
-vi.mock('@/api/projects', () => ({ projectsApi: { listProjects: vi.fn().mockResolvedValue({ data: [] }) } }))
+const clientsApi = vi.hoisted(() => ({ list: vi.fn(), getInternalClient: vi.fn(), listUsersDirectory: vi.fn() }))
 
 async function setup(permissions: string[]) {
-  const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/:p(.*)*', component: { template: '<div />' } }] })
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [{ path: '/:p(.*)*', component: { template: '<div />' } }],
+  })
   await router.push('/')
-  useAuthStore().user = { id: 'u1', permissions, roles: [], rank: 1, scope: { all: true, client_ids: [], project_ids: [] } } as never
+  useAuthStore().user = {
+    id: 'u1',
+    permissions,
+    roles: [],
+    rank: 1,
+    scope: { all: true, client_ids: [], project_ids: [] },
+  } as never
   clientsApi.listUsersDirectory.mockResolvedValue({ data: [] })
-  clientsApi.listClients.mockResolvedValue({ data: [{ id: 'i', name: 'Us', is_internal: true }, { id: 'c1', name: 'Acme', is_internal: false }] })
+  clientsApi.list.mockResolvedValue({
+    data: [
+      { id: 'i', name: 'Us', is_internal: true },
+      { id: 'c1', name: 'Acme', is_internal: false },
+    ],
+  })
   const w = mount(CreateMenu, { props: { open: false }, global: { plugins: [router] }, attachTo: document.body })
   await w.setProps({ open: true })
   await flushPromises()
@@ -29,6 +42,8 @@ const press = async (key: string) => {
 }
 
 beforeEach(() => {
+  Object.assign(api.clients, clientsApi)
+  vi.spyOn(api.projects, 'list').mockResolvedValue({ data: [] } as never)
   setActivePinia(createPinia())
   clearAll()
   vi.clearAllMocks()
@@ -49,7 +64,7 @@ describe('create menu', () => {
     expect(rows).toEqual(['internal-project', 'client-project', 'client'])
     await press('2')
     expect(document.body.querySelector('[data-create-menu]')?.textContent).toContain('New client project')
-    expect(clientsApi.listClients).toHaveBeenCalledTimes(1)
+    expect(clientsApi.list).toHaveBeenCalledTimes(1)
     const names = [...document.body.querySelectorAll('[data-create-menu] button')].map((b) => b.textContent?.trim())
     expect(names).toContain('Acme')
     expect(names).not.toContain('Us')

@@ -1,18 +1,42 @@
 import { describe, expect, it, vi } from 'vitest'
-import { withRecentItem, type RecentItem } from '@/composables/useRecent'
+import { withRecentItem, type RecentItem } from '@/features/frame'
 import { createChoices, menuKey, filterClients, issueProjects } from '@/features/palette/createChoices'
-import { emptyText, groupEntries, moveSelection, paletteEntries, workResults, type PaletteSources } from '@/features/palette/paletteEntries'
+import {
+  emptyText,
+  groupEntries,
+  moveSelection,
+  paletteEntries,
+  workResults,
+  type PaletteSources,
+} from '@/features/palette/paletteEntries'
 import { createWorkSearch } from '@/features/palette/workSearch'
 
-const recent = Array.from({ length: 7 }, (_, i) => ({ key: `page:/p${i}`, kind: 'page' as const, title: `Recent ${i}`, subtitle: '', to: `/p${i}` }))
+const recent = Array.from({ length: 7 }, (_, i) => ({
+  key: `page:/p${i}`,
+  kind: 'page' as const,
+  title: `Recent ${i}`,
+  subtitle: '',
+  to: `/p${i}`,
+}))
 const pages = [
   { key: 'home', label: 'Home', path: '/' },
   { key: 'clients', label: 'Clients', path: '/clients' },
   { key: 'inbox', label: 'Inbox', path: '/notifications' },
   { key: 'settings', label: 'Settings', path: '/settings' },
 ]
-const projects = Array.from({ length: 9 }, (_, i) => ({ id: `p${i}`, name: `Site ${i}`, client_name: i === 0 ? 'Harbour' : 'Acme' }))
-const sources = (query: string, over: Partial<PaletteSources> = {}): PaletteSources => ({ query, recent, pages, projects, workItems: [], ...over })
+const projects = Array.from({ length: 9 }, (_, i) => ({
+  id: `p${i}`,
+  name: `Site ${i}`,
+  client_name: i === 0 ? 'Harbour' : 'Acme',
+}))
+const sources = (query: string, over: Partial<PaletteSources> = {}): PaletteSources => ({
+  query,
+  recent,
+  pages,
+  projects,
+  workItems: [],
+  ...over,
+})
 
 describe('palette entries', () => {
   it('shows at most five recent items before the pages on an empty query', () => {
@@ -41,7 +65,9 @@ describe('palette entries', () => {
 
   it('matches a project by its client name and labels work items by repository short name', () => {
     const entries = paletteEntries(
-      sources('harbour', { workItems: [{ number: 7, title: 'Fix it', repo_full_name: 'acme/web-shop', project_id: 'p1', project_repo_id: 'r1' }] }),
+      sources('harbour', {
+        workItems: [{ number: 7, title: 'Fix it', repo_full_name: 'acme/web-shop', project_id: 'p1', project_repo_id: 'r1' }],
+      }),
     )
     expect(entries.map((e) => [e.group, e.label, e.hint, e.to])).toEqual([
       ['Projects', 'Site 0', 'Harbour', '/projects/p0'],
@@ -52,7 +78,13 @@ describe('palette entries', () => {
   it('keeps only openable work items, at most eight', () => {
     const items = [
       { number: 1, title: 'no project', repo_full_name: 'a/b', project_repo_id: 'r' },
-      ...Array.from({ length: 10 }, (_, i) => ({ number: i + 2, title: 't', repo_full_name: 'a/b', project_id: 'p', project_repo_id: 'r' })),
+      ...Array.from({ length: 10 }, (_, i) => ({
+        number: i + 2,
+        title: 't',
+        repo_full_name: 'a/b',
+        project_id: 'p',
+        project_repo_id: 'r',
+      })),
     ]
     const out = workResults(items)
     expect(out).toHaveLength(8)
@@ -60,7 +92,9 @@ describe('palette entries', () => {
   })
 
   it('stops the selection at the ends and words the empty list', () => {
-    expect([moveSelection(0, -1, 3), moveSelection(2, 1, 3), moveSelection(1, 1, 3), moveSelection(0, 1, 0)]).toEqual([0, 2, 2, 0])
+    expect([moveSelection(0, -1, 3), moveSelection(2, 1, 3), moveSelection(1, 1, 3), moveSelection(0, 1, 0)]).toEqual([
+      0, 2, 2, 0,
+    ])
     expect(emptyText('  zz ')).toBe('Nothing matches “zz”. Try a shorter search.')
   })
 })
@@ -118,7 +152,11 @@ describe('create choices', () => {
   const access = (perms: string[], canWriteIssues = false) => ({ can: (p: string) => perms.includes(p), canWriteIssues })
   it.each([
     [[], true, ['issue']],
-    [['projects.write', 'scope.all', 'clients.read', 'clients.write'], true, ['issue', 'internal-project', 'client-project', 'client']],
+    [
+      ['projects.write', 'scope.all', 'clients.read', 'clients.write'],
+      true,
+      ['issue', 'internal-project', 'client-project', 'client'],
+    ],
     [['projects.write', 'clients.read'], false, ['client-project']],
     [['projects.write', 'scope.all'], false, ['internal-project']],
     [['clients.write'], false, ['client']],
@@ -138,9 +176,17 @@ describe('create choices', () => {
   })
 
   it('offers writable projects with repositories and non-internal clients', () => {
-    const p = (id: string, my_role: 'read' | 'dev' | undefined, repos: number) => ({ id, my_role, repos: Array.from({ length: repos }, () => ({}) as never) })
-    expect(issueProjects([p('a', 'dev', 1), p('b', 'read', 2), p('c', undefined, 1), p('d', 'dev', 0)]).map((x) => x.id)).toEqual(['a'])
-    expect(filterClients([{ name: 'Internal', is_internal: true }, { name: 'Acme' }, { name: 'Beta' }], 'ac').map((c) => c.name)).toEqual(['Acme'])
+    const p = (id: string, my_role: 'read' | 'dev' | undefined, repos: number) => ({
+      id,
+      my_role,
+      repos: Array.from({ length: repos }, () => ({}) as never),
+    })
+    expect(issueProjects([p('a', 'dev', 1), p('b', 'read', 2), p('c', undefined, 1), p('d', 'dev', 0)]).map((x) => x.id)).toEqual(
+      ['a'],
+    )
+    expect(
+      filterClients([{ name: 'Internal', is_internal: true }, { name: 'Acme' }, { name: 'Beta' }], 'ac').map((c) => c.name),
+    ).toEqual(['Acme'])
   })
 })
 
@@ -150,7 +196,11 @@ describe('recent items', () => {
     let list: RecentItem[] = []
     for (let n = 1; n <= 9; n++) list = withRecentItem(list, item(n))
     expect(list.map((i) => i.key)).toEqual(['k9', 'k8', 'k7', 'k6', 'k5', 'k4', 'k3', 'k2'])
-    expect(withRecentItem(list, item(5)).map((i) => i.key).slice(0, 3)).toEqual(['k5', 'k9', 'k8'])
+    expect(
+      withRecentItem(list, item(5))
+        .map((i) => i.key)
+        .slice(0, 3),
+    ).toEqual(['k5', 'k9', 'k8'])
   })
 })
 
@@ -169,11 +219,7 @@ describe('new issue plan', async () => {
   })
 
   it('offers every column to dev, the QA column to qa, else the intake columns', () => {
-    const cols = [
-      { id: 1, is_intake: true },
-      { id: 2 },
-      { id: 3, is_qa: true },
-    ]
+    const cols = [{ id: 1, is_intake: true }, { id: 2 }, { id: 3, is_qa: true }]
     expect(offeredColumns(cols, 'dev').map((c) => c.id)).toEqual([1, 2, 3])
     expect(offeredColumns(cols, 'qa').map((c) => c.id)).toEqual([3])
     expect(offeredColumns(cols.slice(0, 2), 'qa').map((c) => c.id)).toEqual([1])

@@ -3,7 +3,12 @@ import type { ClientServiceSummary, ClientStatus, HealthState, CompanyMember, Ro
 import { countText, serviceRollup, worstState } from './health'
 
 export const CLIENT_STATUSES: readonly ClientStatus[] = ['active', 'prospect', 'paused', 'archived']
-export const STATUS_LABELS: Record<ClientStatus, string> = { active: 'Active', prospect: 'Prospect', paused: 'Paused', archived: 'Archived' }
+export const STATUS_LABELS: Record<ClientStatus, string> = {
+  active: 'Active',
+  prospect: 'Prospect',
+  paused: 'Paused',
+  archived: 'Archived',
+}
 
 export type StatusFilter = 'active' | 'paused' | 'archived' | 'all'
 export const STATUS_FILTERS: readonly { value: StatusFilter; label: string }[] = [
@@ -34,14 +39,28 @@ export function listApiQuery(search: string, status: StatusFilter): { search?: s
 }
 
 /** The client's dot on its page: not active is paused, else the worst service, else pending. */
-export function clientHealth(status: ClientStatus, services: readonly Pick<ClientServiceSummary, 'worst_state' | 'agent_state'>[]): HealthState {
+export function clientHealth(
+  status: ClientStatus,
+  services: readonly Pick<ClientServiceSummary, 'worst_state' | 'agent_state'>[],
+): HealthState {
   if (status !== 'active') return 'paused'
   if (services.length === 0) return 'pending'
   return worstState(services.map(serviceRollup)) ?? 'pending'
 }
 
-export type ClientTab = 'onboarding' | 'services' | 'projects' | 'board' | 'sprints' | 'proposals' | 'incidents' | 'alerts' | 'details'
-export const CLIENT_TABS: readonly ClientTab[] = ['onboarding', 'services', 'projects', 'board', 'sprints', 'proposals', 'incidents', 'alerts', 'details']
+export type ClientTab =
+  'onboarding' | 'services' | 'projects' | 'board' | 'sprints' | 'proposals' | 'incidents' | 'alerts' | 'details'
+export const CLIENT_TABS: readonly ClientTab[] = [
+  'onboarding',
+  'services',
+  'projects',
+  'board',
+  'sprints',
+  'proposals',
+  'incidents',
+  'alerts',
+  'details',
+]
 
 /** The URL's `tab`, or null when it names none. */
 export function readTab(raw: unknown): ClientTab | null {
@@ -87,11 +106,22 @@ export function clientTabs(
   const rows: (TabEntry & { when: boolean })[] = [
     { key: 'onboarding', label: 'Onboarding', when: c.onboarding, count: full && c.openItems > 0 ? c.openItems : undefined },
     { key: 'services', label: 'Services', when: full },
-    { key: 'projects', label: 'Projects', when: full && access.can('projects.read'), count: c.projects > 0 ? c.projects : undefined },
+    {
+      key: 'projects',
+      label: 'Projects',
+      when: full && access.can('projects.read'),
+      count: c.projects > 0 ? c.projects : undefined,
+    },
     { key: 'board', label: 'Board', when: full && access.can('projects.read') },
     { key: 'sprints', label: 'Sprints', when: full && access.can('projects.read') },
     { key: 'proposals', label: 'Proposals', when: access.can('proposals.read') },
-    { key: 'incidents', label: 'Incidents', when: full && access.can('incidents.read'), count: c.openIncidents > 0 ? c.openIncidents : undefined, destructive: true },
+    {
+      key: 'incidents',
+      label: 'Incidents',
+      when: full && access.can('incidents.read'),
+      count: c.openIncidents > 0 ? c.openIncidents : undefined,
+      destructive: true,
+    },
     { key: 'alerts', label: 'Alerts', when: full && access.can('alerts.manage') },
     { key: 'details', label: 'Details', when: true },
   ]
@@ -120,7 +150,10 @@ export function convertIsPrimary(proposals: readonly { created_at: string; statu
 }
 
 /** Members the client may be shared with: active, and holding no role that already sees Owner-only clients. */
-export function shareCandidates(members: readonly CompanyMember[], roles: readonly Pick<Role, 'id' | 'name' | 'permissions' | 'is_system'>[]): CompanyMember[] {
+export function shareCandidates(
+  members: readonly CompanyMember[],
+  roles: readonly Pick<Role, 'id' | 'name' | 'permissions' | 'is_system'>[],
+): CompanyMember[] {
   const privileged = new Set(
     roles.filter((r) => r.permissions.includes('clients.owner_only') || r.name === 'Owner').map((r) => r.id),
   )
@@ -137,5 +170,8 @@ export function sameSet(a: readonly string[], b: readonly string[]): boolean {
 
 /** Open incidents first, then the newest start first. */
 export function sortIncidents<I extends { resolved_at: string | null; started_at: string }>(list: readonly I[]): I[] {
-  return [...list].sort((a, b) => Number(a.resolved_at !== null) - Number(b.resolved_at !== null) || Date.parse(b.started_at) - Date.parse(a.started_at))
+  return [...list].sort(
+    (a, b) =>
+      Number(a.resolved_at !== null) - Number(b.resolved_at !== null) || Date.parse(b.started_at) - Date.parse(a.started_at),
+  )
 }

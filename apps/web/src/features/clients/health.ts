@@ -21,7 +21,11 @@ export function monitorSummary(total: number, down: number): string {
 }
 
 const AGENT_HEALTH: Record<string, HealthState> = { online: 'up', offline: 'down', pending: 'pending' }
-const AGENT_TEXT: Record<string, string> = { online: 'Agent online', offline: 'Agent offline', pending: 'Agent waiting for first report' }
+const AGENT_TEXT: Record<string, string> = {
+  online: 'Agent online',
+  offline: 'Agent offline',
+  pending: 'Agent waiting for first report',
+}
 
 export function agentHealth(state: AgentState | null | undefined): HealthState | null {
   return state ? (AGENT_HEALTH[state] ?? null) : null
@@ -44,4 +48,10 @@ export function serviceAlarming(s: Pick<ClientServiceSummary, 'monitors_down' | 
   return s.monitors_down > 0 || s.agent_state === 'offline'
 }
 
-export const SERVICE_KIND_LABELS: Record<string, string> = { website: 'Website', server: 'Server', domain: 'Domain', api: 'API', other: 'Other' }
+export const SERVICE_KIND_LABELS: Record<string, string> = {
+  website: 'Website',
+  server: 'Server',
+  domain: 'Domain',
+  api: 'API',
+  other: 'Other',
+}

@@ -8,7 +8,8 @@ export const clientKeys = {
   /** `/clients` without filters. */
   list: () => 'clients-list',
   /** `/clients` as the client list asks for it; with no filter at all it is the plain list. */
-  filtered: (search: string, status: string) => (search === '' && status === 'all' ? clientKeys.list() : `clients-list-${search}-${status}`),
+  filtered: (search: string, status: string) =>
+    search === '' && status === 'all' ? clientKeys.list() : `clients-list-${search}-${status}`,
   client: (id: string) => `client-${id}`,
   onboarding: (id: string) => `onboarding-tasks-${id}`,
   shares: (id: string) => `client-owner-shares-${id}`,

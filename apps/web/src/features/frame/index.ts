@@ -8,3 +8,7 @@ export { showNewVersionToast, startManifestPoll } from './composables/useNewVers
 export { MENU_CONTENT, MENU_ITEM, MENU_SEPARATOR } from './menuClasses'
 export { formatPageTitle } from './pageTitle'
 export { TINT_CLASSES, projectTint } from './projects'
+export { INBOX_ITEM, SETTINGS_ITEM, useNavItems } from './composables/useNavItems'
+export { useRecent, useRecentProjects, withRecentItem, type RecentItem } from './composables/useRecent'
+export { currentProjectId } from './projects'
+export { useFrameUi } from './frameState'

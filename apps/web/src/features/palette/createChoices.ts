@@ -17,8 +17,18 @@ export interface CreateAccess {
 
 const CHOICES: readonly (CreateChoice & { allowed: (a: CreateAccess) => boolean })[] = [
   { key: 'issue', label: 'Issue', hint: 'In the open project, or pick a project', allowed: (a) => a.canWriteIssues },
-  { key: 'internal-project', label: 'Internal project', hint: "This company's own work", allowed: (a) => a.can('projects.write') && a.can('scope.all') },
-  { key: 'client-project', label: 'Client project', hint: 'Pick a client', allowed: (a) => a.can('projects.write') && a.can('clients.read') },
+  {
+    key: 'internal-project',
+    label: 'Internal project',
+    hint: "This company's own work",
+    allowed: (a) => a.can('projects.write') && a.can('scope.all'),
+  },
+  {
+    key: 'client-project',
+    label: 'Client project',
+    hint: 'Pick a client',
+    allowed: (a) => a.can('projects.write') && a.can('clients.read'),
+  },
   { key: 'client', label: 'Client', hint: 'A company you work for', allowed: (a) => a.can('clients.write') },
 ]
 
@@ -26,7 +36,11 @@ export function createChoices(access: CreateAccess): CreateChoice[] {
   return CHOICES.filter((c) => c.allowed(access)).map(({ allowed: _allowed, ...c }) => c)
 }
 
-export const VIEW_TITLES: Record<CreateView, string> = { menu: 'Create', issue: 'New issue', 'client-project': 'New client project' }
+export const VIEW_TITLES: Record<CreateView, string> = {
+  menu: 'Create',
+  issue: 'New issue',
+  'client-project': 'New client project',
+}
 
 export interface MenuKey {
   key: string

@@ -2,10 +2,7 @@
 import type { Project, ProjectRepo } from '@quillbank/contract'
 import { offeredColumns } from './createChoices'
 
-export type NewIssuePlan =
-  | { kind: 'loading' }
-  | { kind: 'no-repo' }
-  | { kind: 'ready'; repos: ProjectRepo[] }
+export type NewIssuePlan = { kind: 'loading' } | { kind: 'no-repo' } | { kind: 'ready'; repos: ProjectRepo[] }
 
 /** The project's repositories when the caller may write there; a missing record is still loading. */
 export function newIssuePlan(project: Pick<Project, 'my_role' | 'repos'> | null | undefined): NewIssuePlan {

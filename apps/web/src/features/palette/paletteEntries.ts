@@ -58,16 +58,31 @@ export function paletteEntries(s: PaletteSources): PaletteEntry[] {
   const out: PaletteEntry[] = []
   if (q === '') {
     for (const r of s.recent.slice(0, RECENT_SHOWN)) {
-      out.push({ id: `recent:${r.key}`, group: 'Recent', label: r.title, hint: r.subtitle, icon: r.kind === 'issue' ? 'recent-issue' : 'recent-page', to: r.to })
+      out.push({
+        id: `recent:${r.key}`,
+        group: 'Recent',
+        label: r.title,
+        hint: r.subtitle,
+        icon: r.kind === 'issue' ? 'recent-issue' : 'recent-page',
+        to: r.to,
+      })
     }
   }
-  for (const p of s.pages) if (matches(q, p.label)) out.push({ id: `page:${p.key}`, group: 'Go to', label: p.label, icon: 'page', to: p.path })
+  for (const p of s.pages)
+    if (matches(q, p.label)) out.push({ id: `page:${p.key}`, group: 'Go to', label: p.label, icon: 'page', to: p.path })
   let projects = 0
   for (const p of s.projects) {
     if (projects >= PROJECTS_SHOWN) break
     if (!matches(q, `${p.name} ${p.client_name ?? ''}`)) continue
     projects++
-    out.push({ id: `project:${p.id}`, group: 'Projects', label: p.name, hint: p.client_name, icon: 'project', to: `/projects/${p.id}` })
+    out.push({
+      id: `project:${p.id}`,
+      group: 'Projects',
+      label: p.name,
+      hint: p.client_name,
+      icon: 'project',
+      to: `/projects/${p.id}`,
+    })
   }
   for (const i of s.workItems) {
     out.push({
@@ -78,12 +93,15 @@ export function paletteEntries(s: PaletteSources): PaletteEntry[] {
       to: workItemTarget(i),
     })
   }
-  if (matches(q, SIGN_OUT_LABEL)) out.push({ id: 'command:sign-out', group: 'Commands', label: SIGN_OUT_LABEL, icon: 'sign-out', command: 'sign-out' })
+  if (matches(q, SIGN_OUT_LABEL))
+    out.push({ id: 'command:sign-out', group: 'Commands', label: SIGN_OUT_LABEL, icon: 'sign-out', command: 'sign-out' })
   return out
 }
 
 /** Groups in the order of their first entry, each with the entries' indexes in the whole list. */
-export function groupEntries(entries: readonly PaletteEntry[]): { group: string; items: { entry: PaletteEntry; index: number }[] }[] {
+export function groupEntries(
+  entries: readonly PaletteEntry[],
+): { group: string; items: { entry: PaletteEntry; index: number }[] }[] {
   const groups: { group: string; items: { entry: PaletteEntry; index: number }[] }[] = []
   entries.forEach((entry, index) => {
     let g = groups.find((x) => x.group === entry.group)
@@ -104,7 +122,13 @@ export function workResults(items: readonly Partial<Issue>[]): PaletteWorkItem[]
   return items
     .filter((i): i is Issue & { project_id: string; project_repo_id: string } => !!i.project_id && !!i.project_repo_id)
     .slice(0, WORK_ITEMS_KEPT)
-    .map((i) => ({ number: i.number, title: i.title, repo_full_name: i.repo_full_name, project_id: i.project_id, project_repo_id: i.project_repo_id }))
+    .map((i) => ({
+      number: i.number,
+      title: i.title,
+      repo_full_name: i.repo_full_name,
+      project_id: i.project_id,
+      project_repo_id: i.project_repo_id,
+    }))
 }
 
 export function emptyText(query: string): string {

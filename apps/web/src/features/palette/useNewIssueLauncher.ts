@@ -1,8 +1,8 @@
 // Opens the new-issue sheet for a project once its record, repositories and board are known.
 import { shallowRef } from 'vue'
 import { toast } from 'vue-sonner'
-import { errorMessage } from '@/api/client'
-import { useSidebarProjects } from '@/components/frame/useFrameData'
+import { errorMessage } from '@/api'
+import { useSidebarProjects } from '@/features/frame'
 import type { Project, ProjectRepo } from '@quillbank/contract'
 import { newIssuePlan } from './newIssuePlan'
 
