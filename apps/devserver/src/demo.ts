@@ -28,6 +28,7 @@ export const DEMO_USERS: DemoUser[] = [
   { username: 'rory', full_name: 'Rory Byrne', email: 'rory@brightforge.example', roles: { [DEMO_COMPANY]: 'Read only' }, note: 'sees one client only; no Gitea' },
   { username: 'tara', full_name: 'Tara Quinlan', email: 'tara@brightforge.example', roles: { [DEMO_COMPANY]: 'Developer' }, note: 'temporary password: must change it' },
   { username: 'elliot', full_name: 'Elliot Park', email: 'elliot@brightforge.example', roles: { [DEMO_COMPANY]: 'QA' }, note: 'temporary password expired' },
+  { username: 'sofia', full_name: 'Sofia Lindqvist', email: 'sofia@brightforge.example', roles: { [DEMO_COMPANY]: 'Account manager' }, note: 'may add and edit clients, nothing else' },
   { username: 'admin', full_name: 'Sam Adler', email: 'admin@harborlabs.example', roles: { [SECOND_COMPANY]: 'Owner' }, note: 'site administrator' },
 ]
 

@@ -61,14 +61,22 @@ export function accessFor(store: Store, member: MembershipRec): Access {
 
 export function canSeeClient(a: Access, c: ClientRec): boolean {
   if (c.company_id !== a.member.company_id) return false
-  if (c.owner_only && !a.ownerHolder) return false
+  // People an Owner-only client is shared with see it as its members do.
+  if (c.owner_only && !a.ownerHolder) return sharedWith(a, c)
   return a.scopeAll || a.member.client_ids.includes(c.id)
+}
+
+function sharedWith(a: Access, c: ClientRec): boolean {
+  return (c.shared_with ?? []).includes(a.member.user_id)
 }
 
 export function canSeeProject(store: Store, a: Access, p: ProjectRec): boolean {
   if (p.company_id !== a.member.company_id) return false
   const client = store.state.clients.find((c) => c.id === p.client_id)
-  if ((p.owner_only || client?.owner_only) && !a.ownerHolder) return false
+  if (!a.ownerHolder) {
+    if (p.owner_only) return false
+    if (client?.owner_only) return sharedWith(a, client)
+  }
   if (a.scopeAll) return true
   return a.member.project_ids.includes(p.id) || (client !== undefined && a.member.client_ids.includes(client.id))
 }

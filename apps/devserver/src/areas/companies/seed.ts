@@ -31,9 +31,21 @@ export function seed({ iso, ids }: Demo): Partial<CompaniesState> {
     member(bf, 'rory', 'read', { client_ids: [cid('greenleaf')] }),
     member(bf, 'tara', 'dev', { client_ids: [cid('acme')], project_roles: rolesOn(['acme-store'], 'dev') }),
     member(bf, 'elliot', 'qa', { client_ids: [cid('acme')] }),
+    member(bf, 'sofia', 'accounts', { client_ids: [cid('acme'), cid('greenleaf'), cid('solstice'), cid('vertex')] }),
     member(hl, 'admin', 'owner', { joined_at: iso(90 * DAY) }),
     member(hl, 'olivia', 'pm', { joined_at: iso(60 * DAY) }),
   ]
 
-  return { companies, roles: [...companyRoles(bf), ...companyRoles(hl)], memberships }
+  // A demo-only role that may look after clients and nothing else.
+  const accounts = {
+    id: role(bf, 'accounts'),
+    company_id: bf,
+    name: 'Account manager',
+    color: '#ec4899',
+    permissions: ['clients.read' as const, 'clients.write' as const, 'proposals.read' as const],
+    gitea_team_id: null,
+    position: 5,
+    is_system: false,
+  }
+  return { companies, roles: [...companyRoles(bf), accounts, ...companyRoles(hl)], memberships }
 }

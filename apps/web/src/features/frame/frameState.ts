@@ -10,6 +10,8 @@ const state = reactive({
   /** The peek from the top edge also shows a draggable title strip (macOS desktop). */
   titleStrip: false,
   moreOpen: false,
+  paletteOpen: false,
+  createOpen: false,
   newCompanyOpen: false,
   /** Menus and popovers open inside the sidebar; a peek never ends while one is open. */
   popups: 0,
@@ -33,3 +35,4 @@ export const isApplePlatform =
   typeof navigator !== 'undefined' && /Mac|iPhone|iPad|iPod/i.test(navigator.platform || navigator.userAgent)
 
 export const SIDEBAR_SHORTCUT = isApplePlatform ? '⌘S' : 'Ctrl+S'
+export const PALETTE_SHORTCUT = isApplePlatform ? '⌘K' : 'Ctrl K'
