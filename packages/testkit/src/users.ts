@@ -23,6 +23,8 @@ export const users = {
   qa: demoUser('quinn'),
   readOnly: demoUser('rory'),
   siteAdmin: demoUser('admin'),
+  /** May add and edit clients, nothing else. */
+  accounts: demoUser('sofia'),
   /** Must change a temporary password. */
   tempPassword: demoUser('tara'),
   /** Temporary password already expired. */

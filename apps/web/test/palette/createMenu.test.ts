@@ -6,6 +6,7 @@ import { clearAll } from '@/shared/composables/useKeyedQuery'
 import { useAuthStore } from '@/features/session'
 import { api } from '@/api'
 import CreateMenu from '@/features/palette/CreateMenu.vue'
+import { CREATE_FORMS } from '@/features/palette'
 
 const toast = vi.hoisted(() => ({ error: vi.fn(), success: vi.fn(), info: vi.fn(), warning: vi.fn() }))
 vi.mock('vue-sonner', () => ({ toast }))
@@ -42,6 +43,8 @@ const press = async (key: string) => {
 }
 
 beforeEach(() => {
+  // The menu's own flows, whatever forms this build has.
+  Object.assign(CREATE_FORMS, { issue: true, 'internal-project': true, 'client-project': true, client: true })
   Object.assign(api.clients, clientsApi)
   vi.spyOn(api.projects, 'list').mockResolvedValue({ data: [] } as never)
   setActivePinia(createPinia())

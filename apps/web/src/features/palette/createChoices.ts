@@ -32,9 +32,18 @@ const CHOICES: readonly (CreateChoice & { allowed: (a: CreateAccess) => boolean 
   { key: 'client', label: 'Client', hint: 'A company you work for', allowed: (a) => a.can('clients.write') },
 ]
 
-export function createChoices(access: CreateAccess): CreateChoice[] {
-  return CHOICES.filter((c) => c.allowed(access)).map(({ allowed: _allowed, ...c }) => c)
+/** `opens` says which forms this build can open; a choice whose form is missing is not offered. */
+export function createChoices(access: CreateAccess, opens: (key: CreateKey) => boolean = () => true): CreateChoice[] {
+  return CHOICES.filter((c) => c.allowed(access) && opens(c.key)).map(({ allowed: _allowed, ...c }) => c)
 }
+
+/**
+ * The forms behind each choice. The project sheet and the new-issue sheet belong to the projects and issues
+ * areas; their choices join once those areas provide them.
+ */
+export const CREATE_FORMS: Record<CreateKey, boolean> = { issue: false, 'internal-project': false, 'client-project': false, client: true }
+
+export const offeredChoices = (access: CreateAccess) => createChoices(access, (k) => CREATE_FORMS[k])
 
 export const VIEW_TITLES: Record<CreateView, string> = {
   menu: 'Create',
