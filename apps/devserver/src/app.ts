@@ -15,16 +15,16 @@ import { mailRoutes } from './areas/dev/mail.ts'
 import * as dev from './areas/dev/routes.ts'
 import * as web from './areas/web/routes.ts'
 import { fakeGiteaRoutes } from './areas/company-settings/index.ts'
+import { addScaleClients } from './areas/clients/scaleFixture.ts'
 
 const API_BASE = '/api/v1'
 
-export const FIXTURES = ['seed', 'empty', 'boards-scale'] as const
+export const FIXTURES = ['seed', 'empty', 'boards-scale', 'clients-scale'] as const
 
 export function fixtureState(name: string, now: number, demoPassword: string): State {
   if (name === 'seed' || name === 'demo') return demoState(now, demoPassword)
   if (name === 'empty') return emptyState()
-  if (name === 'boards-scale') return withScaleBoard(demoState(now, demoPassword))
-  throw new HttpError(400, 'validation_failed', `fixture: unknown fixture ${JSON.stringify(name)} (use ${FIXTURES.join(' or ')})`)
+export const FIXTURES = ['seed', 'empty', 'boards-scale', 'clients-scale'] as const
 }
 
 /** Origins of the desktop app (any qbapp: origin) and of local development pages. */

@@ -34,7 +34,7 @@ export function routes(ctx: Ctx): Hono<Env> {
   dev.get('/', (c) =>
     ok(c, {
       endpoints: [
-        'POST /__dev/reset {fixture?: "seed"|"empty", state?}',
+        'POST /__dev/reset {fixture?: "seed"|"empty"|"boards-scale"|"clients-scale", state?}',
         'GET /__dev/state',
         'POST /__dev/fail {path, method?, status, code?, error?, count?, network?}',
         'DELETE /__dev/fail',

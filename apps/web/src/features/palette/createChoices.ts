@@ -41,7 +41,12 @@ export function createChoices(access: CreateAccess, opens: (key: CreateKey) => b
  * The forms behind each choice. The project sheet and the new-issue sheet belong to the projects and issues
  * areas; their choices join once those areas provide them.
  */
-export const CREATE_FORMS: Record<CreateKey, boolean> = { issue: false, 'internal-project': false, 'client-project': false, client: true }
+export const CREATE_FORMS: Record<CreateKey, boolean> = {
+  issue: false,
+  'internal-project': false,
+  'client-project': false,
+  client: true,
+}
 
 export const offeredChoices = (access: CreateAccess) => createChoices(access, (k) => CREATE_FORMS[k])
 
