@@ -45,7 +45,8 @@ describe('app frame', () => {
     await nav.locator('[data-nav="inbox"] [data-count]').getByText('12').waitFor()
     assert.equal(await nav.locator('[data-nav="inbox"]').getAttribute('aria-current'), 'page')
     const labels = await labelsIn(page, 'nav[aria-label="Main"]')
-    assert.deepEqual(labels.slice(0, 4), ['Home', 'Inbox 12 unread', 'Status', 'Incidents 4 open'])
+    // Search and New come first, then the primary items.
+    assert.deepEqual(labels.slice(0, 6), ['Search Ctrl K', 'New', 'Home', 'Inbox 12 unread', 'Status', 'Incidents 4 open'])
     // Olivia's favourites, by name, each with a pressed star.
     assert.deepEqual(await nav.locator('[data-project-row] button[aria-pressed="true"]').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))), [
       'Remove Acme storefront from favourites',
@@ -194,7 +195,8 @@ describe('app frame', () => {
     const nav = page.getByRole('navigation', { name: 'Main' })
     await nav.getByRole('link', { name: /^Inbox/ }).waitFor()
     const labels = await labelsIn(page, 'nav[aria-label="Main"]')
-    assert.equal(labels[0], 'My work')
+    // Nothing to create: Search alone, then My work.
+    assert.deepEqual(labels.slice(0, 2), ['Search Ctrl K', 'My work'])
     for (const hidden of ['Home', 'Clients', 'Servers']) assert.ok(!labels.includes(hidden), `${hidden} is hidden`)
     assert.equal(await nav.getByRole('button', { name: 'Clients' }).count(), 0)
     await shot(page, 'frame-1440-no-client-access')
