@@ -115,6 +115,8 @@ describe('clients', () => {
     const panel = page.locator('[data-owner-only-panel]')
     await panel.getByRole('switch').click()
     const confirm = page.getByRole('dialog', { name: 'Make this client Owner only' })
+    await confirm.waitFor()
+    assert.deepEqual(await scan(page), [])
     await confirm.getByRole('button', { name: 'Make Owner only' }).click()
     await page.getByText('Client is now Owner only').waitFor()
     await page.locator('header').getByText('Owner only').first().waitFor()
