@@ -24,7 +24,9 @@ export const FIXTURES = ['seed', 'empty', 'boards-scale', 'clients-scale'] as co
 export function fixtureState(name: string, now: number, demoPassword: string): State {
   if (name === 'seed' || name === 'demo') return demoState(now, demoPassword)
   if (name === 'empty') return emptyState()
-export const FIXTURES = ['seed', 'empty', 'boards-scale', 'clients-scale'] as const
+  if (name === 'boards-scale') return withScaleBoard(demoState(now, demoPassword))
+  if (name === 'clients-scale') return addScaleClients(demoState(now, demoPassword), now)
+  throw new HttpError(400, 'validation_failed', `fixture: unknown fixture ${JSON.stringify(name)} (use ${FIXTURES.join(', ')})`)
 }
 
 /** Origins of the desktop app (any qbapp: origin) and of local development pages. */
