@@ -94,3 +94,22 @@ describe('onboarding checklist', () => {
     assert.equal((await as('olivia', `/clients/${vertex}/onboarding-tasks`)).body.data.length, 4)
   })
 })
+
+describe('client boards', () => {
+  it('creates a board for a client, unlinks it to the organisation and links it to another client', async () => {
+    const acme = (await idOf('Acme Outdoor'))!
+    const greenleaf = (await idOf('Greenleaf Clinics'))!
+    assert.equal((await as('olivia', `/clients/${acme}/boards`, { body: { title: ' ', template: 'scrum' } })).body.error, 'title: Title is required.')
+    assert.equal((await as('rory', `/clients/${acme}/boards`, { body: { title: 'x' } })).status, 403)
+    const made = await as('olivia', `/clients/${acme}/boards`, { body: { title: 'Acme delivery', template: 'kanban' } })
+    assert.equal(made.status, 201)
+    const id = made.body.data.id as number
+    assert.ok((await as('olivia', `/clients/${acme}/boards`)).body.data.some((b: { id: number }) => b.id === id))
+    assert.equal((await as('olivia', `/clients/${acme}/boards/${id}`, { method: 'DELETE' })).status, 200)
+    assert.deepEqual((await as('olivia', '/gitea/org-boards')).body.data, [{ id, title: 'Acme delivery' }])
+    assert.equal((await as('olivia', `/clients/${greenleaf}/boards`, { body: { board_id: 999999 } })).status, 400)
+    assert.equal((await as('olivia', `/clients/${greenleaf}/boards`, { body: { board_id: id } })).status, 200)
+    assert.ok((await as('olivia', `/clients/${greenleaf}/boards`)).body.data.some((b: { id: number }) => b.id === id))
+    assert.deepEqual((await as('olivia', '/gitea/org-boards')).body.data, [])
+  })
+})

@@ -6,6 +6,7 @@ import { companyAccess, requirePermission } from '../../core/session.ts'
 import type { Store } from '../../core/store.ts'
 import { bad, body, bool, forbidden, idList, notFound, ok, required, str } from '../../lib/http.ts'
 import { newId } from '../../lib/ids.ts'
+import { clientBoardRoutes } from './boards.ts'
 import { peopleRoutes } from './people.ts'
 import { type ClientRec, type ContactRec, type OnboardingTaskRec, STANDARD_ONBOARDING_TASKS, visibleClients } from './state.ts'
 
@@ -312,5 +313,6 @@ export function routes(ctx: Ctx): Hono<Env> {
   })
 
   api.route('/', peopleRoutes(ctx))
+  api.route('/', clientBoardRoutes(ctx))
   return api
 }
