@@ -9,6 +9,14 @@ export const projectKeys = {
   list: (clientId = '') => `projects-list-${clientId}`,
   detail: (id: string) => `project-${id}`,
   giteaStatus: () => 'gitea-status',
+  clients: () => 'projects-clients',
+  sidebar: () => 'sidebar-projects',
+  overview: (id: string) => `project-overview-${id}`,
+  overviewBoard: (id: string, repoId: string, boardId: number) => `project-overview-board-${id}-${repoId}-${boardId}`,
+  ci: (id: string) => `project-ci-${id}`,
+  boards: (id: string, repoIds: readonly string[]) => `project-boards-${id}:${repoIds.join(',')}`,
+  settings: (id: string) => `project-settings-${id}`,
+  members: (kind: 'project' | 'client', id: string) => `${kind}-members-${id}`,
 }
 
 /** The projects the caller sees (none without `projects.read`), optionally of one client. */
