@@ -1,6 +1,7 @@
 // Project settings, members, the access check, sprints and boards as the project space reads them.
 import { $api } from '@/api/client'
-import type { AccessCheck, Envelope, Member, ProjectSettings, ProjectSettingsBody, Sprint, UserScope } from '@quillbank/contract'
+import type { Envelope } from '@quillbank/contract'
+import type { AccessCheck, Member, ProjectSettings, ProjectSettingsBody, Sprint, UserScope } from './contractShim'
 import type { BoardDetail, BoardListEntry } from './boardTypes'
 
 const projectPath = (id: string) => `/projects/${encodeURIComponent(id)}`

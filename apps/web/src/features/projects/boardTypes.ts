@@ -6,12 +6,14 @@ export interface BoardListEntry {
   title: string
 }
 
+export type BoardCardSummary = Pick<Issue, 'number' | 'title' | 'state' | 'repo_full_name' | 'assignees'> & Partial<Pick<Issue, 'project_repo_id'>>
+
 export interface BoardColumnSummary {
   id: number
   title: string
   /** Hex with or without "#", may be empty. */
   color: string
-  issues: Pick<Issue, 'number' | 'title' | 'state' | 'repo_full_name' | 'assignees'>[] & Partial<Pick<Issue, 'project_repo_id'>>[]
+  issues: BoardCardSummary[]
 }
 
 export interface BoardDetail {

@@ -1,5 +1,6 @@
 // What the project overview derives from the loaded issue lists, sprints and board.
-import type { Issue, IssueList, ProjectRepo, Sprint, SprintState } from '@quillbank/contract'
+import type { Issue, IssueList, ProjectRepo } from '@quillbank/contract'
+import type { Sprint, SprintState } from '../contractShim'
 
 export const LIST_LENGTH = 5
 

@@ -1,6 +1,7 @@
 // The settings section's decisions: what the General form sends, the methodology switch texts, the
 // default-board choices and the Gitea access check in words.
-import type { AccessCheck, AccessCheckMember, Methodology, ProjectSettings, ProjectSettingsBody, UpdateProjectBody } from '@quillbank/contract'
+import type { Methodology, UpdateProjectBody } from '@quillbank/contract'
+import type { AccessCheck, AccessCheckMember, ProjectSettings, ProjectSettingsBody } from '../contractShim'
 
 export interface GeneralForm {
   name: string

@@ -1,0 +1,2 @@
+// Until the contract's index lists the new records.
+export type * from '../../../../../packages/contract/src/projects'
