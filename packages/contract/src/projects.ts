@@ -31,15 +31,14 @@ export interface UserScope {
   project_roles: Record<string, ProjectRole>
 }
 
-export type GiteaUnit = 'code' | 'issues' | 'pulls' | 'projects' | 'actions'
 export type GiteaAccessLevel = 'none' | 'read' | 'write' | 'admin'
 
 export interface AccessCheckRepo {
   full_name: string
   /** Codes such as `no_gitea_login`, `dev_needs_code_write`. */
   problems: string[]
-  /** Empty when Gitea reports one level for the whole repository. */
-  units: Partial<Record<GiteaUnit | (string & {}), GiteaAccessLevel | (string & {})>>
+  /** By unit (code, issues, pulls, projects, actions); empty when Gitea reports one level for the whole repository. */
+  units: Record<string, GiteaAccessLevel | (string & {})>
 }
 
 export interface AccessCheckMember {

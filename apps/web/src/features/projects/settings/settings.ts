@@ -129,7 +129,7 @@ export const needsAttention = (m: Pick<AccessCheckMember, 'repos'>) => memberPro
 
 export const UNIT_ORDER = ['code', 'issues', 'pulls', 'projects', 'actions'] as const
 
-export function unitChips(units: Record<string, string> | null | undefined): { unit: string; level: string }[] {
+export function unitChips(units: Record<string, string | undefined> | null | undefined): { unit: string; level: string }[] {
   if (!units || Object.keys(units).length === 0) return []
   return UNIT_ORDER.map((unit) => ({ unit, level: units[unit] || 'none' }))
 }
