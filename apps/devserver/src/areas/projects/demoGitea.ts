@@ -1,0 +1,144 @@
+// The demo agency's Gitea: its repositories (linked and not), boards, labels and everyone's rights, the bot,
+// the projects' bot settings and sprints; and the scale fixture's repositories.
+import type { Methodology, ProjectSettingsBody, Sprint } from '@quillbank/contract'
+import { addBoard, addLabel, addRepo, boardsOf, emptyGitea, setRights, type GiteaModel, type Level, type Unit } from './giteaModel.ts'
+
+export interface SeedProject {
+  id: string
+  name: string
+  methodology: Methodology
+  company_id: string
+  repos: { id: string; full_name: string }[]
+  default_board?: { project_repo_id: string; board_id: string | number }
+}
+
+/** Repositories the server's Gitea token can read that no seeded project links. */
+const UNLINKED: { full_name: string; description: string; private: boolean; boards: string[] }[] = [
+  { full_name: 'acme/marketing-site', description: 'Campaign pages and the press kit.', private: false, boards: ['Marketing'] },
+  { full_name: 'acme/storefront-admin', description: 'Back office for orders and returns.', private: true, boards: [] },
+  { full_name: 'greenleaf/booking-widget', description: '', private: true, boards: [] },
+  { full_name: 'nordic/warehouse-api', description: 'Stock levels and picking lists.', private: true, boards: ['Kanban', 'Bugs'] },
+  { full_name: 'brightforge/handbook', description: 'How the studio works.', private: false, boards: [] },
+]
+
+const DESCRIPTIONS: Record<string, string> = {
+  'acme/storefront': 'Headless shop front in Nuxt.',
+  'acme/storefront-api': 'Orders, stock and payments.',
+  'acme/mobile-app': 'The Acme Outdoor app for iOS and Android.',
+  'greenleaf/patient-portal': 'Appointments and records for patients.',
+  'nordic/tracking': 'Live shipment tracking.',
+  'brightforge/website': 'brightforge.example',
+  'brightforge/design-system': 'Tokens and components shared by client work.',
+  'brightforge/ops': 'Deploy scripts, backups and runbooks.',
+}
+
+const EXTRA_BRANCHES: Record<string, string[]> = {
+  'acme/storefront': ['develop', 'feature/klarna', 'fix/gift-card-balance'],
+  'acme/storefront-api': ['develop', 'feature/rate-limit'],
+  'greenleaf/patient-portal': ['release/2.4', 'fix/date-picker-focus'],
+  'brightforge/website': ['case-study-greenleaf'],
+}
+
+/** Labels every repository has, beside the type/ and priority/ ones the issues carry. */
+export const REPO_LABELS: [string, string][] = [
+  ['type/bug', 'd73a4a'],
+  ['type/feature', 'a2eeef'],
+  ['type/task', '0e8a16'],
+  ['type/chore', 'cfd3d7'],
+  ['priority/low', 'c5def5'],
+  ['priority/medium', 'fbca04'],
+  ['priority/high', 'f9a03f'],
+  ['priority/urgent', 'b60205'],
+  ['frontend', '1d76db'],
+  ['backend', '5319e7'],
+  ['design', 'e99695'],
+  ['docs', '0075ca'],
+  ['performance', 'fef2c0'],
+  ['security', 'b60205'],
+]
+
+type Rights = Partial<Record<Unit, Level>>
+const DEV: Rights = { code: 'write', issues: 'write', pulls: 'write', projects: 'write', actions: 'read' }
+const PM: Rights = { code: 'read', issues: 'write', pulls: 'read', projects: 'write', actions: 'read' }
+const QA: Rights = { code: 'read', issues: 'write', pulls: 'read', projects: 'read', actions: 'read' }
+const ADMIN: Rights = { code: 'admin', issues: 'admin', pulls: 'admin', projects: 'admin', actions: 'admin' }
+
+/** [login, repository owner or full name, rights]: later rows win. */
+const RIGHTS: [string, string, Rights][] = [
+  ['olivia', '*', ADMIN],
+  ['paula', '*', PM],
+  ['dmitri', 'acme', DEV],
+  ['dmitri', 'brightforge', DEV],
+  ['dmitri', 'greenleaf', DEV],
+  // A developer who can only read the portal's code.
+  ['dmitri', 'greenleaf/patient-portal', { ...DEV, code: 'read' }],
+  ['priya', 'greenleaf', DEV],
+  ['priya', 'brightforge/design-system', { ...DEV, projects: 'read' }],
+  ['quinn', 'acme', QA],
+  ['quinn', 'greenleaf', QA],
+  ['quinn', 'acme/mobile-app', { ...QA, issues: 'read' }],
+  ['tara', 'acme/storefront', DEV],
+]
+
+export const BOT_LOGIN = 'quillbank-bot'
+export const REPO_ORG = 'brightforge'
+
+/** The demo Gitea for the seeded projects; sets each project's default board to its first repository's board. */
+export function seedGitea(projects: SeedProject[], at: string): GiteaModel {
+  const g = emptyGitea()
+  g.repo_org = REPO_ORG
+  g.bot = { login: BOT_LOGIN }
+  for (const p of projects)
+    for (const r of p.repos) {
+      if (g.repos.some((x) => x.full_name === r.full_name)) continue
+      addRepo(g, r.full_name, { description: DESCRIPTIONS[r.full_name] ?? '', branches: ['main', ...(EXTRA_BRANCHES[r.full_name] ?? [])], created_at: at })
+      addBoard(g, r.full_name, p.methodology, p.methodology === 'kanban' ? 'Kanban' : 'Sprint board')
+    }
+  // A second board, so the default-board choice has something to choose between.
+  const store = projects.find((p) => p.repos.some((r) => r.full_name === 'acme/storefront'))
+  if (store) addBoard(g, 'acme/storefront', 'kanban', 'Support')
+  for (const u of UNLINKED) {
+    addRepo(g, u.full_name, { description: u.description, private: u.private, created_at: at })
+    for (const title of u.boards) addBoard(g, u.full_name, title === 'Kanban' ? 'kanban' : 'scrum', title)
+  }
+  for (const repo of g.repos) for (const [name, color] of REPO_LABELS) addLabel(g, repo.full_name, name, color)
+  for (const repo of g.repos)
+    for (const [login, where, rights] of RIGHTS)
+      if (where === '*' || where === repo.full_name || `${where}/` === repo.full_name.slice(0, where.length + 1))
+        setRights(g, login, repo.full_name, rights.code ?? 'read', rights)
+  for (const p of projects) {
+    const first = p.repos[0]
+    const board = first ? boardsOf(g, first.full_name)[0] : undefined
+    if (first && board) p.default_board = { project_repo_id: first.id, board_id: board.id }
+    else delete p.default_board
+  }
+  return g
+}
+
+export const DEFAULT_PROJECT_SETTINGS: ProjectSettingsBody = { auto_issue_on_ci_failed: false, comment_on_resolve: false }
+
+/** Sprints of the scrum projects: one running in the storefront, one ending today in the design system. */
+export function seedSprints(projects: SeedProject[], today: (offsetDays: number) => string, sid: (key: string) => string): Sprint[] {
+  const out: Sprint[] = []
+  const byName = (n: string) => projects.find((p) => p.name === n)
+  const store = byName('Acme storefront')
+  if (store) {
+    out.push(
+      { id: sid('sprint:store-13'), name: 'Sprint 13', goal: 'Gift cards', state: 'closed', start_date: today(-24), end_date: today(-11), scope: 'project', scope_id: store.id, progress: { done_points: 21, total_points: 24, done_issues: 9, total_issues: 10 } },
+      { id: sid('sprint:store-14'), name: 'Sprint 14', goal: 'Klarna and faster images', state: 'active', start_date: today(-10), end_date: today(4), scope: 'project', scope_id: store.id, progress: { done_points: 13, total_points: 34, done_issues: 5, total_issues: 12 } },
+      { id: sid('sprint:store-15'), name: 'Sprint 15', goal: '', state: 'planned', start_date: today(4), end_date: today(18), scope: 'project', scope_id: store.id, progress: { done_points: 0, total_points: 8, done_issues: 0, total_issues: 3 } },
+    )
+  }
+  const design = byName('Design system')
+  if (design)
+    out.push({ id: sid('sprint:design-3'), name: 'Tokens sprint', goal: 'Spacing and colour tokens', state: 'active', start_date: today(-13), end_date: today(0), scope: 'project', scope_id: design.id, progress: { done_points: 5, total_points: 8, done_issues: 2, total_issues: 4 } })
+  return out
+}
+
+/** Repositories for the scale fixture: two per project, each with a board and the labels. */
+export function addFixtureRepos(g: GiteaModel, fullNames: string[], methodology: (full: string) => Methodology, at: string): void {
+  for (const full of fullNames) {
+    addRepo(g, full, { created_at: at })
+    addBoard(g, full, methodology(full))
+  }
+}
