@@ -176,7 +176,7 @@ export function accessCheck(g: GiteaModel, members: readonly CheckedMember[], re
     repos: repos.map((full) => {
       if (!m.gitea_login) return { full_name: full, problems: ['no_gitea_login'], units: {} }
       const right = g.rights.find((r) => r.login === m.gitea_login.toLowerCase() && r.repo === full)
-      const units0 = g.unit_rights ? right?.units : null
+      const units0 = g.unit_rights ? (right?.units ?? {}) : null
       const level = (u: Unit): Level => units0?.[u] ?? right?.level ?? 'none'
       const problems = NEEDS[m.role].filter(([u]) => !atLeast(level(u), 'write')).map(([, code]) => code)
       if (right && UNITS.some((u) => level(u) === 'admin')) problems.push('info_gitea_admin_rights')
