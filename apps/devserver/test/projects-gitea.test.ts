@@ -26,7 +26,7 @@ describe('Gitea model', () => {
       { user_id: '3', username: 'nobody', gitea_login: '', role: 'pm' as const },
       { user_id: '4', username: 'boss', gitea_login: 'boss', role: 'read' as const },
     ]
-    const problems = (check: ReturnType<typeof accessCheck>) => check.map((m) => m.repos.map((r) => r.problems))
+    const problems = (check: ReturnType<typeof accessCheck>) => check.map((m) => m.repos.map((r: { problems: string[] }) => r.problems))
     const check = accessCheck(g, members, ['a/one', 'a/two'])
     assert.deepEqual(problems(check), [
       [['dev_needs_code_write'], []],
@@ -40,6 +40,6 @@ describe('Gitea model', () => {
     g.unit_rights = false
     const flat = accessCheck(g, members, ['a/one'])
     assert.deepEqual(problems(flat), [[[]], [['needs_issue_write']], [['no_gitea_login']], [['info_gitea_admin_rights']]])
-    assert.ok(flat.every((m) => m.repos.every((r) => Object.keys(r.units).length === 0)))
+    assert.ok(flat.every((m) => m.repos.every((r: { units: object }) => Object.keys(r.units).length === 0)))
   })
 })

@@ -24,8 +24,8 @@ export interface Member {
   role?: ProjectRole
 }
 
-/** `GET` / `PUT /users/{userId}/scope`. */
-export interface UserScope {
+/** `GET` / `PUT /users/{userId}/scope`: what Team gave one member. */
+export interface MemberScope {
   client_ids: string[]
   project_ids: string[]
   project_roles: Record<string, ProjectRole>

@@ -1,5 +1,5 @@
 // Who has direct access to a project or a client, and a member's scope as Team edits it.
-import type { Member, ProjectRole, UserScope } from '@quillbank/contract'
+import type { Member, ProjectRole, MemberScope } from '@quillbank/contract'
 import type { CheckedMember } from './giteaModel.ts'
 
 interface UserLike {
@@ -56,12 +56,12 @@ export function clientMembers(input: MembersInput, companyId: string, clientId: 
 export const checkedMembers = (members: readonly Member[]): CheckedMember[] =>
   members.map((m) => ({ user_id: m.id, username: m.username, gitea_login: m.gitea_login, role: m.role ?? 'read' }))
 
-export const scopeOf = (m: MembershipLike): UserScope => ({ client_ids: [...m.client_ids], project_ids: [...m.project_ids], project_roles: { ...m.project_roles } })
+export const scopeOf = (m: MembershipLike): MemberScope => ({ client_ids: [...m.client_ids], project_ids: [...m.project_ids], project_roles: { ...m.project_roles } })
 
 const ROLES: ProjectRole[] = ['read', 'dev', 'qa', 'pm']
 
 /** A scope body checked against the company's clients and projects; the first problem as "field: text". */
-export function parseScope(b: Record<string, unknown>, known: { clients: Set<string>; projects: Set<string> }): UserScope | string {
+export function parseScope(b: Record<string, unknown>, known: { clients: Set<string>; projects: Set<string> }): MemberScope | string {
   const ids = (key: 'client_ids' | 'project_ids', pool: Set<string>): string[] | string => {
     const v = b[key]
     if (!Array.isArray(v) || v.some((x) => typeof x !== 'string')) return `${key}: must be a list of ids`

@@ -1,7 +1,7 @@
 // Project settings, members, the access check, sprints and boards as the project space reads them.
 import { $api } from '@/api/client'
 import type { Envelope } from '@quillbank/contract'
-import type { AccessCheck, Member, ProjectSettings, ProjectSettingsBody, Sprint, UserScope } from './contractShim'
+import type { AccessCheck, Member, ProjectSettings, ProjectSettingsBody, Sprint, MemberScope } from './contractShim'
 import type { BoardDetail, BoardListEntry } from './boardTypes'
 
 const projectPath = (id: string) => `/projects/${encodeURIComponent(id)}`
@@ -13,8 +13,8 @@ export const projectSpaceApi = {
     $api<Envelope<Partial<ProjectSettings> | null>>(`${projectPath(id)}/settings`, { method: 'PUT', body }),
   listProjectMembers: (id: string, signal?: AbortSignal) => $api<Envelope<Member[]>>(`${projectPath(id)}/members`, { signal }),
   listClientMembers: (id: string, signal?: AbortSignal) => $api<Envelope<Member[]>>(`/clients/${encodeURIComponent(id)}/members`, { signal }),
-  getUserScope: (userId: string, signal?: AbortSignal) => $api<Envelope<UserScope>>(`/users/${encodeURIComponent(userId)}/scope`, { signal }),
-  putUserScope: (userId: string, body: UserScope) => $api<Envelope<UserScope>>(`/users/${encodeURIComponent(userId)}/scope`, { method: 'PUT', body }),
+  getUserScope: (userId: string, signal?: AbortSignal) => $api<Envelope<MemberScope>>(`/users/${encodeURIComponent(userId)}/scope`, { signal }),
+  putUserScope: (userId: string, body: MemberScope) => $api<Envelope<MemberScope>>(`/users/${encodeURIComponent(userId)}/scope`, { method: 'PUT', body }),
   getAccessCheck: (id: string, signal?: AbortSignal) => $api<Envelope<AccessCheck>>(`${projectPath(id)}/access-check`, { signal }),
   listSprints: (scope: 'project' | 'client', scopeId: string, signal?: AbortSignal) =>
     $api<Envelope<Sprint[]>>('/sprints', { query: { scope, scope_id: scopeId }, signal }),
