@@ -1,0 +1,115 @@
+// The project space's own endpoints: bot settings, members and their scopes, the Gitea access check, sprints.
+import type { Context } from 'hono'
+import type { AccessCheck, ProjectSettings, Sprint } from '@quillbank/contract'
+import { avatarUrl, canSeeClient, canSeeProject } from '../../access.ts'
+import type { Api, Ctx, Env } from '../../context.ts'
+import { HttpError, bad, body, bool, forbidden, notFound, ok } from '../../lib/http.ts'
+import { giteaNotConfigured } from '../../routes/gitea.ts'
+import { auth, requirePermission } from '../../session.ts'
+import type { State } from '../../store.ts'
+import { DEFAULT_PROJECT_SETTINGS } from './demoGitea.ts'
+import { accessCheck, type GiteaModel } from './giteaModel.ts'
+import { checkedMembers, clientMembers, parseScope, projectMembers, scopeOf } from './members.ts'
+
+export interface ProjectSpaceState {
+  gitea_server: GiteaModel
+  project_settings: Record<string, { auto_issue_on_ci_failed: boolean; comment_on_resolve: boolean }>
+  sprints: Sprint[]
+}
+
+export function register(api: Api, ctx: Ctx): void {
+  const store = ctx.store
+  const st = () => store.state as State & ProjectSpaceState
+  const membersInput = () => ({ users: st().users, memberships: st().memberships, avatarUrl })
+
+  const visibleProject = (c: Context<Env>) => {
+    const a = requirePermission(c, 'projects.read')
+    const p = st().projects.find((x) => x.id === c.req.param('id'))
+    if (!p || !canSeeProject(store, a.access, p)) throw notFound('Project not found.')
+    return { ...a, project: p }
+  }
+  const writable = (c: Context<Env>) => {
+    const found = visibleProject(c)
+    if (!found.access.permissions.has('projects.write')) throw forbidden('You do not have permission to do this.', 'permission_denied')
+    return found
+  }
+
+  const settingsOf = (projectId: string): ProjectSettings => ({
+    bot_available: st().gitea_server.bot !== null,
+    ...DEFAULT_PROJECT_SETTINGS,
+    ...st().project_settings[projectId],
+  })
+
+  api.get('/projects/:id/settings', auth(ctx), (c) => ok(c, settingsOf(writable(c).project.id)))
+
+  api.put('/projects/:id/settings', auth(ctx), async (c) => {
+    const { project } = writable(c)
+    if (st().gitea_server.bot === null) throw new HttpError(409, 'bot_unavailable', 'Needs the bot token; ask an admin.')
+    const b = await body(c)
+    const current = settingsOf(project.id)
+    const next = {
+      auto_issue_on_ci_failed: bool(b, 'auto_issue_on_ci_failed') ?? current.auto_issue_on_ci_failed,
+      comment_on_resolve: bool(b, 'comment_on_resolve') ?? current.comment_on_resolve,
+    }
+    st().project_settings[project.id] = next
+    return ok(c, settingsOf(project.id))
+  })
+
+  api.get('/projects/:id/members', auth(ctx), (c) => {
+    const { project } = visibleProject(c)
+    return ok(c, projectMembers(membersInput(), project.company_id, project.id))
+  })
+
+  api.get('/clients/:id/members', auth(ctx), (c) => {
+    const { access, company } = requirePermission(c, 'clients.read')
+    const client = st().clients.find((x) => x.id === c.req.param('id'))
+    if (!client || !canSeeClient(access, client)) throw notFound('Client not found.')
+    return ok(c, clientMembers(membersInput(), company.id, client.id))
+  })
+
+  const memberOf = (c: Context<Env>) => {
+    const a = requirePermission(c, 'users.manage')
+    const m = st().memberships.find((x) => x.company_id === a.company.id && x.user_id === c.req.param('userId'))
+    if (!m) throw notFound('Member not found.')
+    return { ...a, member: m }
+  }
+
+  api.get('/users/:userId/scope', auth(ctx), (c) => ok(c, scopeOf(memberOf(c).member)))
+
+  api.put('/users/:userId/scope', auth(ctx), async (c) => {
+    const { member, company } = memberOf(c)
+    const parsed = parseScope(await body(c), {
+      clients: new Set(st().clients.filter((x) => x.company_id === company.id).map((x) => x.id)),
+      projects: new Set(st().projects.filter((x) => x.company_id === company.id).map((x) => x.id)),
+    })
+    if (typeof parsed === 'string') throw bad(parsed)
+    Object.assign(member, parsed)
+    return ok(c, scopeOf(member))
+  })
+
+  api.get('/projects/:id/access-check', auth(ctx), (c) => {
+    const { project, access } = visibleProject(c)
+    if (!access.permissions.has('users.manage')) throw forbidden('You do not have permission to do this.', 'permission_denied')
+    if (!st().settings.gitea_configured) throw giteaNotConfigured()
+    const g = st().gitea_server
+    if (!g.permissions_readable) throw new HttpError(502, 'gitea_permission_unavailable', "The dashboard's Gitea token can't read repository permissions.")
+    const members = checkedMembers(projectMembers(membersInput(), project.company_id, project.id))
+    const data: AccessCheck = { members: accessCheck(g, members, project.repos.map((r) => r.full_name)) }
+    return ok(c, data)
+  })
+
+  api.get('/sprints', auth(ctx), (c) => {
+    const { access } = requirePermission(c, 'projects.read')
+    const scope = c.req.query('scope') ?? ''
+    const scopeId = c.req.query('scope_id') ?? ''
+    if (scope !== 'project' && scope !== 'client') throw bad('scope: use project or client')
+    if (scope === 'project') {
+      const p = st().projects.find((x) => x.id === scopeId)
+      if (!p || !canSeeProject(store, access, p)) throw notFound('Project not found.')
+    } else {
+      const cl = st().clients.find((x) => x.id === scopeId)
+      if (!cl || !canSeeClient(access, cl)) throw notFound('Client not found.')
+    }
+    return ok(c, st().sprints.filter((s) => s.scope === scope && s.scope_id === scopeId))
+  })
+}
