@@ -18,10 +18,10 @@ interface MembershipLike {
   project_roles: Record<string, ProjectRole>
 }
 
-export interface MembersInput {
-  users: readonly UserLike[]
+export interface MembersInput<U extends UserLike> {
+  users: readonly U[]
   memberships: readonly MembershipLike[]
-  avatarUrl: (u: UserLike) => string
+  avatarUrl: (u: U) => string
 }
 
 const byName = (a: Member, b: Member) => (a.full_name || a.username).localeCompare(b.full_name || b.username)
@@ -31,7 +31,7 @@ function record(u: UserLike, avatar: string, role: ProjectRole | undefined): Mem
 }
 
 /** Members given the project itself, or a role in it. */
-export function projectMembers(input: MembersInput, companyId: string, projectId: string): Member[] {
+export function projectMembers<U extends UserLike>(input: MembersInput<U>, companyId: string, projectId: string): Member[] {
   const out: Member[] = []
   for (const m of input.memberships) {
     if (m.company_id !== companyId) continue
@@ -42,7 +42,7 @@ export function projectMembers(input: MembersInput, companyId: string, projectId
   return out.sort(byName)
 }
 
-export function clientMembers(input: MembersInput, companyId: string, clientId: string): Member[] {
+export function clientMembers<U extends UserLike>(input: MembersInput<U>, companyId: string, clientId: string): Member[] {
   const out: Member[] = []
   for (const m of input.memberships) {
     if (m.company_id !== companyId || !m.client_ids.includes(clientId)) continue
