@@ -1,0 +1,44 @@
+// Benchmark: from a click on "Projects" in the sidebar to the project rows on screen, in headless Chromium,
+// with the seeded list and with the 300-project fixture. Prints the medians and their ratio.
+import { launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+
+const RUNS = Number(process.env['BENCH_RUNS'] ?? 15)
+const LIMIT = 1.5
+
+async function measure(fixture: string): Promise<{ median: number; rows: number }> {
+  const ds = await startDevserver({ fixture })
+  const b = await launchBrowser()
+  try {
+    const { page } = await b.newPage({ viewport: { width: 1440, height: 900 } })
+    await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/notifications' })
+    const nav = page.getByRole('navigation', { name: 'Main' })
+    const times: number[] = []
+    let rows = 0
+    for (let i = 0; i <= RUNS; i++) {
+      await nav.getByRole('link', { name: 'Inbox' }).click()
+      await page.waitForURL((u) => u.pathname === '/notifications')
+      // Each run starts with nothing cached, as a first visit does.
+      await page.evaluate(() => (window as unknown as { __qbClearCache?: () => void }).__qbClearCache?.())
+      const t0 = await page.evaluate(() => performance.now())
+      await nav.getByRole('link', { name: 'Projects', exact: true }).click()
+      await page.locator('[data-project-table] [data-project]').first().waitFor({ state: 'visible' })
+      const t1 = await page.evaluate(() => performance.now())
+      rows = await page.locator('[data-project-table] [data-project]').count()
+      // The first run warms the route's code chunk and is left out.
+      if (i > 0) times.push(t1 - t0)
+    }
+    times.sort((x, y) => x - y)
+    return { median: times[Math.floor(times.length / 2)]!, rows }
+  } finally {
+    await b.close()
+    await ds.stop()
+  }
+}
+
+const small = await measure('seed')
+const large = await measure('projects-scale')
+const ratio = large.median / small.median
+console.log(`project list, seed (${small.rows} rows): median ${small.median.toFixed(1)} ms over ${RUNS} runs`)
+console.log(`project list, projects-scale (${large.rows} rows): median ${large.median.toFixed(1)} ms over ${RUNS} runs`)
+console.log(`ratio ${ratio.toFixed(2)} (limit ${LIMIT})`)
+process.exitCode = ratio <= LIMIT ? 0 : 1
