@@ -9,22 +9,21 @@ async function measure(fixture: string): Promise<{ median: number; rows: number 
   const ds = await startDevserver({ fixture })
   const b = await launchBrowser()
   try {
-    const { page } = await b.newPage({ viewport: { width: 1440, height: 900 } })
-    await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/notifications' })
-    const nav = page.getByRole('navigation', { name: 'Main' })
     const times: number[] = []
     let rows = 0
     for (let i = 0; i <= RUNS; i++) {
-      await nav.getByRole('link', { name: 'Inbox' }).click()
-      await page.waitForURL((u) => u.pathname === '/notifications')
-      // Each run starts with nothing cached, as a first visit does.
-      await page.evaluate(() => (window as unknown as { __qbClearCache?: () => void }).__qbClearCache?.())
+      // Each run in a fresh page, so nothing of the list is cached yet.
+      const { page, context } = await b.newPage({ viewport: { width: 1440, height: 900 } })
+      await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/notifications' })
+      const nav = page.getByRole('navigation', { name: 'Main' })
+      await nav.getByRole('link', { name: 'Projects', exact: true }).waitFor()
       const t0 = await page.evaluate(() => performance.now())
       await nav.getByRole('link', { name: 'Projects', exact: true }).click()
       await page.locator('[data-project-table] [data-project]').first().waitFor({ state: 'visible' })
       const t1 = await page.evaluate(() => performance.now())
       rows = await page.locator('[data-project-table] [data-project]').count()
-      // The first run warms the route's code chunk and is left out.
+      await context.close()
+      // The first run warms the server and is left out.
       if (i > 0) times.push(t1 - t0)
     }
     times.sort((x, y) => x - y)
