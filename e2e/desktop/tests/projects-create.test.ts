@@ -1,0 +1,46 @@
+// Creating a project in the real shell: the sheet from the project list, then the new project's overview.
+import assert from 'node:assert/strict'
+import { after, before, describe, test } from 'node:test'
+import { launchApp, startDevserver, waitUntil, type App, type Devserver } from '../lib/index.ts'
+
+const hash = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
+const exists = (app: App, selector: string) => app.browser.execute((s: string) => !!document.querySelector(s), selector) as Promise<boolean>
+
+describe('creating a project', () => {
+  let server: Devserver
+  let app: App
+
+  before(async () => {
+    server = await startDevserver()
+    app = await launchApp({ server: server.url })
+    await app.waitForPage()
+    await app.browser.execute(() => void (location.hash = '#/login'))
+    await waitUntil(() => app.browser.$('#login-username').isExisting(), 15_000, 'the sign-in form')
+    await (await app.browser.$('#login-username')).setValue('olivia')
+    await (await app.browser.$('#login-password')).setValue('Demo-pass1')
+    await (await app.browser.$('button[type=submit]')).click()
+    await waitUntil(async () => !(await hash(app)).startsWith('#/login'), 20_000, 'leaving the sign-in page')
+  })
+  after(async () => {
+    await app?.close()
+    await server?.stop()
+  })
+
+  test('creates a client project with a new repository and lands on its overview', async () => {
+    const clients = (await app.browser.executeAsync((done: (v: unknown) => void) => {
+      const token = JSON.parse(localStorage.getItem('qx:access_token') ?? sessionStorage.getItem('qx:access_token') ?? '""')
+      void fetch(`${(window as unknown as { __QUILLBANK_SERVER__: string }).__QUILLBANK_SERVER__}/api/v1/clients`, { headers: { authorization: `Bearer ${token}` } })
+        .then((r) => r.json())
+        .then((b) => done(b.data), (e) => done(String(e)))
+    })) as { id: string; name: string }[]
+    const acme = clients.find((c) => c.name === 'Acme Outdoor')!
+    await app.browser.execute((id: string) => void (location.hash = `#/projects?new=${id}`), acme.id)
+    await waitUntil(() => exists(app, '[data-project-sheet] #project-name'), 15_000, 'the project sheet')
+    await (await app.browser.$('#project-name')).setValue('Desktop launch')
+    await waitUntil(async () => (await app.browser.$('[data-repo-preview]').getText()) === 'Creates brightforge/desktop-launch as private.', 10_000, 'the repository preview')
+    await (await app.browser.$('[data-project-sheet] button[type=submit]')).click()
+    await waitUntil(async () => /^#\/projects\/[0-9a-f-]{36}$/.test(await hash(app)), 20_000, 'the new project')
+    await waitUntil(() => exists(app, '[data-project-overview]'), 20_000, 'the overview')
+    assert.equal(await app.browser.$('h1[data-page-heading]').getText(), 'Desktop launch')
+  })
+})
