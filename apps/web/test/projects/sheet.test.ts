@@ -5,6 +5,7 @@ import {
   initialTemplates,
   linkTemplate,
   repoAvailability,
+  repoModePending,
   repoPreviewText,
   repoSlug,
   setupToasts,
@@ -30,17 +31,26 @@ describe('repository name from a project name', () => {
 
 describe('repository availability', () => {
   const ready: RepoAvailabilityInput = { configured: true, authNotConfigured: false, repoOrg: 'org', connectionLoaded: true, connected: true }
-  it.each<[string, Partial<RepoAvailabilityInput>, string, boolean, boolean]>([
-    ['all set', {}, '', true, true],
-    ['Gitea off on the server', { configured: false }, 'Gitea is not configured.', false, false],
-    ['the connection answer said not configured', { authNotConfigured: true }, 'Gitea is not configured.', false, false],
-    ['no organisation', { repoOrg: '' }, 'No Gitea organization is configured.', false, true],
-    ['not connected', { connected: false }, 'Connect Gitea in Settings to create a repository.', false, true],
-    ['status not known yet', { configured: null }, '', false, false],
-    ['connection not loaded yet', { connectionLoaded: false, connected: false }, '', false, true],
-  ])('%s', (_n, over, reason, create, link) => {
-    const a = repoAvailability({ ...ready, ...over })
-    expect(a).toEqual({ createReason: reason, canCreate: create, canLink: link })
+  const off = 'Gitea is not configured.'
+  it.each<[string, Partial<RepoAvailabilityInput>, string, boolean, string, boolean]>([
+    ['all set', {}, '', true, '', true],
+    ['Gitea off on the server', { configured: false }, off, false, off, false],
+    ['the connection answer said not configured', { authNotConfigured: true }, off, false, off, false],
+    ['no organisation', { repoOrg: '' }, 'No Gitea organization is configured.', false, '', true],
+    ['not connected', { connected: false }, 'Connect Gitea in Settings to create a repository.', false, '', true],
+    ['status not known yet', { configured: null }, '', false, '', false],
+    ['connection not loaded yet', { connectionLoaded: false, connected: false }, '', false, '', true],
+  ])('%s', (_n, over, createReason, canCreate, linkReason, canLink) => {
+    expect(repoAvailability({ ...ready, ...over })).toEqual({ createReason, canCreate, linkReason, canLink })
+  })
+
+  it('waits, showing no reason, while the status or the connection is not known', () => {
+    const unknown = repoAvailability({ ...ready, configured: null })
+    expect([repoModePending('create', unknown), repoModePending('link', unknown), repoModePending('none', unknown)]).toEqual([true, true, false])
+    expect(unavailableText('create', unknown)).toBe('')
+    const loading = repoAvailability({ ...ready, connectionLoaded: false })
+    expect([repoModePending('create', loading), repoModePending('link', loading)]).toEqual([true, false])
+    expect(repoModePending('create', repoAvailability({ ...ready, configured: false }))).toBe(false)
   })
 
   it('falls back to none for an impossible mode and says why', () => {

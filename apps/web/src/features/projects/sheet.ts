@@ -43,9 +43,11 @@ export interface RepoAvailabilityInput {
 }
 
 export interface RepoAvailability {
-  /** Why no repository can be created; empty when it can. */
+  /** Why no repository can be created; empty when it can, or while that is not known yet. */
   createReason: string
   canCreate: boolean
+  /** Why no repository can be linked; empty when it can, or while that is not known yet. */
+  linkReason: string
   canLink: boolean
 }
 
@@ -57,6 +59,7 @@ export function repoAvailability(i: RepoAvailabilityInput): RepoAvailability {
   return {
     createReason,
     canCreate: createReason === '' && i.configured === true && i.connectionLoaded,
+    linkReason: i.configured === false || i.authNotConfigured ? 'Gitea is not configured.' : '',
     canLink: i.configured === true && !i.authNotConfigured,
   }
 }
@@ -70,10 +73,14 @@ export function effectiveRepoMode(chosen: RepoMode, a: RepoAvailability): RepoMo
 
 /** The text shown in place of an impossible mode's controls. */
 export function unavailableText(chosen: RepoMode, a: RepoAvailability): string {
-  if (chosen === 'create' && !a.canCreate) return a.createReason || 'Gitea is not configured.'
-  if (chosen === 'link' && !a.canLink) return 'Gitea is not configured.'
+  if (chosen === 'create' && !a.canCreate) return a.createReason
+  if (chosen === 'link' && !a.canLink) return a.linkReason
   return ''
 }
+
+/** The chosen mode waits for Gitea's status or the caller's connection: nothing to show or send yet. */
+export const repoModePending = (chosen: RepoMode, a: RepoAvailability) =>
+  chosen !== 'none' && effectiveRepoMode(chosen, a) === 'none' && unavailableText(chosen, a) === ''
 
 export interface Templates {
   create: BoardTemplate
