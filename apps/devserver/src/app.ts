@@ -16,17 +16,21 @@ import * as dev from './areas/dev/routes.ts'
 import * as web from './areas/web/routes.ts'
 import { fakeGiteaRoutes } from './areas/company-settings/index.ts'
 import { addScaleClients } from './areas/clients/scaleFixture.ts'
+import { addScaleProjects } from './areas/projects/scaleFixture.ts'
 
 const API_BASE = '/api/v1'
 
-export const FIXTURES = ['seed', 'empty', 'boards-scale', 'clients-scale'] as const
+export const FIXTURES = ['seed', 'empty', 'boards-scale', 'clients-scale', 'projects-scale'] as const
 
 export function fixtureState(name: string, now: number, demoPassword: string): State {
   if (name === 'seed' || name === 'demo') return demoState(now, demoPassword)
   if (name === 'empty') return emptyState()
-  if (name === 'boards-scale') return withScaleBoard(demoState(now, demoPassword))
-  if (name === 'clients-scale') return addScaleClients(demoState(now, demoPassword), now)
-  throw new HttpError(400, 'validation_failed', `fixture: unknown fixture ${JSON.stringify(name)} (use ${FIXTURES.join(', ')})`)
+import { addScaleClients } from './areas/clients/scaleFixture.ts'
+import { addScaleProjects } from './areas/projects/scaleFixture.ts'
+
+const API_BASE = '/api/v1'
+
+export const FIXTURES = ['seed', 'empty', 'boards-scale', 'clients-scale', 'projects-scale'] as const
 }
 
 /** Origins of the desktop app (any qbapp: origin) and of local development pages. */

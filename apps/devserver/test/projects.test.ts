@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict'
 import { before, describe, it } from 'node:test'
-import { repoSlug } from '../src/areas/projects/routes.ts'
+import { repoSlug } from '../src/areas/projects/giteaModel.ts'
 import { startServer } from './helpers.ts'
 
 const ds = await startServer()
@@ -26,7 +26,7 @@ describe('project writes', () => {
     assert.equal((await as('olivia', `/projects/${id}/repos`, { body: { full_name: 'acme/marketing-site' } })).status, 201)
     assert.equal((await as('olivia', `/projects/${id}/repos`, { body: { full_name: 'acme/marketing-site' } })).status, 409)
     assert.equal((await as('olivia', '/gitea/repos?q=marketing')).body.data[0].linked, true)
-    assert.deepEqual((await as('olivia', '/gitea/repos/nordic/warehouse-api/boards')).body.data, [{ title: 'Kanban' }, { title: 'Bugs' }])
+    assert.deepEqual((await as('olivia', '/gitea/repos/nordic/warehouse-api/boards')).body.data.map((b: { title: string }) => b.title), ['Kanban', 'Bugs'])
 
     assert.equal((await as('rory', `/clients/${acme.id}/projects`, { body: { name: 'x' } })).status, 403)
     assert.equal((await as('dmitri', `/projects/${id}`, { method: 'PATCH', body: { owner_only: true } })).status, 403)

@@ -35,7 +35,8 @@ export interface Project {
   /** Missing means `read`. */
   my_role?: ProjectRole
   repos: ProjectRepo[]
-  default_board?: { project_repo_id: string; board_id: string }
+  /** Board ids are Gitea's numbers. */
+  default_board?: { project_repo_id: string; board_id: number }
 }
 
 /** Reply `data` of `GET /projects/favorites`. */
@@ -69,7 +70,7 @@ export interface UpdateProjectBody {
   notes?: string
   owner_only?: boolean
   methodology?: Methodology
-  default_board?: { project_repo_id: string; board_id: string } | null
+  default_board?: { project_repo_id: string; board_id: number } | null
 }
 
 /** Element of `GET /gitea/repos`. */

@@ -5,6 +5,7 @@ import type {
   ClockRequest,
   DelayRequest,
   FaultRequest,
+  GiteaPatch,
   LoggedRequest,
   Mail,
   NotificationRequest,
@@ -15,7 +16,7 @@ import type {
 } from '@quillbank/devserver/control'
 import { call } from './api.ts'
 
-export type { ClockRequest, DelayRequest, FaultRequest, LoggedRequest, Mail, NotificationRequest, ResetRequest, SettingsPatch, State, UserPatch }
+export type { ClockRequest, DelayRequest, FaultRequest, GiteaPatch, LoggedRequest, Mail, NotificationRequest, ResetRequest, SettingsPatch, State, UserPatch }
 
 export interface DevControl {
   /** Back to a fixture (default "seed") or a whole store; clears faults, delays, clock, limits, mail and the request log. */
@@ -37,6 +38,8 @@ export interface DevControl {
   clearMail(): Promise<void>
   setupToken(): Promise<string>
   settings(patch: SettingsPatch): Promise<void>
+  /** The fake Gitea: bot token, permission reading, rights per unit, the org for new repositories. */
+  gitea(patch: GiteaPatch): Promise<void>
   patchUser(username: string, patch: UserPatch): Promise<void>
   revokeSessions(username: string): Promise<void>
 }
@@ -66,6 +69,7 @@ export function devControl(base: string): DevControl {
     clearMail: () => none(dev('DELETE', '/mail')),
     setupToken: async () => (await dev('GET', '/setup-token')).token,
     settings: (p) => none(dev('PATCH', '/settings', p)),
+    gitea: (p) => none(dev('PATCH', '/gitea', p)),
     patchUser: (u, p) => none(dev('PATCH', `/users/${encodeURIComponent(u)}`, p)),
     revokeSessions: (u) => none(dev('POST', `/users/${encodeURIComponent(u)}/revoke-sessions`)),
   }

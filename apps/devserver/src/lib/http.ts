@@ -2,8 +2,14 @@ import type { Context } from 'hono'
 import type { ContentfulStatusCode } from 'hono/utils/http-status'
 import type { ApiErrorBody, KnownErrorCode } from '@quillbank/contract'
 
-/** The codes this server answers with: the contract's, and two the client shows as plain errors. */
-export type ErrorCode = KnownErrorCode | 'account_disabled' | 'incident_resolved'
+/** The codes this server answers with: the contract's, and those the client shows as plain errors or by their own text. */
+export type ErrorCode =
+  | KnownErrorCode
+  | 'account_disabled'
+  | 'incident_resolved'
+  | 'gitea_not_connected'
+  | 'gitea_permission_unavailable'
+  | 'bot_unavailable'
 
 /** Thrown by handlers; turned into the error envelope by the app. */
 export class HttpError extends Error {

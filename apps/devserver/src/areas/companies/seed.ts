@@ -28,7 +28,7 @@ export function seed({ iso, ids }: Demo): Partial<CompaniesState> {
     member(bf, 'dmitri', 'dev', { client_ids: [cid('acme'), cid('bf-internal')], project_ids: [pid('greenleaf-portal')], project_roles: rolesOn(['acme-store', 'acme-app', 'bf-website', 'bf-design', 'greenleaf-portal'], 'dev') }),
     member(bf, 'priya', 'dev', { client_ids: [cid('greenleaf'), cid('bf-internal')], project_roles: rolesOn(['greenleaf-portal', 'greenleaf-booking', 'bf-design'], 'dev') }),
     member(bf, 'quinn', 'qa', { client_ids: [cid('acme'), cid('greenleaf')], project_roles: rolesOn(['acme-store', 'acme-app', 'greenleaf-portal'], 'qa') }),
-    member(bf, 'rory', 'read', { client_ids: [cid('greenleaf')] }),
+    member(bf, 'rory', 'read', { client_ids: [cid('greenleaf')], project_ids: [pid('greenleaf-portal')], project_roles: rolesOn(['greenleaf-portal'], 'read') }),
     member(bf, 'tara', 'dev', { client_ids: [cid('acme')], project_roles: rolesOn(['acme-store'], 'dev') }),
     member(bf, 'elliot', 'qa', { client_ids: [cid('acme')] }),
     member(bf, 'sofia', 'accounts', { client_ids: [cid('acme'), cid('greenleaf'), cid('solstice'), cid('vertex')] }),

@@ -5,7 +5,7 @@ import type { Settings } from '../instance/state.ts'
 
 /** `POST /__dev/reset`: a fixture by name (default "seed"), or a whole store. */
 export interface ResetRequest {
-  fixture?: 'seed' | 'empty' | 'boards-scale' | 'clients-scale'
+  fixture?: 'seed' | 'empty' | 'boards-scale' | 'clients-scale' | 'projects-scale'
   state?: unknown
 }
 
@@ -70,6 +70,18 @@ export interface UserPatch {
 }
 
 export type SettingsPatch = Partial<Settings>
+
+/** `PATCH /__dev/gitea`: the fake Gitea behind the server. */
+export interface GiteaPatch {
+  /** The server has a bot token. */
+  bot?: boolean
+  /** The server's token can read repository permissions. */
+  permissions_readable?: boolean
+  /** Gitea reports rights per unit (else one level per repository). */
+  unit_rights?: boolean
+  /** The org new repositories go to; empty for none. */
+  repo_org?: string
+}
 
 /** A link the server "sent" (invites, e-mail confirmation), as `GET /__dev/mail` lists it. */
 export interface Mail {

@@ -8,27 +8,12 @@ import { GITEA_BASE } from '../../demo.ts'
 import { HttpError, bad, body, bool, notFound, ok, required, str } from '../../lib/http.ts'
 import { newId, sid } from '../../lib/ids.ts'
 import { giteaNotConfigured } from '../gitea/state.ts'
+import { boardsOf, repoOf, type BoardTemplate, type GiteaModel, type GiteaRepoRec } from './giteaModel.ts'
+import { setupProject } from './projectSetup.ts'
+import { registerSpace } from './spaceRoutes.ts'
 import { type ProjectRec, type RepoRec, visibleProjects } from './state.ts'
 
-/** Repositories the server's Gitea token can read that no seeded project links. */
-export const UNLINKED_GITEA_REPOS: { full_name: string; description: string; private: boolean; boards: string[] }[] = [
-  { full_name: 'acme/marketing-site', description: 'Campaign pages and the press kit.', private: false, boards: ['Marketing'] },
-  { full_name: 'acme/storefront-admin', description: 'Back office for orders and returns.', private: true, boards: [] },
-  { full_name: 'greenleaf/booking-widget', description: '', private: true, boards: [] },
-  { full_name: 'nordic/warehouse-api', description: 'Stock levels and picking lists.', private: true, boards: ['Kanban', 'Bugs'] },
-  { full_name: 'brightforge/handbook', description: 'How the studio works.', private: false, boards: [] },
-]
-
 const METHODOLOGIES: Methodology[] = ['scrum', 'kanban']
-
-/** The org new repositories are created in. */
-export const REPO_ORG = 'brightforge'
-
-/** Lower-case, runs outside a-z0-9 as "-", at most 100 characters; "project" when nothing is left. */
-export function repoSlug(name: string): string {
-  const s = name.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '').slice(0, 100).replace(/-+$/, '')
-  return s || 'project'
-}
 
 export function projectRecord(store: Store, a: Access, p: ProjectRec): Project {
   const client = store.state.clients.find((c) => c.id === p.client_id)
@@ -47,8 +32,8 @@ export function projectRecord(store: Store, a: Access, p: ProjectRec): Project {
   }
 }
 
-function newRepo(projectId: string, fullName: string): RepoRec {
-  return { id: sid(`repo:${projectId}:${fullName}:${newId()}`), full_name: fullName, default_branch: 'main', html_url: `${GITEA_BASE}/${fullName}` }
+function newRepo(projectId: string, repo: GiteaRepoRec): RepoRec {
+  return { id: sid(`repo:${projectId}:${repo.full_name}:${newId()}`), full_name: repo.full_name, default_branch: repo.default_branch, html_url: `${GITEA_BASE}/${repo.full_name}` }
 }
 
 export function routes(ctx: Ctx): Hono<Env> {
@@ -90,20 +75,18 @@ export function routes(ctx: Ctx): Hono<Env> {
   const requireGitea = () => {
     if (!store.state.settings.gitea_configured) throw giteaNotConfigured()
   }
+  const gitea = () => store.state.gitea_server
 
   /** Every repository of the company that some project links. */
   const linkedNames = (companyId: string) => new Set(store.state.projects.filter((p) => p.company_id === companyId).flatMap((p) => p.repos.map((r) => r.full_name)))
 
-  const giteaCatalogue = (companyId: string) => {
-    const known = new Map<string, { full_name: string; description: string; private: boolean; boards: string[] }>()
-    for (const p of store.state.projects.filter((x) => x.company_id === companyId))
-      for (const r of p.repos) known.set(r.full_name, { full_name: r.full_name, description: '', private: true, boards: ['Board'] })
-    for (const r of UNLINKED_GITEA_REPOS) if (!known.has(r.full_name)) known.set(r.full_name, r)
-    return [...known.values()].sort((a, b) => a.full_name.localeCompare(b.full_name))
+  const connected = (userId: string) => {
+    const rec = store.state.gitea[userId]
+    return !!rec && rec.connected && !rec.reconnect_required
   }
 
   api.post('/clients/:clientId/projects', async (c) => {
-    const { access, company } = requirePermission(c, 'projects.write')
+    const { access, company, user } = requirePermission(c, 'projects.write')
     const client = store.state.clients.find((x) => x.id === c.req.param('clientId'))
     if (!client || !canSeeClient(access, client)) throw notFound('Client not found.')
     const b = await body(c)
@@ -118,26 +101,27 @@ export function routes(ctx: Ctx): Hono<Env> {
     const template = str(b, 'board_template')
     if (template && template !== 'scrum' && template !== 'kanban') throw bad('board_template: must be scrum or kanban')
     if ((createRepo || linkRepo) && !store.state.settings.gitea_configured) throw giteaNotConfigured()
-    const id = newId()
-    const repos: RepoRec[] = []
-    const setup: NonNullable<CreatedProject['setup']> = { errors: [], notices: [] }
-    if (createRepo) {
-      let full = `${REPO_ORG}/${repoSlug(name)}`
-      const taken = new Set(giteaCatalogue(company.id).map((r) => r.full_name))
-      for (let n = 2; taken.has(full); n++) full = `${REPO_ORG}/${repoSlug(name)}-${n}`
-      repos.push(newRepo(id, full))
-    } else if (linkRepo) {
-      const known = giteaCatalogue(company.id).find((r) => r.full_name === linkRepo)
-      if (!known) throw bad('link_repo: no such repository in Gitea')
+    if (createRepo && !gitea().repo_org) throw bad('create_repo: no Gitea organization is configured')
+    if (createRepo && !connected(user.id)) throw new HttpError(403, 'gitea_not_connected', 'Connect your Gitea account to make changes')
+    if (linkRepo) {
+      if (!repoOf(gitea(), linkRepo)) throw bad('link_repo: no such repository in Gitea')
       if (linkedNames(company.id).has(linkRepo)) throw new HttpError(409, 'conflict', 'This repository is already linked to a project.')
-      repos.push(newRepo(id, linkRepo))
-      if (known.boards.length > 0 && template && bool(b, 'add_board_anyway') !== true)
-        setup.notices.push(`${linkRepo} already has a board, so no ${template} board was added.`)
     }
+    const id = newId()
+    const done = setupProject(gitea(), {
+      name,
+      createRepo,
+      linkRepo,
+      template: (template || null) as BoardTemplate | null,
+      addBoardAnyway: bool(b, 'add_board_anyway') === true,
+      connected: connected(user.id),
+      at: ctx.clock.iso(),
+    })
+    const repos = done.repo ? [newRepo(id, done.repo)] : []
     const rec: ProjectRec = { id, company_id: company.id, client_id: client.id, name, notes, owner_only: ownerOnly, methodology, repos, created_at: ctx.clock.iso() }
-    if (repos[0] && template) rec.default_board = { project_repo_id: repos[0].id, board_id: newId() }
+    if (repos[0] && done.boardId !== null) rec.default_board = { project_repo_id: repos[0].id, board_id: done.boardId }
     store.state.projects.push(rec)
-    const data: CreatedProject = { id, setup }
+    const data: CreatedProject = { id, setup: { errors: done.errors, notices: done.notices } }
     return ok(c, data, undefined, 201)
   })
 
@@ -156,6 +140,7 @@ export function routes(ctx: Ctx): Hono<Env> {
       if (!METHODOLOGIES.includes(m)) throw bad('methodology: must be scrum or kanban')
       project.methodology = m
     }
+    if (b.default_board !== undefined) project.default_board = defaultBoardOf(gitea(), b.default_board, project)
     return ok(c, projectRecord(store, access, project))
   })
 
@@ -170,10 +155,13 @@ export function routes(ctx: Ctx): Hono<Env> {
     const { access, project, company } = writableProject(c)
     requireGitea()
     const fullName = required(await body(c), 'full_name', 'Repository')
-    if (!giteaCatalogue(company.id).some((r) => r.full_name === fullName)) throw bad('full_name: no such repository in Gitea')
+    const known = repoOf(gitea(), fullName)
+    if (!known) throw bad('full_name: no such repository in Gitea')
     if (linkedNames(company.id).has(fullName)) throw new HttpError(409, 'conflict', 'This repository is already linked to a project.')
-    const repo = newRepo(project.id, fullName)
+    const repo = newRepo(project.id, known)
     project.repos.push(repo)
+    const board = boardsOf(gitea(), fullName)[0]
+    if (!project.default_board && board) project.default_board = { project_repo_id: repo.id, board_id: board.id }
     return ok(c, projectRecord(store, access, project).repos.at(-1), undefined, 201)
   })
 
@@ -182,19 +170,19 @@ export function routes(ctx: Ctx): Hono<Env> {
     requireGitea()
     const q = (c.req.query('q') ?? '').trim().toLowerCase()
     const linked = linkedNames(company.id)
-    const data: GiteaRepoOption[] = giteaCatalogue(company.id)
+    const data: GiteaRepoOption[] = [...gitea().repos]
+      .sort((x, y) => x.full_name.localeCompare(y.full_name))
       .filter((r) => !q || r.full_name.toLowerCase().includes(q))
       .map((r) => ({ full_name: r.full_name, description: r.description, private: r.private, linked: linked.has(r.full_name) }))
     return ok(c, data)
   })
 
   api.get('/gitea/repos/:owner/:name/boards', (c) => {
-    const { company } = requirePermission(c, 'projects.read')
+    requirePermission(c, 'projects.read')
     requireGitea()
     const full = `${c.req.param('owner')}/${c.req.param('name')}`
-    const repo = giteaCatalogue(company.id).find((r) => r.full_name === full)
-    if (!repo) throw notFound('Repository not found.')
-    const data: GiteaRepoBoard[] = repo.boards.map((title) => ({ title }))
+    if (!repoOf(gitea(), full)) throw notFound('Repository not found.')
+    const data: GiteaRepoBoard[] = boardsOf(gitea(), full).map((x) => ({ id: x.id, title: x.title }))
     return ok(c, data)
   })
 
@@ -210,5 +198,17 @@ export function routes(ctx: Ctx): Hono<Env> {
     store.state.favorites = store.state.favorites.filter((f) => !(f.user_id === user.id && f.project_id === project.id))
     return ok(c, { favorite: false })
   })
+  registerSpace(api, ctx)
   return api
+}
+
+/** A default board of the project's own repositories, or null to clear it. */
+function defaultBoardOf(g: GiteaModel, v: unknown, project: ProjectRec): ProjectRec['default_board'] {
+  if (v === null) return undefined
+  const o = v as { project_repo_id?: unknown; board_id?: unknown }
+  const repo = project.repos.find((r) => r.id === o?.project_repo_id)
+  if (!repo) throw bad('default_board: project_repo_id: not a repository of this project')
+  const id = Number(o.board_id)
+  if (!boardsOf(g, repo.full_name).some((x) => x.id === id)) throw bad('default_board: board_id: no such board in that repository')
+  return { project_repo_id: repo.id, board_id: id }
 }

@@ -1,5 +1,6 @@
 import { GITEA_BASE, MS, type Demo } from '../../demo.ts'
 import { sid } from '../../lib/ids.ts'
+import { seedGitea, seedSprints } from './demoGitea.ts'
 import type { ProjectRec, ProjectsState } from './state.ts'
 
 export function seed({ iso, ids }: Demo): Partial<ProjectsState> {
@@ -45,7 +46,11 @@ export function seed({ iso, ids }: Demo): Partial<ProjectsState> {
     project(hl, 'hl-website', 'hl-internal', 'Harbor website', { methodology: 'kanban', repos: [] }),
     project(hl, 'tidewater-booking', 'tidewater', 'Berth booking', { repos: [] }),
   ]
-  for (const p of projects) if (p.repos[0]) p.default_board = { project_repo_id: p.repos[0].id, board_id: sid(`board:${p.id}`) }
+  // Each project with a repository opens its first repository's board.
+  const gitea_server = seedGitea(projects, iso(400 * DAY))
+  const day = (offset: number) => iso(-offset * DAY).slice(0, 10)
+  const sprints = seedSprints(projects, day, sid)
+  const project_settings = { [pid('acme-store')]: { auto_issue_on_ci_failed: true, comment_on_resolve: false } }
 
   const favorites = [
     { user_id: uid('olivia'), project_id: pid('acme-store') },
@@ -54,5 +59,5 @@ export function seed({ iso, ids }: Demo): Partial<ProjectsState> {
     { user_id: uid('quinn'), project_id: pid('greenleaf-portal') },
   ]
 
-  return { projects, favorites }
+  return { projects, favorites, gitea_server, project_settings, sprints }
 }

@@ -1,25 +1,19 @@
 // The project space's own endpoints: bot settings, members and their scopes, the Gitea access check, sprints.
 import type { Context } from 'hono'
-import type { AccessCheck, ProjectSettings, Sprint } from '@quillbank/contract'
-import { avatarUrl, canSeeClient, canSeeProject } from '../../access.ts'
-import type { Api, Ctx, Env } from '../../context.ts'
-import { HttpError, bad, body, bool, forbidden, notFound, ok } from '../../lib/http.ts'
-import { giteaNotConfigured } from '../../routes/gitea.ts'
-import { auth, requirePermission } from '../../session.ts'
-import type { State } from '../../store.ts'
+import type { AccessCheck, ProjectSettings } from '@quillbank/contract'
+import { canSeeClient, canSeeProject } from '../../core/access.ts'
+import type { Api, Ctx, Env } from '../../core/context.ts'
+import { requirePermission } from '../../core/session.ts'
+import { HttpError, bad, body, bool, notFound, ok } from '../../lib/http.ts'
+import { giteaNotConfigured } from '../gitea/state.ts'
+import { avatarUrl } from '../users/state.ts'
 import { DEFAULT_PROJECT_SETTINGS } from './demoGitea.ts'
-import { accessCheck, type GiteaModel } from './giteaModel.ts'
+import { accessCheck } from './giteaModel.ts'
 import { checkedMembers, clientMembers, parseScope, projectMembers, scopeOf } from './members.ts'
 
-export interface ProjectSpaceState {
-  gitea_server: GiteaModel
-  project_settings: Record<string, { auto_issue_on_ci_failed: boolean; comment_on_resolve: boolean }>
-  sprints: Sprint[]
-}
-
-export function register(api: Api, ctx: Ctx): void {
+export function registerSpace(api: Api, ctx: Ctx): void {
   const store = ctx.store
-  const st = () => store.state as State & ProjectSpaceState
+  const st = () => store.state
   const membersInput = () => ({ users: st().users, memberships: st().memberships, avatarUrl })
 
   const visibleProject = (c: Context<Env>) => {
@@ -30,7 +24,7 @@ export function register(api: Api, ctx: Ctx): void {
   }
   const writable = (c: Context<Env>) => {
     const found = visibleProject(c)
-    if (!found.access.permissions.has('projects.write')) throw forbidden('You do not have permission to do this.', 'permission_denied')
+    if (!found.access.permissions.has('projects.write')) throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
     return found
   }
 
@@ -40,9 +34,9 @@ export function register(api: Api, ctx: Ctx): void {
     ...st().project_settings[projectId],
   })
 
-  api.get('/projects/:id/settings', auth(ctx), (c) => ok(c, settingsOf(writable(c).project.id)))
+  api.get('/projects/:id/settings', (c) => ok(c, settingsOf(writable(c).project.id)))
 
-  api.put('/projects/:id/settings', auth(ctx), async (c) => {
+  api.put('/projects/:id/settings', async (c) => {
     const { project } = writable(c)
     if (st().gitea_server.bot === null) throw new HttpError(409, 'bot_unavailable', 'Needs the bot token; ask an admin.')
     const b = await body(c)
@@ -55,12 +49,12 @@ export function register(api: Api, ctx: Ctx): void {
     return ok(c, settingsOf(project.id))
   })
 
-  api.get('/projects/:id/members', auth(ctx), (c) => {
+  api.get('/projects/:id/members', (c) => {
     const { project } = visibleProject(c)
     return ok(c, projectMembers(membersInput(), project.company_id, project.id))
   })
 
-  api.get('/clients/:id/members', auth(ctx), (c) => {
+  api.get('/clients/:id/members', (c) => {
     const { access, company } = requirePermission(c, 'clients.read')
     const client = st().clients.find((x) => x.id === c.req.param('id'))
     if (!client || !canSeeClient(access, client)) throw notFound('Client not found.')
@@ -74,9 +68,9 @@ export function register(api: Api, ctx: Ctx): void {
     return { ...a, member: m }
   }
 
-  api.get('/users/:userId/scope', auth(ctx), (c) => ok(c, scopeOf(memberOf(c).member)))
+  api.get('/users/:userId/scope', (c) => ok(c, scopeOf(memberOf(c).member)))
 
-  api.put('/users/:userId/scope', auth(ctx), async (c) => {
+  api.put('/users/:userId/scope', async (c) => {
     const { member, company } = memberOf(c)
     const parsed = parseScope(await body(c), {
       clients: new Set(st().clients.filter((x) => x.company_id === company.id).map((x) => x.id)),
@@ -87,9 +81,9 @@ export function register(api: Api, ctx: Ctx): void {
     return ok(c, scopeOf(member))
   })
 
-  api.get('/projects/:id/access-check', auth(ctx), (c) => {
+  api.get('/projects/:id/access-check', (c) => {
     const { project, access } = visibleProject(c)
-    if (!access.permissions.has('users.manage')) throw forbidden('You do not have permission to do this.', 'permission_denied')
+    if (!access.permissions.has('users.manage')) throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
     if (!st().settings.gitea_configured) throw giteaNotConfigured()
     const g = st().gitea_server
     if (!g.permissions_readable) throw new HttpError(502, 'gitea_permission_unavailable', "The dashboard's Gitea token can't read repository permissions.")
@@ -98,7 +92,7 @@ export function register(api: Api, ctx: Ctx): void {
     return ok(c, data)
   })
 
-  api.get('/sprints', auth(ctx), (c) => {
+  api.get('/sprints', (c) => {
     const { access } = requirePermission(c, 'projects.read')
     const scope = c.req.query('scope') ?? ''
     const scopeId = c.req.query('scope_id') ?? ''
