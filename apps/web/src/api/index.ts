@@ -10,6 +10,7 @@ import { instanceApi } from './instance'
 import { invitesApi } from './invites'
 import { notificationsApi } from './notifications'
 import { projectsApi } from './projects'
+import { sprintsApi } from './sprints'
 import { usersApi } from './users'
 import { workApi } from './work'
 
@@ -28,6 +29,7 @@ export const api = {
   work: workApi,
   companySettings: companySettingsApi,
   boards: boardsApi,
+  sprints: sprintsApi,
 }
 
 export type Api = typeof api

@@ -1,13 +1,18 @@
 import { $api } from './client'
 import type {
+  AccessCheck,
   CreatedProject,
   CreateProjectBody,
   Envelope,
   GiteaRepoBoard,
   GiteaRepoOption,
+  Member,
+  MemberScope,
   Project,
   ProjectFavorites,
   ProjectRepo,
+  ProjectSettings,
+  ProjectSettingsBody,
   UpdateProjectBody,
 } from '@quillbank/contract'
 
@@ -31,4 +36,20 @@ export const projectsApi = {
   favorites: (signal?: AbortSignal) => $api<Envelope<ProjectFavorites>>('/projects/favorites', { signal }),
   favorite: (id: string) => $api<Envelope<unknown>>(`${projectPath(id)}/favorite`, { method: 'PUT' }),
   unfavorite: (id: string) => $api<Envelope<unknown>>(`${projectPath(id)}/favorite`, { method: 'DELETE' }),
+  settings: (id: string, signal?: AbortSignal) => $api<Envelope<ProjectSettings>>(`${projectPath(id)}/settings`, { signal }),
+  putSettings: (id: string, body: ProjectSettingsBody) =>
+    $api<Envelope<Partial<ProjectSettings> | null>>(`${projectPath(id)}/settings`, { method: 'PUT', body }),
+  members: (id: string, signal?: AbortSignal) => $api<Envelope<Member[]>>(`${projectPath(id)}/members`, { signal }),
+  clientMembers: (id: string, signal?: AbortSignal) =>
+    $api<Envelope<Member[]>>(`/clients/${encodeURIComponent(id)}/members`, { signal }),
+  memberScope: (userId: string, signal?: AbortSignal) =>
+    $api<Envelope<MemberScope>>(`/users/${encodeURIComponent(userId)}/scope`, { signal }),
+  putMemberScope: (userId: string, body: MemberScope) =>
+    $api<Envelope<MemberScope>>(`/users/${encodeURIComponent(userId)}/scope`, { method: 'PUT', body }),
+  // Board reads the overview and the default-board choice need.
+  projectRepoBoards: (repoId: string, signal?: AbortSignal) =>
+    $api<Envelope<{ id: number; title: string }[]>>(`/project-repos/${encodeURIComponent(repoId)}/boards`, { signal }),
+  projectRepoBoard: <B>(repoId: string, boardId: number, signal?: AbortSignal) =>
+    $api<Envelope<B>>(`/project-repos/${encodeURIComponent(repoId)}/boards/${boardId}`, { signal }),
+  accessCheck: (id: string, signal?: AbortSignal) => $api<Envelope<AccessCheck>>(`${projectPath(id)}/access-check`, { signal }),
 }

@@ -6,7 +6,8 @@ export interface BoardListEntry {
   title: string
 }
 
-export type BoardCardSummary = Pick<Issue, 'number' | 'title' | 'state' | 'repo_full_name' | 'assignees'> & Partial<Pick<Issue, 'project_repo_id'>>
+export type BoardCardSummary = Pick<Issue, 'number' | 'title' | 'state' | 'repo_full_name' | 'assignees'> &
+  Partial<Pick<Issue, 'project_repo_id'>>
 
 export interface BoardColumnSummary {
   id: number

@@ -7,6 +7,13 @@ export { default as ProjectHeader } from './components/ProjectHeader.vue'
 export { default as ProjectList } from './components/ProjectList.vue'
 export { default as ProjectRepoList } from './components/ProjectRepoList.vue'
 export { default as ProjectSectionNav } from './components/ProjectSectionNav.vue'
+export { default as ProjectSheet } from './components/ProjectSheet.vue'
+export { default as BoardTemplateField } from './components/BoardTemplateField.vue'
+export { default as ProjectOverview } from './components/overview/ProjectOverview.vue'
+export { default as ProjectCi } from './components/overview/ProjectCi.vue'
+export { default as StatCard } from './components/overview/StatCard.vue'
+export { default as ProjectSettings } from './components/settings/ProjectSettings.vue'
+export { default as MembersList } from './components/settings/MembersList.vue'
 export { useProjectFavorites } from './composables/useProjectFavorites'
 export {
   giteaErrorView,

@@ -128,7 +128,8 @@ export type SheetCheck = { ok: true; body: CreateProjectBody } | { ok: false; fi
 export function createProjectBody(i: SheetInput): SheetCheck {
   const name = i.name.trim()
   if (name === '') return { ok: false, field: 'name', message: 'Name is required.' }
-  if (i.mode === 'link' && i.linkChoice === '') return { ok: false, message: 'Choose a repository to link, or pick another option.' }
+  if (i.mode === 'link' && i.linkChoice === '')
+    return { ok: false, message: 'Choose a repository to link, or pick another option.' }
   const body: CreateProjectBody = { name, notes: i.notes.trim(), methodology: i.methodology, create_repo: i.mode === 'create' }
   if (i.isOwner && i.ownerOnly) body.owner_only = true
   if (i.mode === 'create') body.board_template = i.templates.create

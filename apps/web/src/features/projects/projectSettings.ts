@@ -1,7 +1,7 @@
 // The settings section's decisions: what the General form sends, the methodology switch texts, the
 // default-board choices and the Gitea access check in words.
 import type { Methodology, UpdateProjectBody } from '@quillbank/contract'
-import type { AccessCheck, AccessCheckMember, ProjectSettings, ProjectSettingsBody } from '../contractShim'
+import type { AccessCheck, AccessCheckMember, ProjectSettings, ProjectSettingsBody } from '@quillbank/contract'
 
 export interface GeneralForm {
   name: string
@@ -33,7 +33,10 @@ export function methodologySwitchText(to: Methodology) {
   const label = METHODOLOGY_LABELS[to]
   return {
     title: `Switch to ${label}?`,
-    body: to === 'kanban' ? 'Sprints are hidden, not deleted. Open sprint issues stay where they are on the board.' : 'Sprints come back as they were.',
+    body:
+      to === 'kanban'
+        ? 'Sprints are hidden, not deleted. Open sprint issues stay where they are on the board.'
+        : 'Sprints come back as they were.',
     confirm: `Switch to ${label}`,
     done: `Now a ${to} project`,
   }
@@ -57,24 +60,35 @@ export function parseBoardValue(v: string): { project_repo_id: string; board_id:
 }
 
 /** A board's title, with its repository when the project has more than one. */
-export const boardOptionLabel = (b: ProjectBoardEntry, repoCount: number) => (repoCount > 1 ? `${b.title} (${b.repoFullName})` : b.title)
+export const boardOptionLabel = (b: ProjectBoardEntry, repoCount: number) =>
+  repoCount > 1 ? `${b.title} (${b.repoFullName})` : b.title
 
 /** The default board when it is among the boards, else the first. */
 export function targetBoard<B extends Pick<ProjectBoardEntry, 'repoId' | 'boardId'>>(
   boards: readonly B[],
   defaultBoard: { project_repo_id: string; board_id: string | number } | null | undefined,
 ): B | null {
-  const hit = defaultBoard ? boards.find((b) => b.repoId === defaultBoard.project_repo_id && String(b.boardId) === String(defaultBoard.board_id)) : undefined
+  const hit = defaultBoard
+    ? boards.find((b) => b.repoId === defaultBoard.project_repo_id && String(b.boardId) === String(defaultBoard.board_id))
+    : undefined
   return hit ?? boards[0] ?? null
 }
 
 /** What a bot switch sends: every setting except availability, the changed one overwritten. */
 export function settingsBody(current: ProjectSettings, key: keyof ProjectSettingsBody, value: boolean): ProjectSettingsBody {
-  return { auto_issue_on_ci_failed: current.auto_issue_on_ci_failed, comment_on_resolve: current.comment_on_resolve, [key]: value }
+  return {
+    auto_issue_on_ci_failed: current.auto_issue_on_ci_failed,
+    comment_on_resolve: current.comment_on_resolve,
+    [key]: value,
+  }
 }
 
 /** The answer merged into the shown settings; an empty answer keeps what was sent. */
-export function mergeSettings(current: ProjectSettings, sent: ProjectSettingsBody, answer: Partial<ProjectSettings> | null | undefined): ProjectSettings {
+export function mergeSettings(
+  current: ProjectSettings,
+  sent: ProjectSettingsBody,
+  answer: Partial<ProjectSettings> | null | undefined,
+): ProjectSettings {
   return { ...current, ...sent, ...(answer && typeof answer === 'object' ? answer : {}) }
 }
 
@@ -143,7 +157,8 @@ export function accessSummary(check: AccessCheck, checkedAt: Date): string {
   return `${head} · checked ${hhmm.format(checkedAt)}`
 }
 
-export const noUnits = (check: AccessCheck) => (check.members ?? []).every((m) => (m.repos ?? []).every((r) => Object.keys(r.units ?? {}).length === 0))
+export const noUnits = (check: AccessCheck) =>
+  (check.members ?? []).every((m) => (m.repos ?? []).every((r) => Object.keys(r.units ?? {}).length === 0))
 
 export const ONE_LEVEL_NOTE = "Gitea reports one access level per repository, so code and issue access can't be told apart."
 export const PERMISSION_UNAVAILABLE = "The dashboard's Gitea token can't read repository permissions."

@@ -1,6 +1,6 @@
 // What the project overview derives from the loaded issue lists, sprints and board.
 import type { Issue, IssueList, ProjectRepo } from '@quillbank/contract'
-import type { Sprint, SprintState } from '../contractShim'
+import type { Sprint, SprintState } from '@quillbank/contract'
 
 export const LIST_LENGTH = 5
 
@@ -84,11 +84,18 @@ export function recentlyClosed(closed: readonly Issue[]): Issue[] {
 }
 
 /** The project repo an issue belongs to: its own id, else the repo of its full name. */
-export function issueRepoId(i: Pick<Issue, 'project_repo_id' | 'repo_full_name'>, repos: readonly Pick<ProjectRepo, 'id' | 'full_name'>[]): string {
+export function issueRepoId(
+  i: Pick<Issue, 'project_repo_id' | 'repo_full_name'>,
+  repos: readonly Pick<ProjectRepo, 'id' | 'full_name'>[],
+): string {
   return i.project_repo_id || repos.find((r) => r.full_name === i.repo_full_name)?.id || ''
 }
 
-export function issueLink(projectId: string, i: Pick<Issue, 'number' | 'project_repo_id' | 'repo_full_name'>, repos: readonly Pick<ProjectRepo, 'id' | 'full_name'>[]) {
+export function issueLink(
+  projectId: string,
+  i: Pick<Issue, 'number' | 'project_repo_id' | 'repo_full_name'>,
+  repos: readonly Pick<ProjectRepo, 'id' | 'full_name'>[],
+) {
   return { path: `/projects/${projectId}/work`, query: { issue: `${issueRepoId(i, repos)}:${i.number}` } }
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import type { Issue } from '@quillbank/contract'
-import type { Sprint } from '@/features/projects/contractShim'
+import type { Sprint } from '@quillbank/contract'
 import {
   columnColor,
   dueSoon,
@@ -15,7 +15,7 @@ import {
   sprintDaysText,
   sprintLine,
   sprintRange,
-} from '@/features/projects/overview/overview'
+} from '@/features/projects/overview'
 
 const issue = (over: Partial<Issue>): Issue => ({
   number: 1,
@@ -112,12 +112,19 @@ describe('board columns', () => {
 
 describe('lists', () => {
   it('due soon orders by the date part and leaves undated ones out', () => {
-    const list = [issue({ number: 1, due_date: '2026-03-09T23:00:00Z' }), issue({ number: 2, due_date: null }), issue({ number: 3, due_date: '2026-03-02' })]
+    const list = [
+      issue({ number: 1, due_date: '2026-03-09T23:00:00Z' }),
+      issue({ number: 2, due_date: null }),
+      issue({ number: 3, due_date: '2026-03-02' }),
+    ]
     expect(dueSoon(list).map((i) => i.number)).toEqual([3, 1])
   })
 
   it('recently closed: newest update first', () => {
-    const list = [issue({ number: 1, updated_at: '2026-01-02T00:00:00Z' }), issue({ number: 2, updated_at: '2026-01-05T00:00:00Z' })]
+    const list = [
+      issue({ number: 1, updated_at: '2026-01-02T00:00:00Z' }),
+      issue({ number: 2, updated_at: '2026-01-05T00:00:00Z' }),
+    ]
     expect(recentlyClosed(list).map((i) => i.number)).toEqual([2, 1])
   })
 

@@ -26,11 +26,18 @@ describe('repository name from a project name', () => {
     ['x'.repeat(120), 'x'.repeat(100)],
   ])('%j → %s', (name, slug) => expect(repoSlug(name)).toBe(slug))
 
-  it('previews punctuation only as <org>/project', () => expect(repoPreviewText('brightforge', '?!.')).toBe('Creates brightforge/project as private.'))
+  it('previews punctuation only as <org>/project', () =>
+    expect(repoPreviewText('brightforge', '?!.')).toBe('Creates brightforge/project as private.'))
 })
 
 describe('repository availability', () => {
-  const ready: RepoAvailabilityInput = { configured: true, authNotConfigured: false, repoOrg: 'org', connectionLoaded: true, connected: true }
+  const ready: RepoAvailabilityInput = {
+    configured: true,
+    authNotConfigured: false,
+    repoOrg: 'org',
+    connectionLoaded: true,
+    connected: true,
+  }
   const off = 'Gitea is not configured.'
   it.each<[string, Partial<RepoAvailabilityInput>, string, boolean, string, boolean]>([
     ['all set', {}, '', true, '', true],
@@ -46,7 +53,11 @@ describe('repository availability', () => {
 
   it('waits, showing no reason, while the status or the connection is not known', () => {
     const unknown = repoAvailability({ ...ready, configured: null })
-    expect([repoModePending('create', unknown), repoModePending('link', unknown), repoModePending('none', unknown)]).toEqual([true, true, false])
+    expect([repoModePending('create', unknown), repoModePending('link', unknown), repoModePending('none', unknown)]).toEqual([
+      true,
+      true,
+      false,
+    ])
     expect(unavailableText('create', unknown)).toBe('')
     const loading = repoAvailability({ ...ready, connectionLoaded: false })
     expect([repoModePending('create', loading), repoModePending('link', loading)]).toEqual([true, false])
@@ -67,7 +78,11 @@ describe('repository availability', () => {
 describe('templates', () => {
   it('follow the methodology, but a link template of "No board" stays', () => {
     expect(templatesForMethodology(initialTemplates(), 'kanban')).toEqual({ create: 'kanban', alsoAdd: 'kanban', link: 'kanban' })
-    expect(templatesForMethodology({ create: 'scrum', alsoAdd: 'scrum', link: 'none' }, 'kanban')).toEqual({ create: 'kanban', alsoAdd: 'kanban', link: 'none' })
+    expect(templatesForMethodology({ create: 'scrum', alsoAdd: 'scrum', link: 'none' }, 'kanban')).toEqual({
+      create: 'kanban',
+      alsoAdd: 'kanban',
+      link: 'none',
+    })
   })
 
   it.each([
@@ -96,12 +111,28 @@ describe('create request', () => {
   it.each<[string, Partial<SheetInput>, unknown]>([
     ['create', {}, { name: 'Web shop', notes: 'Notes', methodology: 'scrum', create_repo: true, board_template: 'scrum' }],
     ['none', { mode: 'none' }, { name: 'Web shop', notes: 'Notes', methodology: 'scrum', create_repo: false }],
-    ['owner-only from an owner', { mode: 'none', ownerOnly: true, isOwner: true }, { name: 'Web shop', notes: 'Notes', methodology: 'scrum', create_repo: false, owner_only: true }],
-    ['owner-only never from a non-owner', { mode: 'none', ownerOnly: true }, { name: 'Web shop', notes: 'Notes', methodology: 'scrum', create_repo: false }],
+    [
+      'owner-only from an owner',
+      { mode: 'none', ownerOnly: true, isOwner: true },
+      { name: 'Web shop', notes: 'Notes', methodology: 'scrum', create_repo: false, owner_only: true },
+    ],
+    [
+      'owner-only never from a non-owner',
+      { mode: 'none', ownerOnly: true },
+      { name: 'Web shop', notes: 'Notes', methodology: 'scrum', create_repo: false },
+    ],
     [
       'link onto a repository with boards, also adding one',
       { mode: 'link', linkChoice: 'acme/site', linkBoards: { existing: ['Board'], alsoAdd: true } },
-      { name: 'Web shop', notes: 'Notes', methodology: 'scrum', create_repo: false, link_repo: 'acme/site', board_template: 'scrum', add_board_anyway: true },
+      {
+        name: 'Web shop',
+        notes: 'Notes',
+        methodology: 'scrum',
+        create_repo: false,
+        link_repo: 'acme/site',
+        board_template: 'scrum',
+        add_board_anyway: true,
+      },
     ],
     [
       'link onto a repository with boards, using them',
@@ -125,7 +156,10 @@ describe('setup toasts', () => {
   it.each([
     [undefined, {}],
     [{ errors: [], notices: [] }, {}],
-    [{ errors: ['Could not create the board.', 'Labels missing.'], notices: ['Kept the board.'] }, { warning: 'Could not create the board. Labels missing.', notice: 'Kept the board.' }],
+    [
+      { errors: ['Could not create the board.', 'Labels missing.'], notices: ['Kept the board.'] },
+      { warning: 'Could not create the board. Labels missing.', notice: 'Kept the board.' },
+    ],
     [{ errors: 'not a list', notices: [3, 'x'] }, { notice: 'x' }],
   ])('%j', (setup, want) => expect(setupToasts(setup)).toEqual(want))
 })

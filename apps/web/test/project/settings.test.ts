@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import type { AccessCheck } from '@/features/projects/contractShim'
+import type { AccessCheck } from '@quillbank/contract'
 import {
   accessSummary,
   boardOptionLabel,
@@ -13,17 +13,28 @@ import {
   settingsBody,
   targetBoard,
   unitChips,
-} from '@/features/projects/settings/settings'
+} from '@/features/projects/projectSettings'
 
 describe('general form', () => {
   const saved = { name: 'Shop', notes: '', ownerOnly: false }
   it.each([
-    ['trims, no owner_only from an owner who left it', { name: ' Shop 2 ', notes: ' n ', ownerOnly: false }, true, { name: 'Shop 2', notes: 'n' }],
-    ['owner_only from an owner who changed it', { name: 'Shop', notes: '', ownerOnly: true }, true, { name: 'Shop', notes: '', owner_only: true }],
+    [
+      'trims, no owner_only from an owner who left it',
+      { name: ' Shop 2 ', notes: ' n ', ownerOnly: false },
+      true,
+      { name: 'Shop 2', notes: 'n' },
+    ],
+    [
+      'owner_only from an owner who changed it',
+      { name: 'Shop', notes: '', ownerOnly: true },
+      true,
+      { name: 'Shop', notes: '', owner_only: true },
+    ],
     ['never owner_only from a non-owner', { name: 'Shop', notes: '', ownerOnly: true }, false, { name: 'Shop', notes: '' }],
   ])('%s', (_n, form, owner, body) => expect(generalBody(form, saved, owner)).toEqual({ ok: true, body }))
 
-  it('requires a name', () => expect(generalBody({ ...saved, name: ' ' }, saved, true)).toEqual({ ok: false, field: 'name', message: 'Name is required.' }))
+  it('requires a name', () =>
+    expect(generalBody({ ...saved, name: ' ' }, saved, true)).toEqual({ ok: false, field: 'name', message: 'Name is required.' }))
 })
 
 it('methodology switch texts', () => {
@@ -66,11 +77,16 @@ describe('default board', () => {
 describe('bot settings', () => {
   const current = { bot_available: true, auto_issue_on_ci_failed: false, comment_on_resolve: true }
   it('sends every setting but availability, the changed one overwritten', () =>
-    expect(settingsBody(current, 'auto_issue_on_ci_failed', true)).toEqual({ auto_issue_on_ci_failed: true, comment_on_resolve: true }))
+    expect(settingsBody(current, 'auto_issue_on_ci_failed', true)).toEqual({
+      auto_issue_on_ci_failed: true,
+      comment_on_resolve: true,
+    }))
   it.each([
     [null, { ...current, auto_issue_on_ci_failed: true }],
     [{ auto_issue_on_ci_failed: false }, current],
-  ])('merges the answer %j', (answer, want) => expect(mergeSettings(current, { auto_issue_on_ci_failed: true, comment_on_resolve: true }, answer)).toEqual(want))
+  ])('merges the answer %j', (answer, want) =>
+    expect(mergeSettings(current, { auto_issue_on_ci_failed: true, comment_on_resolve: true }, answer)).toEqual(want),
+  )
 })
 
 describe('access check', () => {
@@ -87,15 +103,27 @@ describe('access check', () => {
   const check: AccessCheck = {
     members: [
       { user_id: 'u1', username: 'tara', role: 'dev', repos: ['a/1', 'a/2', 'a/3'].map((r) => repo(r, ['no_gitea_login'])) },
-      { user_id: 'u2', username: 'olivia', role: 'pm', repos: [repo('a/1', ['info_gitea_admin_rights']), repo('a/2', ['info_gitea_admin_rights'])] },
-      { user_id: 'u3', username: 'dmitri', role: 'dev', repos: [repo('a/1', ['dev_needs_code_write', 'needs_issue_write']), repo('a/2', ['dev_needs_code_write'])] },
+      {
+        user_id: 'u2',
+        username: 'olivia',
+        role: 'pm',
+        repos: [repo('a/1', ['info_gitea_admin_rights']), repo('a/2', ['info_gitea_admin_rights'])],
+      },
+      {
+        user_id: 'u3',
+        username: 'dmitri',
+        role: 'dev',
+        repos: [repo('a/1', ['dev_needs_code_write', 'needs_issue_write']), repo('a/2', ['dev_needs_code_write'])],
+      },
       { user_id: 'u4', username: 'quinn', role: 'qa', repos: [repo('a/1', [])] },
     ],
   }
 
   it('lists a member-wide problem once however many repositories report it; repository problems once per repository', () => {
     expect(memberProblems(check.members[0]!)).toEqual([{ text: 'No Gitea account linked', info: false }])
-    expect(memberProblems(check.members[1]!)).toEqual([{ text: 'Has admin rights in Gitea (more than their role needs)', info: true }])
+    expect(memberProblems(check.members[1]!)).toEqual([
+      { text: 'Has admin rights in Gitea (more than their role needs)', info: true },
+    ])
     expect(memberProblems(check.members[2]!).map((p) => p.text)).toEqual([
       'Developer without code write in a/1',
       'Needs write access to issues in a/1',
@@ -106,7 +134,9 @@ describe('access check', () => {
 
   it('counts only members with a real problem and shows the check time', () => {
     expect(accessSummary(check, new Date(2026, 0, 1, 9, 5))).toBe('2 of 4 members need attention · checked 09:05')
-    expect(accessSummary({ members: [check.members[1]!, check.members[3]!] }, new Date(2026, 0, 1, 17, 30))).toBe('Every member has the access their role needs · checked 17:30')
+    expect(accessSummary({ members: [check.members[1]!, check.members[3]!] }, new Date(2026, 0, 1, 17, 30))).toBe(
+      'Every member has the access their role needs · checked 17:30',
+    )
   })
 
   it('notes one access level per repository when no member has units', () => {
