@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict'
 import { beforeEach, describe, it } from 'node:test'
 import type { Page } from 'playwright-core'
-import { apiCall, signInThroughApi, users, type SignIn } from '../lib/index.ts'
+import { signInThroughApi, users, type SignIn } from '../lib/index.ts'
 import { serverAndBrowser, seriousViolations, shot } from './frame-support.ts'
 
 const WIDE = { width: 1440, height: 900 }
@@ -20,8 +20,8 @@ describe('managing projects', () => {
   const env = serverAndBrowser()
   beforeEach(() => env.ds.dev.reset())
 
-  const token = async (who: SignIn) => (await signInThroughApi(env.ds.url, who)).access_token
-  const get = async <T>(who: SignIn, path: string) => (await apiCall<{ data: T }>(env.ds.url, await token(who), path)).body.data
+  const token = async (who: SignIn) => (await env.ds.signIn(who)).access_token
+  const get = async <T>(who: SignIn, path: string) => (await env.ds.call<{ data: T }>(path, { token: await token(who) })).body.data
   const projectId = async (name: string) => (await get<Row[]>(users.owner, '/projects')).find((p) => p.name === name)!.id
   const clientId = async (pick: (c: Row) => boolean) => (await get<Row[]>(users.owner, '/clients')).find(pick)!.id
 
@@ -42,9 +42,10 @@ describe('managing projects', () => {
     await sheet.getByLabel('Name').fill('Returns desk (2026)!')
     assert.equal(await sheet.locator('[data-repo-preview]').innerText(), 'Creates brightforge/returns-desk-2026 as private.')
     assert.equal(await sheet.locator('[data-template-columns]').innerText(), 'Columns: Backlog, Sprint Backlog, In Progress, In Review, QA, Done.')
-    await sheet.getByText('Kanban', { exact: true }).click()
+    const choice = (text: string) => sheet.locator('label').filter({ hasText: new RegExp(`^\\s*${text}\\s*$`) })
+    await choice('Kanban').click()
     assert.equal(await sheet.locator('[data-template-columns]').innerText(), 'Columns: Backlog, To Do, In Progress, In Review, Done.')
-    await sheet.getByText('Scrum', { exact: true }).click()
+    await choice('Scrum').click()
     await shot(page, 'projects-sheet-create-1440')
     assert.deepEqual(await seriousViolations(page), [])
     await sheet.getByRole('button', { name: 'Create project' }).click()
@@ -64,13 +65,13 @@ describe('managing projects', () => {
     const page = await open(users.owner, `/projects?new=${internal}`, NARROW)
     const sheet = page.getByRole('dialog', { name: 'New internal project' })
     await sheet.getByLabel('Name').fill('Marketing refresh')
-    await sheet.getByText('Link existing', { exact: true }).click()
+    await sheet.locator('label').filter({ hasText: 'Link existing' }).click()
     await sheet.getByRole('button', { name: 'acme/marketing-site' }).click()
     await sheet.locator('[data-existing-boards]').waitFor()
     assert.equal(await sheet.locator('[data-existing-boards]').innerText(), 'This repo already has a board: Marketing')
-    await sheet.getByText('Also add Scrum', { exact: true }).click()
+    await sheet.locator('label').filter({ hasText: 'Also add Scrum' }).click()
     await sheet.getByLabel('Template').selectOption('kanban')
-    assert.ok(await sheet.getByText('Also add Kanban', { exact: true }).isVisible())
+    assert.ok(await sheet.locator('label').filter({ hasText: 'Also add Kanban' }).isVisible())
     await shot(page, 'projects-sheet-link-390')
     assert.deepEqual(await seriousViolations(page), [])
     await env.ds.dev.clearRequests()
@@ -83,7 +84,7 @@ describe('managing projects', () => {
     assert.deepEqual(boards.map((b) => b.title), ['Marketing', 'Kanban'])
     // A repository that is linked now cannot be picked again.
     await page.goto(`${env.ds.url}/projects?new=${internal}`)
-    await page.getByRole('dialog').getByText('Link existing', { exact: true }).click()
+    await page.getByRole('dialog').locator('label').filter({ hasText: 'Link existing' }).click()
     assert.ok(await page.getByRole('button', { name: 'acme/marketing-site (already linked)' }).isDisabled())
   })
 
@@ -92,10 +93,12 @@ describe('managing projects', () => {
     const star = page.getByRole('button', { name: 'Add Patient portal to favourites' })
     await star.click()
     await page.getByRole('button', { name: 'Remove Patient portal from favourites' }).first().waitFor()
-    await env.ds.dev.fail({ path: '/api/v1/projects/*/favorite', method: 'PUT', network: true })
+    // Chromium sends an idempotent request once more on a dropped connection: drop a few.
+    await env.ds.dev.fail({ path: '/api/v1/projects/*/favorite', method: 'PUT', network: true, count: 20 })
     await page.getByRole('button', { name: 'Add Shipment tracking to favourites' }).click()
     await page.getByText('Could not add favourite').waitFor()
     assert.equal(await page.getByRole('button', { name: 'Add Shipment tracking to favourites' }).getAttribute('aria-pressed'), 'false')
+    await env.ds.dev.clearFaults()
     const favs = await get<{ project_ids: string[] }>(users.owner, '/projects/favorites')
     assert.ok(favs.project_ids.includes(await projectId('Patient portal')))
     assert.ok(!favs.project_ids.includes(await projectId('Shipment tracking')))
@@ -178,6 +181,9 @@ describe('managing projects', () => {
     assert.equal(await page.getByLabel('Role of Quinn Alvarez').inputValue(), 'qa')
     await page.getByLabel('Role of Quinn Alvarez').selectOption('dev')
     await page.getByText('Quinn Alvarez is now Dev').waitFor()
+    // A toast under the pointer stays; the scan should not count it.
+    await page.mouse.move(0, 0)
+    await page.waitForFunction(() => !document.querySelector('[data-sonner-toast]'), undefined, { timeout: 15_000 })
     await page.getByRole('button', { name: 'Check Gitea access' }).click()
     const check = page.locator('[data-access-check]')
     await check.locator('[data-access-summary]').waitFor()
@@ -188,11 +194,22 @@ describe('managing projects', () => {
       'Needs write access to issues in acme/storefront-api',
       'Needs write access to projects (boards) in acme/storefront-api',
     ])
-    const olivia = check.locator('[data-access-member]').filter({ hasText: 'olivia' })
-    assert.deepEqual(await olivia.locator('[data-problem]').allInnerTexts(), ['Has admin rights in Gitea (more than their role needs)'])
+    // Quinn is a developer now, with the rights of QA.
+    const quinn = check.locator('[data-access-member]').filter({ hasText: 'quinn' })
+    assert.deepEqual(await quinn.locator('[data-problem]').allInnerTexts(), [
+      'Developer without code write in acme/storefront',
+      'Needs write access to projects (boards) in acme/storefront',
+      'Developer without code write in acme/storefront-api',
+      'Needs write access to projects (boards) in acme/storefront-api',
+    ])
+    assert.equal(await check.locator('[data-access-member]').filter({ hasText: 'paula' }).locator('[data-ok]').innerText(), 'OK')
     await shot(page, 'projects-settings-1440')
     assert.deepEqual(await seriousViolations(page), [])
     await page.setViewportSize(NARROW)
+    // Scrolled down, the frame's translucent bar lies over the page, which axe cannot measure.
+    await page.evaluate(() => window.scrollTo(0, 0))
+    // The bar's title fades as the page heading comes back.
+    await page.waitForTimeout(400)
     await shot(page, 'projects-settings-390')
     assert.deepEqual(await seriousViolations(page), [])
   })
