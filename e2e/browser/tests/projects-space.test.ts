@@ -26,15 +26,20 @@ describe('projects', () => {
     assert.equal(await page.locator('[data-repo-count]').innerText(), '2 repositories')
     assert.equal(await page.locator('[data-role]').innerText(), 'PM')
     assert.equal(await page.locator('[data-notes]').innerText(), 'Headless shop and its API.\nRelease train every second Tuesday.')
-    assert.deepEqual(await page.locator('[data-repo] [data-latest-run] [data-state]').evaluateAll((els) => els.map((e) => `${e.getAttribute('data-state')} ${(e as HTMLElement).innerText}`)), [
-      'down Failure',
-      'up Success',
-    ])
+    await page.locator('[data-project-overview]').waitFor()
     // The star in the header is the same favourite as the sidebar's.
     assert.equal(await page.getByRole('button', { name: 'Remove Acme storefront from favourites' }).count(), 2)
     // The sidebar draws the sections on wide screens; the current project is expanded there.
     const row = nav.locator('[data-project-row]').filter({ hasText: 'Acme storefront' })
     assert.equal(await row.getByRole('link', { name: 'Overview' }).getAttribute('aria-current'), 'page')
+    // The repositories with their latest runs are a section of their own.
+    await row.getByRole('link', { name: 'Repositories' }).click()
+    await page.locator('[data-repo]').first().waitFor()
+    assert.equal(await page.locator('[data-section-label]').innerText(), 'Repositories')
+    assert.deepEqual(await page.locator('[data-repo] [data-latest-run] [data-state]').evaluateAll((els) => els.map((e) => `${e.getAttribute('data-state')} ${(e as HTMLElement).innerText}`)), [
+      'down Failure',
+      'up Success',
+    ])
     assert.equal(await page.getByRole('navigation', { name: 'Project sections' }).isVisible(), false)
     await page.getByRole('button', { name: 'Project actions' }).click()
     assert.deepEqual(await page.getByRole('menuitem').allInnerTexts(), ['Settings', 'Delete'])
