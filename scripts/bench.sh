@@ -18,6 +18,11 @@ for s in apps/desktop/bench/*.sh; do
   echo "== $(basename "$s")"
   QUILLBANK_BIN="$dir/quillbank" "$s" || rc=1
 done
+for s in e2e/browser/bench/*.ts; do
+  [[ -f "$s" ]] || continue
+  echo "== $(basename "$s" .ts)"
+  node --import tsx "$s" || rc=1
+done
 for s in apps/web/tooling/chunk-sizes.mjs; do
   [[ -f "$s" ]] || continue
   echo "== web chunk sizes"

@@ -1,13 +1,13 @@
 // Creating a project in the real shell: the sheet from the project list, then the new project's overview.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
-import { launchApp, startDevserver, waitUntil, type App, type Devserver } from '../lib/index.ts'
+import { launchApp, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
 
 const hash = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
 const exists = (app: App, selector: string) => app.browser.execute((s: string) => !!document.querySelector(s), selector) as Promise<boolean>
 
 describe('creating a project', () => {
-  let server: Devserver
+  let server: StartedDevserver
   let app: App
 
   before(async () => {
@@ -27,12 +27,8 @@ describe('creating a project', () => {
   })
 
   test('creates a client project with a new repository and lands on its overview', async () => {
-    const clients = (await app.browser.executeAsync((done: (v: unknown) => void) => {
-      const token = JSON.parse(localStorage.getItem('qx:access_token') ?? sessionStorage.getItem('qx:access_token') ?? '""')
-      void fetch(`${(window as unknown as { __QUILLBANK_SERVER__: string }).__QUILLBANK_SERVER__}/api/v1/clients`, { headers: { authorization: `Bearer ${token}` } })
-        .then((r) => r.json())
-        .then((b) => done(b.data), (e) => done(String(e)))
-    })) as { id: string; name: string }[]
+    const token = (await server.signIn('olivia')).access_token
+    const clients = (await server.call<{ data: { id: string; name: string }[] }>('/clients', { token })).body.data
     const acme = clients.find((c) => c.name === 'Acme Outdoor')!
     await app.browser.execute((id: string) => void (location.hash = `#/projects?new=${id}`), acme.id)
     await waitUntil(() => exists(app, '[data-project-sheet] #project-name'), 15_000, 'the project sheet')
