@@ -1,4 +1,4 @@
-// Benchmark: from a click on "Projects" in the sidebar to the project rows on screen, in headless Chromium,
+// Benchmark: from a click on "All projects" in the sidebar to the project rows on screen, in headless Chromium,
 // with the seeded list and with the 300-project fixture. Prints the medians and their ratio.
 import { launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
 
@@ -16,9 +16,9 @@ async function measure(fixture: string): Promise<{ median: number; rows: number 
       const { page, context } = await b.newPage({ viewport: { width: 1440, height: 900 } })
       await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/notifications' })
       const nav = page.getByRole('navigation', { name: 'Main' })
-      await nav.getByRole('link', { name: 'Projects', exact: true }).waitFor()
+      await nav.getByRole('link', { name: /^All projects/ }).waitFor()
       const t0 = await page.evaluate(() => performance.now())
-      await nav.getByRole('link', { name: 'Projects', exact: true }).click()
+      await nav.getByRole('link', { name: /^All projects/ }).click()
       await page.locator('[data-project-table] [data-project]').first().waitFor({ state: 'visible' })
       const t1 = await page.evaluate(() => performance.now())
       rows = await page.locator('[data-project-table] [data-project]').count()
