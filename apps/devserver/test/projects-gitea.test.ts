@@ -5,10 +5,9 @@ import { accessCheck, addRepo, createRepoFor, emptyGitea, setRights } from '../s
 describe('Gitea model', () => {
   it('names a new repository after the project, with a number when the name is taken', () => {
     const g = emptyGitea()
-    g.repo_org = 'studio'
     addRepo(g, 'studio/web-shop')
-    assert.equal(createRepoFor(g, 'Web shop', '').full_name, 'studio/web-shop-2')
-    assert.equal(createRepoFor(g, '???', '').full_name, 'studio/project')
+    assert.equal(createRepoFor(g, 'studio', 'Web shop', '').full_name, 'studio/web-shop-2')
+    assert.equal(createRepoFor(g, 'studio', '???', '').full_name, 'studio/project')
     assert.deepEqual(g.orgs, ['studio'])
   })
 

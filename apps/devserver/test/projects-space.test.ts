@@ -36,15 +36,13 @@ describe('project creation in Gitea', () => {
     assert.deepEqual(titles, ['Marketing', 'Kanban'])
   })
 
-  it('creates repositories only for a connected Gitea account and with an organisation set', async () => {
-    const acme = await client('Acme Outdoor')
+  it('creates repositories only for a connected Gitea account, in the company’s organisation', async () => {
     const body = { name: 'Shop', notes: '', methodology: 'scrum', create_repo: true, board_template: 'scrum' }
-    const priya = await as('priya', `/clients/${(await client('Greenleaf Clinics'))}/projects`, { body })
-    assert.equal(priya.status, 403)
-    assert.equal(priya.body.code, 'gitea_not_connected')
-    await ds.dev.gitea({ repo_org: '' })
-    assert.equal((await data('olivia', '/gitea/status')).repo_org, '')
-    assert.equal((await as('olivia', `/clients/${acme}/projects`, { body })).status, 400)
+    const priya = await as('priya', `/clients/${await client('Greenleaf Clinics')}/projects`, { body })
+    assert.deepEqual([priya.status, priya.body.code], [403, 'gitea_not_connected'])
+    assert.equal((await data('olivia', '/gitea/status')).repo_org, 'brightforge')
+    const made = await as('olivia', `/clients/${await client('Acme Outdoor')}/projects`, { body })
+    assert.equal((await data('olivia', `/projects/${made.body.data.id}`)).repos[0].full_name, 'brightforge/shop')
   })
 })
 

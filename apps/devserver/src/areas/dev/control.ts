@@ -73,14 +73,12 @@ export type SettingsPatch = Partial<Settings>
 
 /** `PATCH /__dev/gitea`: the fake Gitea behind the server. */
 export interface GiteaPatch {
-  /** The server has a bot token. */
+  /** Every company's bot token is set (or none is). */
   bot?: boolean
   /** The server's token can read repository permissions. */
   permissions_readable?: boolean
   /** Gitea reports rights per unit (else one level per repository). */
   unit_rights?: boolean
-  /** The org new repositories go to; empty for none. */
-  repo_org?: string
 }
 
 /** A link the server "sent" (invites, e-mail confirmation), as `GET /__dev/mail` lists it. */

@@ -6,7 +6,6 @@ import type { Ctx, Env } from '../../core/context.ts'
 import { HttpError, bad, body, bool, notFound, ok, str } from '../../lib/http.ts'
 import { parseDuration } from '../../lib/clock.ts'
 import { newId } from '../../lib/ids.ts'
-import { BOT_LOGIN } from '../projects/demoGitea.ts'
 import type { State } from '../index.ts'
 import { revokeSessions } from '../auth/state.ts'
 import { type NotificationRec, inScope, notificationRecord, pushTo } from '../notifications/state.ts'
@@ -49,7 +48,7 @@ export function routes(ctx: Ctx): Hono<Env> {
         'GET|DELETE /__dev/requests',
         'GET /__dev/setup-token',
         'PATCH /__dev/settings',
-        'PATCH /__dev/gitea {bot?, permissions_readable?, unit_rights?, repo_org?}',
+        'PATCH /__dev/gitea {bot?, permissions_readable?, unit_rights?}',
         'PATCH /__dev/users/:username',
         'POST /__dev/users/:username/revoke-sessions',
       ],
@@ -214,14 +213,13 @@ export function routes(ctx: Ctx): Hono<Env> {
     const b = await body(c)
     const g = store.state.gitea_server
     const bot = bool(b, 'bot')
-    if (bot !== undefined) g.bot = bot ? { login: BOT_LOGIN } : null
+    if (bot !== undefined) for (const rec of Object.values(store.state.company_gitea)) rec.bot_token_set = bot
     for (const k of ['permissions_readable', 'unit_rights'] as const) {
       const v = bool(b, k)
       if (v !== undefined) g[k] = v
     }
-    if (b['repo_org'] !== undefined) g.repo_org = str(b, 'repo_org')
     store.save()
-    return ok(c, { bot: g.bot !== null, permissions_readable: g.permissions_readable, unit_rights: g.unit_rights, repo_org: g.repo_org })
+    return ok(c, { permissions_readable: g.permissions_readable, unit_rights: g.unit_rights })
   })
 
   dev.patch('/users/:username', async (c) => {

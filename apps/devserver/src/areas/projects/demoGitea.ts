@@ -1,4 +1,4 @@
-// The demo agency's Gitea: its repositories (linked and not), boards, labels and everyone's rights, the bot,
+// The demo agency's Gitea: its repositories (linked and not), boards, labels and everyone's rights,
 // the projects' bot settings and sprints; and the scale fixture's repositories.
 import type { Methodology, ProjectSettingsBody, Sprint } from '@quillbank/contract'
 import { addBoard, addLabel, addRepo, boardsOf, emptyGitea, setRights, type GiteaModel, type Level, type Unit } from './giteaModel.ts'
@@ -80,14 +80,9 @@ const RIGHTS: [string, string, Rights][] = [
   ['tara', 'acme/storefront', DEV],
 ]
 
-export const BOT_LOGIN = 'quillbank-bot'
-export const REPO_ORG = 'brightforge'
-
 /** The demo Gitea for the seeded projects; sets each project's default board to its first repository's board. */
 export function seedGitea(projects: SeedProject[], at: string): GiteaModel {
   const g = emptyGitea()
-  g.repo_org = REPO_ORG
-  g.bot = { login: BOT_LOGIN }
   for (const p of projects)
     for (const r of p.repos) {
       if (g.repos.some((x) => x.full_name === r.full_name)) continue

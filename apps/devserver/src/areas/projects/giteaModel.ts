@@ -1,5 +1,5 @@
 // The Gitea behind the server: organisations, repositories with branches, boards with columns, labels, the
-// rights of each account per repository, and the bot. Plain data and functions, so every route reads one model.
+// rights of each account per repository. Plain data and functions, so every route reads one model.
 import type { AccessCheckMember, ProjectRole } from '@quillbank/contract'
 
 export type Level = 'none' | 'read' | 'write' | 'admin'
@@ -46,14 +46,10 @@ export interface GiteaRightRec {
 
 export interface GiteaModel {
   orgs: string[]
-  /** The org new repositories are created in; empty when none is set. */
-  repo_org: string
   repos: GiteaRepoRec[]
   boards: GiteaBoardRec[]
   labels: GiteaLabelRec[]
   rights: GiteaRightRec[]
-  /** The bot account; null when the server has no bot token. */
-  bot: { login: string } | null
   /** The server's token can read repository permissions. */
   permissions_readable: boolean
   /** Gitea reports rights per unit; older versions give one level per repository. */
@@ -62,7 +58,7 @@ export interface GiteaModel {
 }
 
 export function emptyGitea(): GiteaModel {
-  return { orgs: [], repo_org: '', repos: [], boards: [], labels: [], rights: [], bot: null, permissions_readable: true, unit_rights: true, next_id: 1 }
+  return { orgs: [], repos: [], boards: [], labels: [], rights: [], permissions_readable: true, unit_rights: true, next_id: 1 }
 }
 
 const nextId = (g: GiteaModel) => g.next_id++
@@ -90,10 +86,10 @@ export function addRepo(g: GiteaModel, fullName: string, extra: Partial<Omit<Git
 }
 
 /** A new private repository in the org, named after the project; a taken name gets "-2", "-3"… */
-export function createRepoFor(g: GiteaModel, projectName: string, at: string): GiteaRepoRec {
+export function createRepoFor(g: GiteaModel, org: string, projectName: string, at: string): GiteaRepoRec {
   const slug = repoSlug(projectName)
-  let full = `${g.repo_org}/${slug}`
-  for (let n = 2; repoOf(g, full); n++) full = `${g.repo_org}/${slug}-${n}`
+  let full = `${org}/${slug}`
+  for (let n = 2; repoOf(g, full); n++) full = `${org}/${slug}-${n}`
   return addRepo(g, full, { created_at: at })
 }
 

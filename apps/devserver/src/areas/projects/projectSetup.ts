@@ -4,6 +4,8 @@ import { addBoard, addLabel, boardsOf, createRepoFor, repoOf, type BoardTemplate
 
 export interface SetupInput {
   name: string
+  /** The company's organisation for new repositories. */
+  org: string
   createRepo: boolean
   linkRepo: string
   template: BoardTemplate | null
@@ -24,7 +26,7 @@ export interface SetupResult {
 export function setupProject(g: GiteaModel, i: SetupInput): SetupResult {
   const out: SetupResult = { repo: null, boardId: null, errors: [], notices: [] }
   if (i.createRepo) {
-    const repo = createRepoFor(g, i.name, i.at)
+    const repo = createRepoFor(g, i.org, i.name, i.at)
     for (const [name, color] of REPO_LABELS) addLabel(g, repo.full_name, name, color)
     out.repo = repo
     if (i.template) out.boardId = addBoard(g, repo.full_name, i.template).id

@@ -7,6 +7,7 @@ import type { Store } from '../../core/store.ts'
 import { GITEA_BASE } from '../../demo.ts'
 import { HttpError, bad, body, bool, notFound, ok, required, str } from '../../lib/http.ts'
 import { newId, sid } from '../../lib/ids.ts'
+import { companyRepoOrg } from '../company-settings/index.ts'
 import { giteaNotConfigured } from '../gitea/state.ts'
 import { boardsOf, repoOf, type BoardTemplate, type GiteaModel, type GiteaRepoRec } from './giteaModel.ts'
 import { setupProject } from './projectSetup.ts'
@@ -101,7 +102,8 @@ export function routes(ctx: Ctx): Hono<Env> {
     const template = str(b, 'board_template')
     if (template && template !== 'scrum' && template !== 'kanban') throw bad('board_template: must be scrum or kanban')
     if ((createRepo || linkRepo) && !store.state.settings.gitea_configured) throw giteaNotConfigured()
-    if (createRepo && !gitea().repo_org) throw bad('create_repo: no Gitea organization is configured')
+    const org = companyRepoOrg(store.state, company.id)
+    if (createRepo && !org) throw bad('create_repo: no Gitea organization is configured')
     if (createRepo && !connected(user.id)) throw new HttpError(403, 'gitea_not_connected', 'Connect your Gitea account to make changes')
     if (linkRepo) {
       if (!repoOf(gitea(), linkRepo)) throw bad('link_repo: no such repository in Gitea')
@@ -110,6 +112,7 @@ export function routes(ctx: Ctx): Hono<Env> {
     const id = newId()
     const done = setupProject(gitea(), {
       name,
+      org,
       createRepo,
       linkRepo,
       template: (template || null) as BoardTemplate | null,

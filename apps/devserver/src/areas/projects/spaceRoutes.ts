@@ -28,25 +28,30 @@ export function registerSpace(api: Api, ctx: Ctx): void {
     return found
   }
 
-  const settingsOf = (projectId: string): ProjectSettings => ({
-    bot_available: st().gitea_server.bot !== null,
+  /** The company's bot token is set. */
+  const botOf = (companyId: string) => st().company_gitea[companyId]?.bot_token_set === true
+  const settingsOf = (projectId: string, companyId: string): ProjectSettings => ({
+    bot_available: botOf(companyId),
     ...DEFAULT_PROJECT_SETTINGS,
     ...st().project_settings[projectId],
   })
 
-  api.get('/projects/:id/settings', (c) => ok(c, settingsOf(writable(c).project.id)))
+  api.get('/projects/:id/settings', (c) => {
+    const { project } = writable(c)
+    return ok(c, settingsOf(project.id, project.company_id))
+  })
 
   api.put('/projects/:id/settings', async (c) => {
     const { project } = writable(c)
-    if (st().gitea_server.bot === null) throw new HttpError(409, 'bot_unavailable', 'Needs the bot token; ask an admin.')
+    if (!botOf(project.company_id)) throw new HttpError(409, 'bot_unavailable', 'Needs the bot token; ask an admin.')
     const b = await body(c)
-    const current = settingsOf(project.id)
+    const current = settingsOf(project.id, project.company_id)
     const next = {
       auto_issue_on_ci_failed: bool(b, 'auto_issue_on_ci_failed') ?? current.auto_issue_on_ci_failed,
       comment_on_resolve: bool(b, 'comment_on_resolve') ?? current.comment_on_resolve,
     }
     st().project_settings[project.id] = next
-    return ok(c, settingsOf(project.id))
+    return ok(c, settingsOf(project.id, project.company_id))
   })
 
   api.get('/projects/:id/members', (c) => {
