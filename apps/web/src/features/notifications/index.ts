@@ -4,7 +4,6 @@ export { default as NotificationDetail } from './components/NotificationDetail.v
 export { default as NotificationPager } from './components/NotificationPager.vue'
 export { default as NotificationPrefs } from './components/NotificationPrefs.vue'
 export { default as NotificationRow } from './components/NotificationRow.vue'
-export { default as NotificationSwitch } from './components/NotificationSwitch.vue'
 export { default as NotificationSkeletons } from './components/NotificationSkeletons.vue'
 export { default as PushScopeSettings } from './components/PushScopeSettings.vue'
 export { default as PushSettings } from './components/PushSettings.vue'
