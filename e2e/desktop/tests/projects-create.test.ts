@@ -1,9 +1,9 @@
 // Creating a project in the real shell: the sheet from the project list, then the new project's overview.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
-import { launchApp, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
+import { DEMO_PASSWORD, hashOf, launchApp, signInWithForm, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
 
-const hash = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
+const hash = hashOf
 const exists = (app: App, selector: string) => app.browser.execute((s: string) => !!document.querySelector(s), selector) as Promise<boolean>
 
 describe('creating a project', () => {
@@ -14,12 +14,7 @@ describe('creating a project', () => {
     server = await startDevserver()
     app = await launchApp({ server: server.url })
     await app.waitForPage()
-    await app.browser.execute(() => void (location.hash = '#/login'))
-    await waitUntil(() => app.browser.$('#login-username').isExisting(), 15_000, 'the sign-in form')
-    await (await app.browser.$('#login-username')).setValue('olivia')
-    await (await app.browser.$('#login-password')).setValue('Demo-pass1')
-    await (await app.browser.$('button[type=submit]')).click()
-    await waitUntil(async () => !(await hash(app)).startsWith('#/login'), 20_000, 'leaving the sign-in page')
+    await signInWithForm(app, 'olivia', DEMO_PASSWORD)
   })
   after(async () => {
     await app?.close()

@@ -2,10 +2,10 @@
 // page names the build with the live UI's source and answers a manual update check.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
-import { launchApp, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
+import { DEMO_PASSWORD, hashOf, launchApp, signInWithForm, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
 import { shellVersionOf, shownVersion } from '../../../apps/web/src/features/settings/version.ts'
 
-const hash = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
+const hash = hashOf
 const text = (app: App, selector: string) =>
   app.browser.execute((s: string) => document.querySelector(s)?.textContent?.trim() ?? null, selector) as Promise<string | null>
 const heading = (app: App) => text(app, 'h1[data-page-heading]')
@@ -20,14 +20,7 @@ describe('settings window', () => {
     app = await launchApp({ server: server.url })
     await app.waitForPage()
     // A remembered sign-in: the settings window reads it from the keychain.
-    await app.browser.execute(() => void (location.hash = '#/login'))
-    await waitUntil(() => app.browser.$('#login-username').isExisting(), 15_000, 'the sign-in form')
-    await (await app.browser.$('#login-username')).setValue('olivia')
-    await (await app.browser.$('#login-password')).setValue('Demo-pass1')
-    await (await app.browser.$('input[type=checkbox]')).click()
-    await (await app.browser.$('button[type=submit]')).click()
-    await waitUntil(async () => !(await hash(app)).startsWith('#/login'), 20_000, 'leaving the sign-in page')
-    await waitUntil(() => app.browser.execute(() => !!document.querySelector('[data-app-frame]')), 15_000, 'the app frame')
+    await signInWithForm(app, 'olivia', DEMO_PASSWORD, { remember: true })
   })
   after(async () => {
     await app?.close()
