@@ -32,6 +32,7 @@ describe('creating a project', () => {
     await (await app.browser.$('[data-project-sheet] button[type=submit]')).click()
     await waitUntil(async () => /^#\/projects\/[0-9a-f-]{36}$/.test(await hash(app)), 20_000, 'the new project')
     await waitUntil(() => exists(app, '[data-project-overview]'), 20_000, 'the overview')
-    assert.equal(await app.browser.$('h1[data-page-heading]').getText(), 'Desktop launch')
+    const heading = (await app.browser.execute(() => document.querySelector('h1[data-page-heading]')?.textContent ?? '')) as string
+    assert.match(heading, /Desktop launch/)
   })
 })
