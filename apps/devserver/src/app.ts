@@ -25,12 +25,10 @@ export const FIXTURES = ['seed', 'empty', 'boards-scale', 'clients-scale', 'proj
 export function fixtureState(name: string, now: number, demoPassword: string): State {
   if (name === 'seed' || name === 'demo') return demoState(now, demoPassword)
   if (name === 'empty') return emptyState()
-import { addScaleClients } from './areas/clients/scaleFixture.ts'
-import { addScaleProjects } from './areas/projects/scaleFixture.ts'
-
-const API_BASE = '/api/v1'
-
-export const FIXTURES = ['seed', 'empty', 'boards-scale', 'clients-scale', 'projects-scale'] as const
+  if (name === 'boards-scale') return withScaleBoard(demoState(now, demoPassword))
+  if (name === 'clients-scale') return addScaleClients(demoState(now, demoPassword), now)
+  if (name === 'projects-scale') return addScaleProjects(demoState(now, demoPassword), now)
+  throw new HttpError(400, 'validation_failed', `fixture: unknown fixture ${JSON.stringify(name)} (use ${FIXTURES.join(', ')})`)
 }
 
 /** Origins of the desktop app (any qbapp: origin) and of local development pages. */

@@ -24,9 +24,11 @@ describe('project creation in Gitea', () => {
     const kept = await as('olivia', `/clients/${internal}/projects`, { body: { name: 'Kept', notes: '', methodology: 'scrum', create_repo: false, link_repo: 'nordic/warehouse-api', board_template: 'scrum' } })
     assert.deepEqual(kept.body.data.setup, { errors: [], notices: ['nordic/warehouse-api already has a board, so no scrum board was added.'] })
     const p = await data('olivia', `/projects/${kept.body.data.id}`)
-    const boards = await data('olivia', `/gitea/repos/nordic/warehouse-api/boards`)
+    // Linked, the repository's boards are the project's, on its Board section.
+    const boards = await data('olivia', `/project-repos/${p.repos[0].id}/boards`)
     assert.deepEqual(boards.map((b: { title: string }) => b.title), ['Kanban', 'Bugs'])
     assert.deepEqual(p.default_board, { project_repo_id: p.repos[0].id, board_id: boards[0].id })
+    assert.deepEqual((await data('olivia', '/gitea/repos/nordic/warehouse-api/boards')).map((b: { id: number }) => b.id), boards.map((b: { id: number }) => b.id))
 
     const added = await as('olivia', `/clients/${internal}/projects`, {
       body: { name: 'Added', notes: '', methodology: 'kanban', create_repo: false, link_repo: 'acme/marketing-site', board_template: 'kanban', add_board_anyway: true },
@@ -34,6 +36,9 @@ describe('project creation in Gitea', () => {
     assert.deepEqual(added.body.data.setup, { errors: [], notices: [] })
     const titles = (await data('olivia', '/gitea/repos/acme/marketing-site/boards')).map((b: { title: string }) => b.title)
     assert.deepEqual(titles, ['Marketing', 'Kanban'])
+    const made = await data('olivia', `/projects/${added.body.data.id}`)
+    const kanban = await data('olivia', `/project-repos/${made.repos[0].id}/boards/${made.default_board.board_id}`)
+    assert.deepEqual([kanban.title, kanban.columns.map((col: { title: string }) => col.title)], ['Kanban', ['Backlog', 'To Do', 'In Progress', 'In Review', 'Done']])
   })
 
   it('creates repositories only for a connected Gitea account, in the company’s organisation', async () => {
@@ -61,10 +66,17 @@ describe('project settings', () => {
   it('sets the default board to one of the project’s own boards', async () => {
     const id = ids['Acme storefront']!
     const p = await data('olivia', `/projects/${id}`)
-    const boards = await data('olivia', '/gitea/repos/acme/storefront/boards')
+    const repo = p.repos[0].id
+    const second = await as('olivia', `/project-repos/${repo}/boards`, { body: { title: 'Support', template: 'kanban' } })
+    const boards = await data('olivia', `/project-repos/${repo}/boards`)
     assert.deepEqual(boards.map((b: { title: string }) => b.title), ['Sprint board', 'Support'])
-    const patch = (board_id: unknown, project_repo_id = p.repos[0].id) => as('olivia', `/projects/${id}`, { method: 'PATCH', body: { default_board: { project_repo_id, board_id } } })
-    assert.deepEqual((await patch(boards[1].id)).body.data.default_board, { project_repo_id: p.repos[0].id, board_id: boards[1].id })
+    assert.deepEqual(
+      (await data('olivia', '/gitea/repos/acme/storefront/boards')).map((b: { title: string }) => b.title),
+      ['Sprint board', 'Support'],
+    )
+    const patch = (board_id: unknown, project_repo_id = repo) => as('olivia', `/projects/${id}`, { method: 'PATCH', body: { default_board: { project_repo_id, board_id } } })
+    assert.equal(second.status, 201)
+    assert.deepEqual((await patch(boards[1].id)).body.data.default_board, { project_repo_id: repo, board_id: boards[1].id })
     assert.equal((await patch(999_999)).status, 400)
     assert.equal((await patch(boards[0].id, 'elsewhere')).status, 400)
   })

@@ -46,10 +46,5 @@ export const projectsApi = {
     $api<Envelope<MemberScope>>(`/users/${encodeURIComponent(userId)}/scope`, { signal }),
   putMemberScope: (userId: string, body: MemberScope) =>
     $api<Envelope<MemberScope>>(`/users/${encodeURIComponent(userId)}/scope`, { method: 'PUT', body }),
-  // Board reads the overview and the default-board choice need.
-  projectRepoBoards: (repoId: string, signal?: AbortSignal) =>
-    $api<Envelope<{ id: number; title: string }[]>>(`/project-repos/${encodeURIComponent(repoId)}/boards`, { signal }),
-  projectRepoBoard: <B>(repoId: string, boardId: number, signal?: AbortSignal) =>
-    $api<Envelope<B>>(`/project-repos/${encodeURIComponent(repoId)}/boards/${boardId}`, { signal }),
   accessCheck: (id: string, signal?: AbortSignal) => $api<Envelope<AccessCheck>>(`${projectPath(id)}/access-check`, { signal }),
 }

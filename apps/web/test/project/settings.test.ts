@@ -11,7 +11,6 @@ import {
   parseBoardValue,
   problemText,
   settingsBody,
-  targetBoard,
   unitChips,
 } from '@/features/projects/projectSettings'
 
@@ -52,15 +51,6 @@ describe('default board', () => {
     { repoId: 'r1', repoFullName: 'acme/shop', boardId: 1, title: 'Sprint board' },
     { repoId: 'r2', repoFullName: 'acme/api', boardId: 7, title: 'Bugs' },
   ]
-  it.each([
-    [{ project_repo_id: 'r2', board_id: '7' }, 7],
-    [{ project_repo_id: 'r2', board_id: 7 }, 7],
-    [{ project_repo_id: 'r2', board_id: 99 }, 1],
-    [undefined, 1],
-  ])('target of %j', (d, want) => expect(targetBoard(boards, d)?.boardId).toBe(want))
-
-  it('no boards, no target', () => expect(targetBoard([], undefined)).toBeNull())
-
   it.each([
     ['r-1|7', { project_repo_id: 'r-1', board_id: 7 }],
     ['a|b|3', { project_repo_id: 'a|b', board_id: 3 }],

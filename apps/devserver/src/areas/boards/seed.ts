@@ -102,12 +102,12 @@ export function addScaleBoard(s: BoardsState, repoId: string, htmlUrl: string, n
 }
 
 /** The demo with a 10 × 100 board on acme/storefront-api, which the Acme storefront's Board section opens. */
-export function withScaleBoard<S extends BoardsState & { projects: { id: string; default_board?: { project_repo_id: string; board_id: string } }[] }>(s: S): S {
+export function withScaleBoard<S extends BoardsState & { projects: { id: string; default_board?: { project_repo_id: string; board_id: number } }[] }>(s: S): S {
   const repoId = repoIdOf('acme-store', 'acme/storefront-api')
   s.board_scale = { repo_id: repoId, count: SCALE_COLUMNS * SCALE_CARDS_PER_COLUMN }
   const numbers = Array.from({ length: s.board_scale.count }, (_, i) => 1001 + i)
   const id = addScaleBoard(s, repoId, `${GITEA_BASE}/acme/storefront-api`, numbers)
   const project = s.projects.find((p) => p.id === demoIds.project('acme-store'))
-  if (project) project.default_board = { project_repo_id: repoId, board_id: String(id) }
+  if (project) project.default_board = { project_repo_id: repoId, board_id: id }
   return s
 }

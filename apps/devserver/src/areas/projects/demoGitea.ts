@@ -1,7 +1,7 @@
 // The demo agency's Gitea: its repositories (linked and not), boards, labels and everyone's rights,
 // the projects' bot settings and sprints; and the scale fixture's repositories.
 import type { Methodology, ProjectSettingsBody, Sprint } from '@quillbank/contract'
-import { addBoard, addLabel, addRepo, boardsOf, emptyGitea, setRights, type GiteaModel, type Level, type Unit } from './giteaModel.ts'
+import { addBoard, addLabel, addRepo, emptyGitea, setRights, type GiteaModel, type Level, type Unit } from './giteaModel.ts'
 
 export interface SeedProject {
   id: string
@@ -80,18 +80,15 @@ const RIGHTS: [string, string, Rights][] = [
   ['tara', 'acme/storefront', DEV],
 ]
 
-/** The demo Gitea for the seeded projects; sets each project's default board to its first repository's board. */
+/** The demo Gitea for the seeded projects. */
 export function seedGitea(projects: SeedProject[], at: string): GiteaModel {
   const g = emptyGitea()
   for (const p of projects)
     for (const r of p.repos) {
       if (g.repos.some((x) => x.full_name === r.full_name)) continue
+      // The boards of linked repositories are the boards area's.
       addRepo(g, r.full_name, { description: DESCRIPTIONS[r.full_name] ?? '', branches: ['main', ...(EXTRA_BRANCHES[r.full_name] ?? [])], created_at: at })
-      addBoard(g, r.full_name, p.methodology, p.methodology === 'kanban' ? 'Kanban' : 'Sprint board')
     }
-  // A second board, so the default-board choice has something to choose between.
-  const store = projects.find((p) => p.repos.some((r) => r.full_name === 'acme/storefront'))
-  if (store) addBoard(g, 'acme/storefront', 'kanban', 'Support')
   for (const u of UNLINKED) {
     addRepo(g, u.full_name, { description: u.description, private: u.private, created_at: at })
     for (const title of u.boards) addBoard(g, u.full_name, title === 'Kanban' ? 'kanban' : 'scrum', title)
@@ -101,12 +98,8 @@ export function seedGitea(projects: SeedProject[], at: string): GiteaModel {
     for (const [login, where, rights] of RIGHTS)
       if (where === '*' || where === repo.full_name || `${where}/` === repo.full_name.slice(0, where.length + 1))
         setRights(g, login, repo.full_name, rights.code ?? 'read', rights)
-  for (const p of projects) {
-    const first = p.repos[0]
-    const board = first ? boardsOf(g, first.full_name)[0] : undefined
-    if (first && board) p.default_board = { project_repo_id: first.id, board_id: board.id }
-    else delete p.default_board
-  }
+  // Each project opens its first board until someone picks another.
+  for (const p of projects) delete p.default_board
   return g
 }
 
@@ -130,10 +123,7 @@ export function seedSprints(projects: SeedProject[], today: (offsetDays: number)
   return out
 }
 
-/** Repositories for the scale fixture: two per project, each with a board and the labels. */
-export function addFixtureRepos(g: GiteaModel, fullNames: string[], methodology: (full: string) => Methodology, at: string): void {
-  for (const full of fullNames) {
-    addRepo(g, full, { created_at: at })
-    addBoard(g, full, methodology(full))
-  }
+/** Repositories for the scale fixture. */
+export function addFixtureRepos(g: GiteaModel, fullNames: string[], at: string): void {
+  for (const full of fullNames) addRepo(g, full, { created_at: at })
 }

@@ -125,7 +125,12 @@ export function addBoard(g: GiteaModel, repo: string, template: BoardTemplate | 
   return board
 }
 
+/** The boards of a repository no project links yet; linked ones keep theirs in the boards area. */
 export const boardsOf = (g: GiteaModel, repo: string) => g.boards.filter((b) => b.repo === repo)
+
+export function dropBoards(g: GiteaModel, repo: string): void {
+  g.boards = g.boards.filter((b) => b.repo !== repo)
+}
 
 export function addLabel(g: GiteaModel, repo: string, name: string, color: string): GiteaLabelRec {
   const l = { id: nextId(g), repo, name, color }

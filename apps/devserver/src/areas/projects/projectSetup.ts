@@ -1,6 +1,16 @@
 // What creating a project does in Gitea: a new repository, or a linked one, and the board that goes with it.
 import { REPO_LABELS } from './demoGitea.ts'
-import { addBoard, addLabel, boardsOf, createRepoFor, repoOf, type BoardTemplate, type GiteaModel, type GiteaRepoRec } from './giteaModel.ts'
+import { addLabel, createRepoFor, repoOf, type BoardTemplate, type GiteaModel, type GiteaRepoRec } from './giteaModel.ts'
+
+/** A repository's boards: the boards area keeps those of linked repositories, the Gitea model the others. */
+export interface RepoBoards {
+  /** With the project repository's id, the boards area's boards of it. */
+  list(fullName: string, repoId?: string): { id: number; title: string }[]
+  /** Adds a board to a linked repository; answers its id. */
+  add(repoId: string, fullName: string, template: BoardTemplate): number
+  /** A repository gets linked: its own boards move to the boards area. */
+  adopt(repoId: string, fullName: string): void
+}
 
 export interface SetupInput {
   name: string
@@ -23,20 +33,23 @@ export interface SetupResult {
   notices: string[]
 }
 
-export function setupProject(g: GiteaModel, i: SetupInput): SetupResult {
+/** `repoIdFor` names the project repository before its boards are made. */
+export function setupProject(g: GiteaModel, boards: RepoBoards, i: SetupInput, repoIdFor: (full: string) => string): SetupResult {
   const out: SetupResult = { repo: null, boardId: null, errors: [], notices: [] }
   if (i.createRepo) {
     const repo = createRepoFor(g, i.org, i.name, i.at)
     for (const [name, color] of REPO_LABELS) addLabel(g, repo.full_name, name, color)
     out.repo = repo
-    if (i.template) out.boardId = addBoard(g, repo.full_name, i.template).id
+    if (i.template) out.boardId = boards.add(repoIdFor(repo.full_name), repo.full_name, i.template)
     return out
   }
   if (!i.linkRepo) return out
   const repo = repoOf(g, i.linkRepo)
   if (!repo) return out
   out.repo = repo
-  const existing = boardsOf(g, repo.full_name)
+  const repoId = repoIdFor(repo.full_name)
+  boards.adopt(repoId, repo.full_name)
+  const existing = boards.list(repo.full_name, repoId)
   out.boardId = existing[0]?.id ?? null
   if (!i.template) return out
   if (existing.length > 0 && !i.addBoardAnyway) {
@@ -47,7 +60,6 @@ export function setupProject(g: GiteaModel, i: SetupInput): SetupResult {
     out.errors.push(`The ${i.template} board was not added: connect your Gitea account first.`)
     return out
   }
-  const board = addBoard(g, repo.full_name, i.template)
-  out.boardId = board.id
+  out.boardId = boards.add(repoId, repo.full_name, i.template)
   return out
 }

@@ -9,8 +9,9 @@ import { HttpError, bad, body, bool, notFound, ok, required, str } from '../../l
 import { newId, sid } from '../../lib/ids.ts'
 import { companyRepoOrg } from '../company-settings/index.ts'
 import { giteaNotConfigured } from '../gitea/state.ts'
-import { boardsOf, repoOf, type BoardTemplate, type GiteaModel, type GiteaRepoRec } from './giteaModel.ts'
-import { setupProject } from './projectSetup.ts'
+import { createBoard, listBoards, type BoardsState } from '../boards/state.ts'
+import { boardsOf, dropBoards, repoOf, type BoardTemplate, type GiteaRepoRec } from './giteaModel.ts'
+import { setupProject, type RepoBoards } from './projectSetup.ts'
 import { registerSpace } from './spaceRoutes.ts'
 import { type ProjectRec, type RepoRec, visibleProjects } from './state.ts'
 
@@ -33,8 +34,8 @@ export function projectRecord(store: Store, a: Access, p: ProjectRec): Project {
   }
 }
 
-function newRepo(projectId: string, repo: GiteaRepoRec): RepoRec {
-  return { id: sid(`repo:${projectId}:${repo.full_name}:${newId()}`), full_name: repo.full_name, default_branch: repo.default_branch, html_url: `${GITEA_BASE}/${repo.full_name}` }
+function newRepo(id: string, repo: GiteaRepoRec): RepoRec {
+  return { id, full_name: repo.full_name, default_branch: repo.default_branch, html_url: `${GITEA_BASE}/${repo.full_name}` }
 }
 
 export function routes(ctx: Ctx): Hono<Env> {
@@ -81,6 +82,22 @@ export function routes(ctx: Ctx): Hono<Env> {
   /** Every repository of the company that some project links. */
   const linkedNames = (companyId: string) => new Set(store.state.projects.filter((p) => p.company_id === companyId).flatMap((p) => p.repos.map((r) => r.full_name)))
 
+  /** The repository linked to a project of the company, by full name. */
+  const linkedRepo = (companyId: string, fullName: string) =>
+    store.state.projects.filter((p) => p.company_id === companyId).flatMap((p) => p.repos).find((r) => r.full_name === fullName)
+
+  const boardsFor = (companyId: string): RepoBoards => ({
+    list: (full, repoId) => {
+      const id = repoId ?? linkedRepo(companyId, full)?.id
+      return id ? listBoards(store.state, { kind: 'repo', repo_id: id }) : boardsOf(gitea(), full).map((b) => ({ id: b.id, title: b.title }))
+    },
+    add: (repoId, full, template) => createBoard(store.state, { kind: 'repo', repo_id: repoId }, template === 'kanban' ? 'Kanban' : 'Scrum', template, `${GITEA_BASE}/${full}`).id,
+    adopt: (repoId, full) => {
+      for (const b of boardsOf(gitea(), full)) createBoard(store.state, { kind: 'repo', repo_id: repoId }, b.title, b.columns.length === 5 ? 'kanban' : 'scrum', `${GITEA_BASE}/${full}`)
+      dropBoards(gitea(), full)
+    },
+  })
+
   const connected = (userId: string) => {
     const rec = store.state.gitea[userId]
     return !!rec && rec.connected && !rec.reconnect_required
@@ -110,7 +127,9 @@ export function routes(ctx: Ctx): Hono<Env> {
       if (linkedNames(company.id).has(linkRepo)) throw new HttpError(409, 'conflict', 'This repository is already linked to a project.')
     }
     const id = newId()
-    const done = setupProject(gitea(), {
+    const repoIds = new Map<string, string>()
+    const repoIdFor = (full: string) => repoIds.get(full) ?? (repoIds.set(full, sid(`repo:${id}:${full}:${newId()}`)), repoIds.get(full)!)
+    const done = setupProject(gitea(), boardsFor(company.id), {
       name,
       org,
       createRepo,
@@ -119,8 +138,8 @@ export function routes(ctx: Ctx): Hono<Env> {
       addBoardAnyway: bool(b, 'add_board_anyway') === true,
       connected: connected(user.id),
       at: ctx.clock.iso(),
-    })
-    const repos = done.repo ? [newRepo(id, done.repo)] : []
+    }, repoIdFor)
+    const repos = done.repo ? [newRepo(repoIdFor(done.repo.full_name), done.repo)] : []
     const rec: ProjectRec = { id, company_id: company.id, client_id: client.id, name, notes, owner_only: ownerOnly, methodology, repos, created_at: ctx.clock.iso() }
     if (repos[0] && done.boardId !== null) rec.default_board = { project_repo_id: repos[0].id, board_id: done.boardId }
     store.state.projects.push(rec)
@@ -143,7 +162,7 @@ export function routes(ctx: Ctx): Hono<Env> {
       if (!METHODOLOGIES.includes(m)) throw bad('methodology: must be scrum or kanban')
       project.methodology = m
     }
-    if (b.default_board !== undefined) project.default_board = defaultBoardOf(gitea(), b.default_board, project)
+    if (b.default_board !== undefined) project.default_board = defaultBoardOf(store.state, b.default_board, project)
     return ok(c, projectRecord(store, access, project))
   })
 
@@ -161,10 +180,9 @@ export function routes(ctx: Ctx): Hono<Env> {
     const known = repoOf(gitea(), fullName)
     if (!known) throw bad('full_name: no such repository in Gitea')
     if (linkedNames(company.id).has(fullName)) throw new HttpError(409, 'conflict', 'This repository is already linked to a project.')
-    const repo = newRepo(project.id, known)
+    const repo = newRepo(sid(`repo:${project.id}:${fullName}:${newId()}`), known)
+    boardsFor(company.id).adopt(repo.id, fullName)
     project.repos.push(repo)
-    const board = boardsOf(gitea(), fullName)[0]
-    if (!project.default_board && board) project.default_board = { project_repo_id: repo.id, board_id: board.id }
     return ok(c, projectRecord(store, access, project).repos.at(-1), undefined, 201)
   })
 
@@ -181,11 +199,11 @@ export function routes(ctx: Ctx): Hono<Env> {
   })
 
   api.get('/gitea/repos/:owner/:name/boards', (c) => {
-    requirePermission(c, 'projects.read')
+    const { company } = requirePermission(c, 'projects.read')
     requireGitea()
     const full = `${c.req.param('owner')}/${c.req.param('name')}`
     if (!repoOf(gitea(), full)) throw notFound('Repository not found.')
-    const data: GiteaRepoBoard[] = boardsOf(gitea(), full).map((x) => ({ id: x.id, title: x.title }))
+    const data: GiteaRepoBoard[] = boardsFor(company.id).list(full)
     return ok(c, data)
   })
 
@@ -206,12 +224,12 @@ export function routes(ctx: Ctx): Hono<Env> {
 }
 
 /** A default board of the project's own repositories, or null to clear it. */
-function defaultBoardOf(g: GiteaModel, v: unknown, project: ProjectRec): ProjectRec['default_board'] {
+function defaultBoardOf(s: BoardsState, v: unknown, project: ProjectRec): ProjectRec['default_board'] {
   if (v === null) return undefined
   const o = v as { project_repo_id?: unknown; board_id?: unknown }
   const repo = project.repos.find((r) => r.id === o?.project_repo_id)
   if (!repo) throw bad('default_board: project_repo_id: not a repository of this project')
   const id = Number(o.board_id)
-  if (!boardsOf(g, repo.full_name).some((x) => x.id === id)) throw bad('default_board: board_id: no such board in that repository')
+  if (!listBoards(s, { kind: 'repo', repo_id: repo.id }).some((x) => x.id === id)) throw bad('default_board: board_id: no such board in that repository')
   return { project_repo_id: repo.id, board_id: id }
 }

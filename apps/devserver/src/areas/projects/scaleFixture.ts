@@ -80,7 +80,7 @@ export function addScaleProjects<S extends ScaleTarget>(state: S, now: number): 
       }
     })
     state.projects.push({ id, company_id: company.id, client_id: clients[p.client_index]!.id, name: p.name, notes: '', owner_only: false, methodology: p.methodology, repos, created_at: at })
-    addFixtureRepos(state.gitea_server, p.repos, () => p.methodology, at)
+    addFixtureRepos(state.gitea_server, p.repos, at)
   }
   return state
 }

@@ -1,6 +1,7 @@
 // The settings section's decisions: what the General form sends, the methodology switch texts, the
 // default-board choices and the Gitea access check in words.
 import type { Methodology, UpdateProjectBody } from '@quillbank/contract'
+import type { ProjectBoardEntry } from '@/features/boards'
 import type { AccessCheck, AccessCheckMember, ProjectSettings, ProjectSettingsBody } from '@quillbank/contract'
 
 export interface GeneralForm {
@@ -42,14 +43,6 @@ export function methodologySwitchText(to: Methodology) {
   }
 }
 
-/** One board of the project, as the project boards query lists it. */
-export interface ProjectBoardEntry {
-  repoId: string
-  repoFullName: string
-  boardId: number
-  title: string
-}
-
 export const boardValue = (b: Pick<ProjectBoardEntry, 'repoId' | 'boardId'>) => `${b.repoId}|${b.boardId}`
 
 export function parseBoardValue(v: string): { project_repo_id: string; board_id: number } | null {
@@ -62,17 +55,6 @@ export function parseBoardValue(v: string): { project_repo_id: string; board_id:
 /** A board's title, with its repository when the project has more than one. */
 export const boardOptionLabel = (b: ProjectBoardEntry, repoCount: number) =>
   repoCount > 1 ? `${b.title} (${b.repoFullName})` : b.title
-
-/** The default board when it is among the boards, else the first. */
-export function targetBoard<B extends Pick<ProjectBoardEntry, 'repoId' | 'boardId'>>(
-  boards: readonly B[],
-  defaultBoard: { project_repo_id: string; board_id: string | number } | null | undefined,
-): B | null {
-  const hit = defaultBoard
-    ? boards.find((b) => b.repoId === defaultBoard.project_repo_id && String(b.boardId) === String(defaultBoard.board_id))
-    : undefined
-  return hit ?? boards[0] ?? null
-}
 
 /** What a bot switch sends: every setting except availability, the changed one overwritten. */
 export function settingsBody(current: ProjectSettings, key: keyof ProjectSettingsBody, value: boolean): ProjectSettingsBody {

@@ -1,5 +1,4 @@
 // The work area's public face: other areas, pages and the app import only what is listed here.
-export { default as CiMark } from './components/CiMark.vue'
 export { default as HomeCiSection } from './components/HomeCiSection.vue'
 export { default as HomeFollowUps } from './components/HomeFollowUps.vue'
 export { default as HomeIssueSection } from './components/HomeIssueSection.vue'
