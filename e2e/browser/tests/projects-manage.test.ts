@@ -40,6 +40,7 @@ describe('managing projects', () => {
     await sheet.getByRole('button', { name: 'Create project' }).click()
     assert.equal(await sheet.locator('#project-name-error').innerText(), 'Name is required.')
     await sheet.getByLabel('Name').fill('Returns desk (2026)!')
+    assert.equal(await sheet.locator('#project-name-error').count(), 0)
     assert.equal(await sheet.locator('[data-repo-preview]').innerText(), 'Creates brightforge/returns-desk-2026 as private.')
     assert.equal(await sheet.locator('[data-template-columns]').innerText(), 'Columns: Backlog, Sprint Backlog, In Progress, In Review, QA, Done.')
     const choice = (text: string) => sheet.locator('label').filter({ hasText: new RegExp(`^\\s*${text}\\s*$`) })
