@@ -1,0 +1,67 @@
+// Rendered markdown comes from the server and is inserted as HTML: only what a markdown renderer
+// produces survives, plus the three attachment markers.
+import createDOMPurify, { type DOMPurify } from 'dompurify'
+
+export const ATTACHMENT_ATTR = 'data-quillbank-attachment'
+export const OPEN_ATTR = 'data-quillbank-open'
+export const HREF_ATTR = 'data-quillbank-href'
+
+const ALLOWED_TAGS = [
+  'a', 'abbr', 'b', 'blockquote', 'br', 'code', 'dd', 'del', 'details', 'div', 'dl', 'dt', 'em', 'h1', 'h2', 'h3',
+  'h4', 'h5', 'h6', 'hr', 'i', 'img', 'input', 'ins', 'kbd', 'li', 'mark', 'ol', 'p', 'pre', 's', 'samp', 'span',
+  'strike', 'strong', 'sub', 'summary', 'sup', 'table', 'tbody', 'td', 'tfoot', 'th', 'thead', 'tr', 'u', 'ul', 'var',
+]
+const ALLOWED_ATTR = ['href', 'src', 'alt', 'title', 'class', 'align', 'colspan', 'rowspan', 'start', 'type', 'checked', 'disabled', 'open', 'width', 'height', 'lang', 'dir']
+const MARKERS = [ATTACHMENT_ATTR, OPEN_ATTR, HREF_ATTR]
+
+/** Links and images keep only absolute http(s) addresses: anything else could run or navigate the app. */
+export const isWebAddress = (v: string) => /^https?:\/\/[^\s]/i.test(v.trim())
+
+let purifier: DOMPurify | undefined
+
+function build(): DOMPurify {
+  const p = createDOMPurify(window)
+  p.addHook('uponSanitizeAttribute', (node, data) => {
+    const name = data.attrName
+    const tag = node.nodeName.toLowerCase()
+    if (name === 'href' || name === 'src') {
+      if (!isWebAddress(data.attrValue)) data.keepAttr = false
+    } else if (name === ATTACHMENT_ATTR) {
+      if (tag !== 'img') data.keepAttr = false
+    } else if (name === OPEN_ATTR) {
+      if (tag !== 'a') data.keepAttr = false
+    } else if (name === HREF_ATTR) {
+      if (tag !== 'a' || !isWebAddress(data.attrValue)) data.keepAttr = false
+    } else if (name === 'type' || name === 'checked' || name === 'disabled') {
+      if (tag !== 'input' && !(name === 'type' && (tag === 'ol' || tag === 'ul'))) data.keepAttr = false
+    }
+  })
+  p.addHook('afterSanitizeAttributes', (node) => {
+    const el = node as Element
+    const tag = el.nodeName.toLowerCase()
+    if (tag === 'input') {
+      // Task-list boxes only, and they are not editable here.
+      if ((el.getAttribute('type') ?? '').toLowerCase() !== 'checkbox') el.remove()
+      else el.setAttribute('disabled', '')
+    } else if (tag === 'a' && isWebAddress(el.getAttribute('href') ?? '')) {
+      el.setAttribute('target', '_blank')
+      el.setAttribute('rel', 'noopener noreferrer')
+    }
+  })
+  return p
+}
+
+/** The server's HTML reduced to safe markdown markup. */
+export function sanitizeMarkdownHtml(html: string): string {
+  purifier ??= build()
+  return purifier.sanitize(html, {
+    ALLOWED_TAGS,
+    ALLOWED_ATTR: [...ALLOWED_ATTR, ...MARKERS, 'target', 'rel'],
+    ALLOW_DATA_ATTR: false,
+    ALLOW_ARIA_ATTR: false,
+    ALLOW_UNKNOWN_PROTOCOLS: false,
+    FORBID_TAGS: ['style', 'form', 'svg', 'math', 'iframe', 'frame', 'object', 'embed', 'script', 'template', 'button', 'textarea', 'select', 'link', 'meta', 'base'],
+    FORBID_ATTR: ['style', 'id', 'name', 'action', 'formaction'],
+    RETURN_TRUSTED_TYPE: false,
+  }) as string
+}
