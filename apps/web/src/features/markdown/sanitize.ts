@@ -43,6 +43,9 @@ function build(): DOMPurify {
       // Task-list boxes only, and they are not editable here.
       if ((el.getAttribute('type') ?? '').toLowerCase() !== 'checkbox') el.remove()
       else el.setAttribute('disabled', '')
+    } else if (tag === 'img' && el.hasAttribute(ATTACHMENT_ATTR)) {
+      // Attachments load through authenticated downloads, never straight from the repository.
+      el.removeAttribute('src')
     } else if (tag === 'a' && isWebAddress(el.getAttribute('href') ?? '')) {
       el.setAttribute('target', '_blank')
       el.setAttribute('rel', 'noopener noreferrer')
