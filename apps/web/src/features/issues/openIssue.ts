@@ -1,0 +1,52 @@
+// Opening the issue sheet from anywhere (Home, My work, the inbox, the command palette): one sheet for the app.
+import { shallowRef } from 'vue'
+import type { Issue } from '@quillbank/contract'
+
+export interface OpenIssueRequest {
+  repoId: string
+  /** The issue as listed; the sheet loads the rest. */
+  issue: Issue
+  projectId?: string | null
+  myRole?: string | null
+  defaultBranch?: string | null
+  clientId?: string | null
+}
+
+export const openedIssue = shallowRef<OpenIssueRequest | null>(null)
+
+export function openIssue(request: OpenIssueRequest): void {
+  openedIssue.value = request
+}
+
+export function closeIssue(): void {
+  openedIssue.value = null
+}
+
+/** A listed issue from the little that a link or a work row knows. */
+export function issueStub(fields: Partial<Issue> & Pick<Issue, 'number' | 'repo_full_name'>): Issue {
+  return {
+    title: `#${fields.number}`,
+    state: 'open',
+    html_url: '',
+    project_repo_id: '',
+    type: null,
+    priority: null,
+    story_points: null,
+    due_date: null,
+    labels: [],
+    assignees: [],
+    created_at: '',
+    updated_at: '',
+    blocked: false,
+    sprint: null,
+    dev: { open_prs: 0, merged_prs: 0, ci: 'none' },
+    ...fields,
+  }
+}
+
+/** `?issue=<repoId>:<number>` as a request, or null. */
+export function parseIssueParam(value: unknown): { repoId: string; number: number } | null {
+  if (typeof value !== 'string') return null
+  const m = /^([^:]+):(\d+)$/.exec(value)
+  return m ? { repoId: m[1], number: Number(m[2]) } : null
+}
