@@ -1,0 +1,96 @@
+// Issue sheet timings in Chromium against the devserver:
+//  1. a cached issue opened again, from the request to its description drawn (goal ≤ 150 ms);
+//  2. a 60 KB markdown answer from the renderer to the sheet drawn (goal ≤ 100 ms).
+// Median and worst of several runs; run by `make bench`.
+import type { Page } from 'playwright-core'
+import { apiCall, launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+
+const RUNS = 15
+const stats = (xs: number[]) => {
+  const s = [...xs].sort((a, b) => a - b)
+  return { median: s[Math.floor(s.length / 2)]!, worst: s[s.length - 1]! }
+}
+const fmt = (name: string, xs: number[], goal: number) => {
+  const { median, worst } = stats(xs)
+  return `${name}: median ${median.toFixed(1)} ms, worst ${worst.toFixed(1)} ms over ${xs.length} runs (goal ≤ ${goal} ms)`
+}
+
+const ds = await startDevserver()
+const browser = await launchBrowser()
+try {
+  const { access_token } = await signInThroughApi(ds.url, users.developer)
+  const projects = await apiCall<{ data: { id: string; repos: { id: string; full_name: string }[] }[] }>(ds.url, access_token, '/projects')
+  const project = projects.body.data.find((p) => p.repos.some((r) => r.full_name === 'acme/storefront'))!
+  const repoId = project.repos.find((r) => r.full_name === 'acme/storefront')!.id
+
+  // A 60 KB description: headings, lists, code and tables, as long answers are.
+  const block = '## Section\n\nSome **bold** text with `code` and a [link](https://example.test).\n\n- one\n- two\n\n| a | b |\n| --- | --- |\n| 1 | 2 |\n\n```ts\nconst x = 1\n```\n\n'
+  const big = block.repeat(Math.ceil(60_000 / block.length)).slice(0, 60_000)
+  await apiCall(ds.url, access_token, `/project-repos/${repoId}/issues/205`, { method: 'PATCH', body: { body: big } })
+
+  const { page } = await browser.newPage({ viewport: { width: 1440, height: 900 } })
+  await signInThroughApi(page, users.developer, { baseUrl: ds.url, path: `/projects/${project.id}` })
+  await page.locator('[data-page-heading], main').first().waitFor()
+
+  const open = (number: number) =>
+    page.evaluate(
+      ({ repoId, number }) =>
+        new Promise<number>((done) => {
+          const t0 = performance.now()
+          const url = new URL(location.href)
+          url.searchParams.set('issue', `${repoId}:${number}`)
+          history.pushState(history.state, '', url)
+          dispatchEvent(new PopStateEvent('popstate', { state: history.state }))
+          const check = () => {
+            const d = document.querySelector(`[data-issue-number="${number}"] [data-issue-description] .md`)
+            if (d) done(performance.now() - t0)
+            else requestAnimationFrame(check)
+          }
+          check()
+        }),
+      { repoId, number },
+    )
+  const close = async (page: Page) => {
+    await page.keyboard.press('Escape')
+    await page.locator('[data-issue-sheet]').waitFor({ state: 'detached' })
+  }
+
+  // Warm the caches once, then measure the cached opening.
+  await open(218)
+  await close(page)
+  const cached: number[] = []
+  for (let i = 0; i < RUNS; i++) {
+    cached.push(await open(218))
+    await close(page)
+  }
+  console.log(fmt('cached issue, open to description drawn', cached, 150))
+
+  // The renderer's answer held until the clock starts, so only the client's share is measured.
+  const drawn: number[] = []
+  for (let i = 0; i < RUNS; i++) {
+    await page.reload()
+    await page.locator('main').first().waitFor()
+    await page.route('**/markdown', async (route) => {
+      const res = await route.fetch()
+      const body = await res.body()
+      await page.evaluate(() => ((window as unknown as { __t0: number }).__t0 = performance.now()))
+      await route.fulfill({ response: res, body })
+    })
+    const wait = page.waitForFunction(
+      () => {
+        const md = document.querySelector('[data-issue-number="205"] [data-issue-description] .md')
+        return md && md.querySelectorAll('table').length > 50 ? performance.now() - (window as unknown as { __t0: number }).__t0 : false
+      },
+      undefined,
+      { polling: 'raf' },
+    )
+    void open(205)
+    drawn.push((await (await wait).jsonValue()) as number)
+    await page.unroute('**/markdown')
+    await close(page)
+  }
+  console.log(fmt('60 KB markdown answer to sheet drawn', drawn, 100))
+} finally {
+  await browser.close()
+  await ds.stop()
+}
