@@ -31,11 +31,8 @@ export const issuesApi = {
   createIssue: (repoId: string, body: CreateIssueBody) => $api<Envelope<CreatedIssue>>(`${repoPath(repoId)}/issues`, { method: 'POST', body }),
   updateIssue: (repoId: string, number: number, body: UpdateIssueBody) =>
     $api<Envelope<IssueDetail>>(issuePath(repoId, number), { method: 'PATCH', body }),
-  moveIssue: (repoId: string, boardId: string, number: number, columnId: string) =>
-    $api<Envelope<unknown>>(`${repoPath(repoId)}/boards/${encodeURIComponent(boardId)}/move`, {
-      method: 'POST',
-      body: { issue_number: number, column_id: Number(columnId) },
-    }),
+  moveIssue: (repoId: string, boardId: number, number: number, columnId: number, sorting: number) =>
+    $api<Envelope<unknown>>(`${repoPath(repoId)}/boards/${boardId}/move`, { method: 'POST', body: { issue_number: number, column_id: columnId, sorting } }),
   listIssueComments: (repoId: string, number: number, signal?: AbortSignal) =>
     $api<Envelope<IssueComment[]>>(`${issuePath(repoId, number)}/comments`, { signal }),
   createIssueComment: (repoId: string, number: number, body: string) =>

@@ -1,6 +1,7 @@
 // Opening the issue sheet from anywhere (Home, My work, the inbox, the command palette): one sheet for the app.
 import { shallowRef } from 'vue'
 import type { Issue } from '@quillbank/contract'
+import type { BoardIssueContext, BoardNewIssueContext } from './types'
 
 export interface OpenIssueRequest {
   repoId: string
@@ -13,13 +14,27 @@ export interface OpenIssueRequest {
 }
 
 export const openedIssue = shallowRef<OpenIssueRequest | null>(null)
+export const boardIssue = shallowRef<BoardIssueContext | null>(null)
+export const boardNewIssue = shallowRef<BoardNewIssueContext | null>(null)
 
 export function openIssue(request: OpenIssueRequest): void {
+  boardIssue.value = null
   openedIssue.value = request
 }
 
 export function closeIssue(): void {
   openedIssue.value = null
+}
+
+/** How a board opens its cards and files new issues through the app's sheets. */
+export const issueBoardHooks = {
+  openIssue(ctx: BoardIssueContext): void {
+    openedIssue.value = null
+    boardIssue.value = ctx
+  },
+  openNewIssue(ctx: BoardNewIssueContext): void {
+    boardNewIssue.value = ctx
+  },
 }
 
 /** A listed issue from the little that a link or a work row knows. */
