@@ -8,6 +8,8 @@ import { giteaApi } from './gitea'
 import { incidentsApi } from './incidents'
 import { instanceApi } from './instance'
 import { invitesApi } from './invites'
+import { issuesApi } from './issues'
+import { markdownApi } from './markdown'
 import { notificationsApi } from './notifications'
 import { projectsApi } from './projects'
 import { sprintsApi } from './sprints'
@@ -30,6 +32,8 @@ export const api = {
   companySettings: companySettingsApi,
   boards: boardsApi,
   sprints: sprintsApi,
+  issues: issuesApi,
+  markdown: markdownApi,
 }
 
 export type Api = typeof api

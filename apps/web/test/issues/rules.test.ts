@@ -19,13 +19,18 @@ describe('branch name', () => {
   })
 
   it('status texts', () => {
-    expect([pullStateLabel({ state: 'open', draft: true }), pullStateLabel({ state: 'open' }), pullStateLabel({ state: 'merged' }), pullStateLabel({ state: 'closed' })]).toEqual([
-      'Draft',
-      'Open',
-      'Merged',
-      'Closed',
+    expect([
+      pullStateLabel({ state: 'open', draft: true }),
+      pullStateLabel({ state: 'open' }),
+      pullStateLabel({ state: 'merged' }),
+      pullStateLabel({ state: 'closed' }),
+    ]).toEqual(['Draft', 'Open', 'Merged', 'Closed'])
+    expect(['approved', 'changes_requested', 'pending', 'none'].map(reviewLabel)).toEqual([
+      'Approved',
+      'Changes requested',
+      'Review pending',
+      '',
     ])
-    expect(['approved', 'changes_requested', 'pending', 'none'].map(reviewLabel)).toEqual(['Approved', 'Changes requested', 'Review pending', ''])
     expect(['success', 'failure', 'pending', 'none'].map(ciLabel)).toEqual(['CI passed', 'CI failed', 'CI running', ''])
   })
 })
@@ -66,7 +71,11 @@ describe('rights', () => {
     expect(readOnlyReason('read', undefined)).toBe('')
     expect(readOnlyReason('qa', 'readonly')).toBe('QA can only edit issues in the QA column. You can still comment.')
     expect(readOnlyReason('pm', undefined)).toBe('You can only edit issues you created.')
-    expect([repoName({ repo_full_name: 'acme/shop' }), repoName({ html_url: 'https://g/acme/app/issues/3' }), repoName({})]).toEqual(['shop', 'app', 'Issue'])
+    expect([
+      repoName({ repo_full_name: 'acme/shop' }),
+      repoName({ html_url: 'https://g/acme/app/issues/3' }),
+      repoName({}),
+    ]).toEqual(['shop', 'app', 'Issue'])
   })
 })
 
@@ -118,7 +127,12 @@ describe('edit patch', () => {
     ['cleared due date', { due_date: '' }, { due_date: null }, null],
     ['body', { body: 'new' }, { body: 'new' }, null],
     ['only the type', { type: 'feature' }, { type: 'feature' }, null],
-    ['type and labels: the old type label goes, priority stays', { type: 'feature', labels: ['4', '5'] }, { type: 'feature', labels: [4, 5, 3] }, null],
+    [
+      'type and labels: the old type label goes, priority stays',
+      { type: 'feature', labels: ['4', '5'] },
+      { type: 'feature', labels: [4, 5, 3] },
+      null,
+    ],
     ['labels alone keep type and priority', { labels: ['5'] }, { labels: [5, 1, 3] }, null],
     ['priority cleared with labels', { priority: null, labels: [] }, { priority: null, labels: [1] }, null],
     ['column change is a move', { columnId: 'c2' }, {}, 'c2'],

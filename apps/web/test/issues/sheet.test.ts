@@ -4,12 +4,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import { toast } from 'vue-sonner'
 import type { Issue, IssueComment, IssueDetail } from '@quillbank/contract'
-import { ApiError } from '@/api/client'
-import { clearAll } from '@/composables/useKeyedQuery'
-import { markdownApi } from '@/features/markdown/api'
-import { issuesApi } from '@/features/issues/api'
-import IssueSheet from '@/features/issues/IssueSheet.vue'
-import { useAuthStore } from '@/stores/auth'
+import { ApiError } from '@/api'
+import { clearAll } from '@/shared/composables/useKeyedQuery'
+import { api } from '@/api'
+import IssueSheet from '@/features/issues/components/IssueSheet.vue'
+import { useAuthStore } from '@/features/session'
 
 const base = (number: number): Issue => ({
   number,
@@ -30,32 +29,50 @@ const base = (number: number): Issue => ({
   sprint: null,
   dev: { open_prs: 0, merged_prs: 0, ci: 'none' },
 })
-const detail = (number: number, author = 'olivia'): IssueDetail => ({ ...base(number), body: '', author: { id: 1, login: author } })
-const envelope = <T,>(data: T) => ({ data })
+const detail = (number: number, author = 'olivia'): IssueDetail => ({
+  ...base(number),
+  body: '',
+  author: { id: 1, login: author },
+})
+const envelope = <T>(data: T) => ({ data })
 
 beforeEach(() => {
   setActivePinia(createPinia())
   clearAll()
   const auth = useAuthStore()
-  auth.user = { id: 'u1', username: 'quinn', gitea_login: 'quinn', gitea_user_id: 9, permissions: ['projects.issues'], roles: [] } as never
+  auth.user = {
+    id: 'u1',
+    username: 'quinn',
+    gitea_login: 'quinn',
+    gitea_user_id: 9,
+    permissions: ['projects.issues'],
+    roles: [],
+  } as never
   auth.gitea = { connected: true, login: 'quinn' } as never
-  vi.spyOn(issuesApi, 'getIssue').mockImplementation(async (_r, n) => envelope(detail(n)))
-  vi.spyOn(issuesApi, 'listIssueComments').mockResolvedValue(envelope<IssueComment[]>([]))
-  vi.spyOn(issuesApi, 'getIssueDependencies').mockResolvedValue(envelope({ blocked_by: [], blocks: [] }))
-  vi.spyOn(issuesApi, 'getIssueDevelopment').mockResolvedValue(envelope({ branches: [], pull_requests: [], commits: [] }))
-  vi.spyOn(issuesApi, 'listRepoAssignees').mockResolvedValue(envelope([]))
-  vi.spyOn(issuesApi, 'listRepoLabels').mockResolvedValue(envelope([]))
-  vi.spyOn(issuesApi, 'getQxLabelStatus').mockResolvedValue(envelope({ missing: [] }))
-  vi.spyOn(issuesApi, 'listIssues').mockResolvedValue(envelope({ items: [], total: 0, per_page: 50, truncated: false }))
-  vi.spyOn(markdownApi, 'renderMarkdown').mockImplementation(async (_r, t) => envelope({ html: t.map((x) => `<p>${x}</p>`) }))
+  vi.spyOn(api.issues, 'getIssue').mockImplementation(async (_r, n) => envelope(detail(n)))
+  vi.spyOn(api.issues, 'listIssueComments').mockResolvedValue(envelope<IssueComment[]>([]))
+  vi.spyOn(api.issues, 'getIssueDependencies').mockResolvedValue(envelope({ blocked_by: [], blocks: [] }))
+  vi.spyOn(api.issues, 'getIssueDevelopment').mockResolvedValue(envelope({ branches: [], pull_requests: [], commits: [] }))
+  vi.spyOn(api.issues, 'listRepoAssignees').mockResolvedValue(envelope([]))
+  vi.spyOn(api.issues, 'listRepoLabels').mockResolvedValue(envelope([]))
+  vi.spyOn(api.issues, 'getQxLabelStatus').mockResolvedValue(envelope({ missing: [] }))
+  vi.spyOn(api.issues, 'listIssues').mockResolvedValue(envelope({ items: [], total: 0, per_page: 50, truncated: false }))
+  vi.spyOn(api.markdown, 'renderMarkdown').mockImplementation(async (_r, t) => envelope({ html: t.map((x) => `<p>${x}</p>`) }))
 })
 afterEach(() => {
   document.body.innerHTML = ''
 })
 
 function sheet(props: Record<string, unknown> = {}) {
-  const router = createRouter({ history: createMemoryHistory(), routes: [{ path: '/:p(.*)*', component: { render: () => null } }] })
-  return mount(IssueSheet, { props: { repoId: 'r1', issue: base(1), open: true, myRole: 'dev', ...props }, global: { plugins: [router] }, attachTo: document.body })
+  const router = createRouter({
+    history: createMemoryHistory(),
+    routes: [{ path: '/:p(.*)*', component: { render: () => null } }],
+  })
+  return mount(IssueSheet, {
+    props: { repoId: 'r1', issue: base(1), open: true, myRole: 'dev', ...props },
+    global: { plugins: [router] },
+    attachTo: document.body,
+  })
 }
 const inBody = (sel: string) => document.body.querySelector(sel) as HTMLElement | null
 async function type(sel: string, text: string) {
@@ -64,17 +81,22 @@ async function type(sel: string, text: string) {
   el.dispatchEvent(new Event('input'))
   await flushPromises()
 }
-const rejected = () => new ApiError('Gitea is down', { status: 502, data: { error: 'Gitea is down', code: 'gitea_rejected' } } as never)
+const rejected = () =>
+  new ApiError('Gitea is down', { status: 502, data: { error: 'Gitea is down', code: 'gitea_rejected' } } as never)
 
 describe('IssueSheet comments', () => {
   it('shows a comment at once, then the server one; a failure refills the box with the message above it', async () => {
     let fail!: (e: unknown) => void
-    vi.spyOn(issuesApi, 'createIssueComment').mockImplementationOnce(() => new Promise((_, rej) => (fail = rej)))
+    vi.spyOn(api.issues, 'createIssueComment').mockImplementationOnce(() => new Promise((_, rej) => (fail = rej)))
     const w = sheet()
     await flushPromises()
     await type('#issue-comment', '  Looks good  ')
     await w.vm.$nextTick()
-    ;(inBody('[data-composer="issue-comment"] button.h-8, [data-composer="issue-comment"] div.justify-end button') as HTMLButtonElement).click()
+    ;(
+      inBody(
+        '[data-composer="issue-comment"] button.h-8, [data-composer="issue-comment"] div.justify-end button',
+      ) as HTMLButtonElement
+    ).click()
     await flushPromises()
     expect(inBody('[aria-busy="true"][data-comment-id]')?.textContent).toContain('Sending…')
     expect((inBody('#issue-comment') as HTMLTextAreaElement).value).toBe('')
@@ -90,7 +112,7 @@ describe('IssueSheet comments', () => {
 
   it('a comment that fails after moving to another issue becomes a toast with "Copy"', async () => {
     let fail!: (e: unknown) => void
-    vi.spyOn(issuesApi, 'createIssueComment').mockImplementationOnce(() => new Promise((_, rej) => (fail = rej)))
+    vi.spyOn(api.issues, 'createIssueComment').mockImplementationOnce(() => new Promise((_, rej) => (fail = rej)))
     const err = vi.spyOn(toast, 'error').mockImplementation(() => 1)
     const w = sheet()
     await flushPromises()
@@ -101,7 +123,10 @@ describe('IssueSheet comments', () => {
     await flushPromises()
     fail(rejected())
     await flushPromises()
-    expect(err).toHaveBeenCalledWith('Comment on #1 was not posted', expect.objectContaining({ description: 'Gitea is down', action: expect.objectContaining({ label: 'Copy' }) }))
+    expect(err).toHaveBeenCalledWith(
+      'Comment on #1 was not posted',
+      expect.objectContaining({ description: 'Gitea is down', action: expect.objectContaining({ label: 'Copy' }) }),
+    )
     expect((inBody('#issue-comment') as HTMLTextAreaElement).value).toBe('')
     w.unmount()
   })
@@ -124,7 +149,7 @@ describe('IssueSheet rights', () => {
     ['qa', 'readonly', 'quinn', 'QA can only edit issues in the QA column. You can still comment.'],
     ['pm', undefined, 'olivia', 'You can only edit issues you created.'],
   ])('%s member, QA rule %s, author %s', async (myRole, qaRule, author, reason) => {
-    vi.mocked(issuesApi.getIssue).mockImplementation(async (_r, n) => envelope(detail(n, author)))
+    vi.mocked(api.issues.getIssue).mockImplementation(async (_r, n) => envelope(detail(n, author)))
     const w = sheet({ myRole, qaRule })
     await flushPromises()
     expect(inBody('[data-issue-readonly]')?.textContent?.replace(/\s+/g, ' ').trim()).toBe(`Opened by @${author}. ${reason}`)

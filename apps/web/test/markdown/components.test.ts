@@ -2,10 +2,10 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { defineComponent, h, ref } from 'vue'
 import { toast } from 'vue-sonner'
-import { markdownApi } from '@/features/markdown/api'
+import { api } from '@/api'
 import { forgetAttachments } from '@/features/markdown/attachments'
-import MarkdownBody from '@/features/markdown/MarkdownBody.vue'
-import MarkdownComposer from '@/features/markdown/MarkdownComposer.vue'
+import MarkdownBody from '@/features/markdown/components/MarkdownBody.vue'
+import MarkdownComposer from '@/features/markdown/components/MarkdownComposer.vue'
 
 beforeEach(() => {
   forgetAttachments()
@@ -18,8 +18,15 @@ afterEach(() => {
 
 function composer(text = '') {
   const value = ref(text)
-  const Host = defineComponent(() => () =>
-    h(MarkdownComposer, { id: 'c', repoId: 'r1', issueNumber: 7, modelValue: value.value, 'onUpdate:modelValue': (v: string) => (value.value = v) }),
+  const Host = defineComponent(
+    () => () =>
+      h(MarkdownComposer, {
+        id: 'c',
+        repoId: 'r1',
+        issueNumber: 7,
+        modelValue: value.value,
+        'onUpdate:modelValue': (v: string) => (value.value = v),
+      }),
   )
   const w = mount(Host, { attachTo: document.body })
   return { w, value, area: () => w.find('textarea').element as HTMLTextAreaElement }
@@ -35,7 +42,7 @@ function paste(el: HTMLElement, types: string[], files: File[]) {
 describe('MarkdownComposer uploads', () => {
   it('two pasted files of the same name get their own placeholders and results, in order', async () => {
     const answers: ((v: { data: { name: string; url: string } }) => void)[] = []
-    const upload = vi.spyOn(markdownApi, 'uploadIssueAttachment').mockImplementation(() => new Promise((r) => answers.push(r)))
+    const upload = vi.spyOn(api.markdown, 'uploadIssueAttachment').mockImplementation(() => new Promise((r) => answers.push(r)))
     const { value, area } = composer('x ')
     area().setSelectionRange(2, 2)
     const a = new File(['a'], 's[1].png', { type: 'image/png' })
@@ -54,20 +61,28 @@ describe('MarkdownComposer uploads', () => {
   })
 
   it('refuses unsupported and oversized files before any request, and removes a failed placeholder', async () => {
-    const upload = vi.spyOn(markdownApi, 'uploadIssueAttachment').mockRejectedValue(new Error('down'))
+    const upload = vi.spyOn(api.markdown, 'uploadIssueAttachment').mockRejectedValue(new Error('down'))
     const err = vi.spyOn(toast, 'error').mockImplementation(() => 1)
     const { value, area } = composer('keep')
     const big = new File(['x'], 'big.mp4', { type: 'video/mp4' })
     Object.defineProperty(big, 'size', { value: 26_214_401 })
-    paste(area(), ['Files'], [new File(['x'], 'a.pdf', { type: 'application/pdf' }), big, new File(['x'], 'ok.gif', { type: 'image/gif' })])
+    paste(
+      area(),
+      ['Files'],
+      [new File(['x'], 'a.pdf', { type: 'application/pdf' }), big, new File(['x'], 'ok.gif', { type: 'image/gif' })],
+    )
     await flushPromises()
-    expect(err.mock.calls.map((c) => c[0])).toEqual(['a.pdf is not a supported type', 'big.mp4 is over 25 MB', 'Could not upload ok.gif'])
+    expect(err.mock.calls.map((c) => c[0])).toEqual([
+      'a.pdf is not a supported type',
+      'big.mp4 is over 25 MB',
+      'Could not upload ok.gif',
+    ])
     expect(upload).toHaveBeenCalledTimes(1)
     expect(value.value).toBe('keep')
   })
 
   it('pasted text with a file pastes the text only', async () => {
-    const upload = vi.spyOn(markdownApi, 'uploadIssueAttachment')
+    const upload = vi.spyOn(api.markdown, 'uploadIssueAttachment')
     const { area } = composer()
     expect(paste(area(), ['text/plain', 'Files'], [new File(['x'], 'a.png', { type: 'image/png' })]).defaultPrevented).toBe(false)
     expect(upload).not.toHaveBeenCalled()
@@ -87,7 +102,7 @@ describe('MarkdownComposer uploads', () => {
 
 describe('MarkdownBody attachments', () => {
   it('loads images and videos once through the API and marks failures "Media unavailable"', async () => {
-    const get = vi.spyOn(markdownApi, 'getAttachment').mockImplementation(async (_r, id) => {
+    const get = vi.spyOn(api.markdown, 'getAttachment').mockImplementation(async (_r, id) => {
       if (id === 'bad') throw new Error('404')
       return new Blob(['x'], { type: id === 'vid' ? 'video/mp4' : 'image/png' })
     })
@@ -106,8 +121,11 @@ describe('MarkdownBody attachments', () => {
   it('shows plain text with its line breaks without HTML, and opens the viewer from a link', async () => {
     const plain = mount(MarkdownBody, { props: { repoId: 'r1', text: 'a\nb', html: null } })
     expect(plain.find('.whitespace-pre-wrap').text()).toBe('a\nb')
-    vi.spyOn(markdownApi, 'getAttachment').mockResolvedValue(new Blob(['x'], { type: 'image/png' }))
-    const w = mount(MarkdownBody, { props: { repoId: 'r1', text: '', html: '<p><a href="https://g/attachments/z" data-quillbank-open="z"> shot.png </a></p>' }, attachTo: document.body })
+    vi.spyOn(api.markdown, 'getAttachment').mockResolvedValue(new Blob(['x'], { type: 'image/png' }))
+    const w = mount(MarkdownBody, {
+      props: { repoId: 'r1', text: '', html: '<p><a href="https://g/attachments/z" data-quillbank-open="z"> shot.png </a></p>' },
+      attachTo: document.body,
+    })
     await w.find('a').trigger('click')
     await flushPromises()
     const viewer = document.querySelector('[data-testid="media-viewer"]')!

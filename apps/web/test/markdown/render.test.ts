@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { nextTick, ref } from 'vue'
-import { markdownApi } from '@/features/markdown/api'
+import { api } from '@/api'
 import { forgetRendered, renderBatches, useRenderedMarkdown } from '@/features/markdown/render'
 
 const flush = async () => {
@@ -12,7 +12,9 @@ beforeEach(() => forgetRendered())
 afterEach(() => vi.restoreAllMocks())
 
 function fakeRenderer() {
-  return vi.spyOn(markdownApi, 'renderMarkdown').mockImplementation(async (_repo, texts) => ({ data: { html: texts.map((t) => `<p>${t}</p>`) } }))
+  return vi
+    .spyOn(api.markdown, 'renderMarkdown')
+    .mockImplementation(async (_repo, texts) => ({ data: { html: texts.map((t) => `<p>${t}</p>`) } }))
 }
 
 describe('render query', () => {
@@ -51,7 +53,7 @@ describe('render query', () => {
 
   it('ignores a failed batch and stops an older run after its current batch', async () => {
     let release!: () => void
-    const spy = vi.spyOn(markdownApi, 'renderMarkdown').mockImplementationOnce(async () => {
+    const spy = vi.spyOn(api.markdown, 'renderMarkdown').mockImplementationOnce(async () => {
       await new Promise<void>((r) => (release = r))
       throw new Error('down')
     })

@@ -2,7 +2,8 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { sanitizeMarkdownHtml } from '@/features/markdown/sanitize'
 import { HOSTILE_PAYLOADS, ORDINARY_HTML } from './hostilePayloads'
 
-const UNSAFE_TAGS = 'script,style,svg,math,iframe,object,embed,form,button,textarea,select,meta,base,link,template,video,noscript,body'
+const UNSAFE_TAGS =
+  'script,style,svg,math,iframe,object,embed,form,button,textarea,select,meta,base,link,template,video,noscript,body'
 
 function mount(html: string) {
   const host = document.createElement('div')
@@ -17,31 +18,49 @@ afterEach(() => {
 })
 
 describe('rendered markdown sanitiser', () => {
-  it.each(HOSTILE_PAYLOADS.map((p, i) => [i + 1, p] as const))('payload %i leaves nothing that can run: %s', async (_i, payload) => {
-    const pwned = vi.fn()
-    ;(window as { __pwned?: unknown }).__pwned = pwned
-    const host = mount(payload)
-    await new Promise((r) => setTimeout(r, 0))
-    expect(pwned).not.toHaveBeenCalled()
-    expect(host.querySelector(UNSAFE_TAGS)).toBeNull()
-    for (const el of host.querySelectorAll('*')) {
-      for (const attr of el.attributes) {
-        expect(attr.name.startsWith('on'), `${el.tagName} ${attr.name}`).toBe(false)
-        expect(attr.name).not.toBe('style')
-        if (['href', 'src', 'data-quillbank-href', 'action', 'formaction', 'xlink:href'].includes(attr.name)) {
-          expect(attr.value).toMatch(/^https?:\/\//i)
+  it.each(HOSTILE_PAYLOADS.map((p, i) => [i + 1, p] as const))(
+    'payload %i leaves nothing that can run: %s',
+    async (_i, payload) => {
+      const pwned = vi.fn()
+      ;(window as { __pwned?: unknown }).__pwned = pwned
+      const host = mount(payload)
+      await new Promise((r) => setTimeout(r, 0))
+      expect(pwned).not.toHaveBeenCalled()
+      expect(host.querySelector(UNSAFE_TAGS)).toBeNull()
+      for (const el of host.querySelectorAll('*')) {
+        for (const attr of el.attributes) {
+          expect(attr.name.startsWith('on'), `${el.tagName} ${attr.name}`).toBe(false)
+          expect(attr.name).not.toBe('style')
+          if (['href', 'src', 'data-quillbank-href', 'action', 'formaction', 'xlink:href'].includes(attr.name)) {
+            expect(attr.value).toMatch(/^https?:\/\//i)
+          }
         }
       }
-    }
-    for (const input of host.querySelectorAll('input')) {
-      expect(input.type).toBe('checkbox')
-      expect(input.disabled).toBe(true)
-    }
-  })
+      for (const input of host.querySelectorAll('input')) {
+        expect(input.type).toBe('checkbox')
+        expect(input.disabled).toBe(true)
+      }
+    },
+  )
 
   it('keeps ordinary markdown output and exactly the three attachment markers', () => {
     const host = mount(ORDINARY_HTML)
-    for (const sel of ['h1', 'h2', 'h3', 'strong', 'em', 'del', 'code', 'ul li', 'ol[start="3"]', 'pre code.language-ts', 'blockquote p', 'table th', 'table td', 'hr']) {
+    for (const sel of [
+      'h1',
+      'h2',
+      'h3',
+      'strong',
+      'em',
+      'del',
+      'code',
+      'ul li',
+      'ol[start="3"]',
+      'pre code.language-ts',
+      'blockquote p',
+      'table th',
+      'table td',
+      'hr',
+    ]) {
       expect(host.querySelector(sel), sel).not.toBeNull()
     }
     const box = host.querySelector('input')!
@@ -57,7 +76,9 @@ describe('rendered markdown sanitiser', () => {
   })
 
   it('drops other data attributes and markers on the wrong element', () => {
-    const host = mount('<p data-x="1" data-quillbank-attachment="3"><a data-quillbank-attachment="4" href="https://a.test">a</a><img src="https://a.test/i.png" data-quillbank-open="5"></p>')
+    const host = mount(
+      '<p data-x="1" data-quillbank-attachment="3"><a data-quillbank-attachment="4" href="https://a.test">a</a><img src="https://a.test/i.png" data-quillbank-open="5"></p>',
+    )
     expect(host.querySelectorAll('[data-x],[data-quillbank-attachment],[data-quillbank-open]')).toHaveLength(0)
   })
 })

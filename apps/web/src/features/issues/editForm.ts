@@ -22,7 +22,12 @@ function labelIds(issue: Pick<Issue, 'labels'>, repoLabels: readonly RepoLabel[]
   return issue.labels.filter((l) => keep(l.name) && byName.has(l.name)).map((l) => byName.get(l.name)!)
 }
 
-export function formFrom(issue: Issue, body: string, columnId: string | null, repoLabels: readonly RepoLabel[] | null): IssueForm {
+export function formFrom(
+  issue: Issue,
+  body: string,
+  columnId: string | null,
+  repoLabels: readonly RepoLabel[] | null,
+): IssueForm {
   return {
     title: issue.title,
     assignees: issue.assignees.map((a) => a.login),
@@ -36,7 +41,8 @@ export function formFrom(issue: Issue, body: string, columnId: string | null, re
   }
 }
 
-const sameSet = (a: readonly string[], b: readonly string[]) => a.length === b.length && new Set([...a, ...b]).size === new Set(a).size
+const sameSet = (a: readonly string[], b: readonly string[]) =>
+  a.length === b.length && new Set([...a, ...b]).size === new Set(a).size
 
 export interface EditPlan {
   patch: UpdateIssueBody
@@ -47,7 +53,14 @@ export interface EditPlan {
 export function editPlan(
   start: IssueForm,
   form: IssueForm,
-  o: { issue: Issue; loadedBody: string; repoLabels: readonly RepoLabel[] | null; canMove: boolean; hasBoard: boolean; currentColumnId: string | null },
+  o: {
+    issue: Issue
+    loadedBody: string
+    repoLabels: readonly RepoLabel[] | null
+    canMove: boolean
+    hasBoard: boolean
+    currentColumnId: string | null
+  },
 ): EditPlan {
   const patch: UpdateIssueBody = {}
   const title = form.title.trim()
@@ -59,7 +72,11 @@ export function editPlan(
   if (form.due_date !== start.due_date) patch.due_date = form.due_date || null
   if (form.body !== o.loadedBody) patch.body = form.body
   if (start.labels && form.labels && o.repoLabels && !sameSet(form.labels, start.labels)) {
-    const kept = labelIds(o.issue, o.repoLabels, (n) => (isTypeLabel(n) && !('type' in patch)) || (isPriorityLabel(n) && !('priority' in patch)))
+    const kept = labelIds(
+      o.issue,
+      o.repoLabels,
+      (n) => (isTypeLabel(n) && !('type' in patch)) || (isPriorityLabel(n) && !('priority' in patch)),
+    )
     patch.labels = [...form.labels.map(Number), ...kept]
   }
   const moveTo = o.canMove && o.hasBoard && form.columnId && form.columnId !== o.currentColumnId ? form.columnId : null
@@ -67,7 +84,12 @@ export function editPlan(
 }
 
 /** The shown issue after a successful save: known avatars kept, labels rebuilt from the chosen ids. */
-export function applyPatch<T extends Issue>(issue: T, patch: UpdateIssueBody, form: IssueForm, repoLabels: readonly RepoLabel[] | null): T {
+export function applyPatch<T extends Issue>(
+  issue: T,
+  patch: UpdateIssueBody,
+  form: IssueForm,
+  repoLabels: readonly RepoLabel[] | null,
+): T {
   const next: T = { ...issue }
   if (patch.title !== undefined) next.title = patch.title
   if ('type' in patch) next.type = patch.type ?? null
@@ -82,9 +104,15 @@ export function applyPatch<T extends Issue>(issue: T, patch: UpdateIssueBody, fo
   let labels = issue.labels
   if (patch.labels && repoLabels && form.labels) {
     const chosen = new Set(form.labels)
-    labels = [...repoLabels.filter((l) => chosen.has(String(l.id))).map((l) => ({ name: l.name, color: l.color })), ...issue.labels.filter((l) => !isPlainLabel(l.name))]
+    labels = [
+      ...repoLabels.filter((l) => chosen.has(String(l.id))).map((l) => ({ name: l.name, color: l.color })),
+      ...issue.labels.filter((l) => !isPlainLabel(l.name)),
+    ]
   }
-  for (const [key, isKind] of [['type', isTypeLabel], ['priority', isPriorityLabel]] as const) {
+  for (const [key, isKind] of [
+    ['type', isTypeLabel],
+    ['priority', isPriorityLabel],
+  ] as const) {
     if (!(key in patch)) continue
     labels = labels.filter((l) => !isKind(l.name))
     const value = patch[key]

@@ -1,15 +1,20 @@
 // Issues: the issue sheet, the new-issue sheet, the shared vocabulary and the small chips.
-export { default as IssueSheet } from './IssueSheet.vue'
-export { default as IssueSheetHost } from './IssueSheetHost.vue'
-export { default as NewIssueSheet } from './NewIssueSheet.vue'
-export { default as IssueDevBadges } from './IssueDevBadges.vue'
-export { default as IssueLabelChip } from './IssueLabelChip.vue'
-export { default as PriorityChip } from './PriorityChip.vue'
+export { default as IssueSheet } from './components/IssueSheet.vue'
+export { default as IssueSheetHost } from './components/IssueSheetHost.vue'
+export { default as NewIssueSheet } from './components/NewIssueSheet.vue'
+export { default as IssueDevBadges } from './components/IssueDevBadges.vue'
+export { default as IssueLabelChip } from './components/IssueLabelChip.vue'
 export { openIssue, closeIssue, issueStub, parseIssueParam, type OpenIssueRequest } from './openIssue'
 export { branchName, pullStateLabel, reviewLabel, ciLabel } from './development'
 export * from './vocabulary'
-export { useRepoPeople, useQxLabels } from './useRepoPeople'
-export { issuesApi } from './api'
+export { useRepoPeople, useQxLabels } from './composables/useRepoPeople'
 export { issueKeys } from './queries'
-export type { IssueBoardColumn, IssueScope, IssueClientRepo, BoardIssueContext, BoardNewIssueContext, IssueBoardChange } from './types'
+export type {
+  IssueBoardColumn,
+  IssueScope,
+  IssueClientRepo,
+  BoardIssueContext,
+  BoardNewIssueContext,
+  IssueBoardChange,
+} from './types'
 export { issueBoardHooks } from './openIssue'

@@ -20,7 +20,10 @@ export function pendingComment(body: string, login: string, now: number): IssueC
 export const refill = (failed: string, typedSince: string) => (typedSince.trim() ? `${failed}\n\n${typedSince}` : failed)
 
 /** Keys that switch to edit mode only when focus is not in something that takes typing. */
-export function editShortcut(e: Pick<KeyboardEvent, 'key' | 'repeat' | 'isComposing' | 'metaKey' | 'ctrlKey' | 'altKey' | 'shiftKey'>, focused: Element | null): boolean {
+export function editShortcut(
+  e: Pick<KeyboardEvent, 'key' | 'repeat' | 'isComposing' | 'metaKey' | 'ctrlKey' | 'altKey' | 'shiftKey'>,
+  focused: Element | null,
+): boolean {
   if (e.key !== 'e' && e.key !== 'E') return false
   if (e.repeat || e.isComposing || e.metaKey || e.ctrlKey || e.altKey || e.shiftKey) return false
   if (!focused) return true

@@ -15,7 +15,12 @@ export interface IssueScope {
   repoId?: string
   clientId?: string
   move: (boardId: number, card: Issue, columnId: number, sorting: number) => Promise<unknown>
-  createIssue: (repoId: string, fields: Record<string, unknown>, boardId?: number, columnId?: number) => Promise<CreatedIssue & { placed?: boolean }>
+  createIssue: (
+    repoId: string,
+    fields: Record<string, unknown>,
+    boardId?: number,
+    columnId?: number,
+  ) => Promise<CreatedIssue & { placed?: boolean }>
 }
 
 /** A client repository a new issue or a blocker may come from. */
@@ -29,9 +34,7 @@ export interface IssueClientRepo {
 
 /** What the sheet tells the board about the card it opened. */
 export type IssueBoardChange =
-  | { kind: 'patch'; key: string; patch: Partial<Issue> }
-  | { kind: 'column'; key: string; columnId: number }
-  | { kind: 'other' }
+  { kind: 'patch'; key: string; patch: Partial<Issue> } | { kind: 'column'; key: string; columnId: number } | { kind: 'other' }
 
 export interface BoardIssueContext {
   scope: IssueScope

@@ -1,7 +1,17 @@
 // The issue vocabulary every work screen shares: types, priorities, story points, label colours.
 import type { IssueDetail } from '@quillbank/contract'
 
-export { TYPE_LABELS, PRIORITY_LABELS, typeLabel, priorityLabel, datePart, localDate, readLocalDate, formatDue, isOverdue } from '@/components/work/work'
+export {
+  TYPE_LABELS,
+  PRIORITY_LABELS,
+  typeLabel,
+  priorityLabel,
+  datePart,
+  localDate,
+  readLocalDate,
+  formatDue,
+  isOverdue,
+} from '@/features/work'
 
 export const ISSUE_TYPES = ['bug', 'feature', 'task', 'chore'] as const
 export const ISSUE_PRIORITIES = ['low', 'medium', 'high', 'urgent'] as const
@@ -56,10 +66,19 @@ export interface IssueRights {
   canBranch: boolean
 }
 
-export function issueRights(o: { myRole: string | null | undefined; qaRule: QaRule; isAuthor: boolean; giteaConnected: boolean }): IssueRights {
+export function issueRights(o: {
+  myRole: string | null | undefined
+  qaRule: QaRule
+  isAuthor: boolean
+  giteaConnected: boolean
+}): IssueRights {
   const developer = o.myRole === 'dev'
   const canEdit =
-    o.qaRule === 'editable' ? true : o.qaRule === 'readonly' ? false : developer || ((o.myRole === 'qa' || o.myRole === 'pm') && o.isAuthor)
+    o.qaRule === 'editable'
+      ? true
+      : o.qaRule === 'readonly'
+        ? false
+        : developer || ((o.myRole === 'qa' || o.myRole === 'pm') && o.isAuthor)
   return { developer, canEdit, canMove: developer || o.qaRule === 'editable', canBranch: developer && o.giteaConnected }
 }
 

@@ -1,5 +1,5 @@
 // Attachment files downloaded once per repo and id for the whole app; a failure is forgotten so it can be tried again.
-import { markdownApi } from './api'
+import { api } from '@/api'
 
 export interface AttachmentFile {
   url: string
@@ -12,7 +12,7 @@ export function loadAttachment(repoId: string, attachmentId: string): Promise<At
   const key = `${repoId}/${attachmentId}`
   let found = files.get(key)
   if (!found) {
-    found = markdownApi.getAttachment(repoId, attachmentId).then((blob) => ({
+    found = api.markdown.getAttachment(repoId, attachmentId).then((blob) => ({
       url: URL.createObjectURL(blob),
       video: (blob.type || '').startsWith('video/'),
     }))

@@ -36,7 +36,11 @@ export function prefixLines(text: string, start: number, end: number, format: Li
     .split('\n')
     .map((line, i) => prefix(i) + line)
     .join('\n')
-  return { text: text.slice(0, blockStart) + block + text.slice(blockEnd), start: start + prefix(0).length, end: blockStart + block.length }
+  return {
+    text: text.slice(0, blockStart) + block + text.slice(blockEnd),
+    start: start + prefix(0).length,
+    end: blockStart + block.length,
+  }
 }
 
 function replace(text: string, start: number, end: number, insert: string, selStart: number, selEnd: number): Edit {

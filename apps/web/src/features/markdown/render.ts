@@ -1,6 +1,6 @@
 // One cache of rendered markdown for the whole app, filled in batches through the server's renderer.
 import { ref, shallowRef, toValue, watch, type MaybeRefOrGetter, type Ref } from 'vue'
-import { markdownApi } from './api'
+import { api } from '@/api'
 
 export const RENDER_BATCH = 50
 export const RENDER_MAX_BYTES = 65_536
@@ -24,7 +24,9 @@ export const renderable = (text: string) => text.trim() !== '' && utf8Size(text)
 
 /** The distinct texts still to render for this repo, in batches. */
 export function renderBatches(repoId: string, texts: readonly string[], batch = RENDER_BATCH): string[][] {
-  const todo = [...new Set(texts)].filter((t) => renderable(t) && !rendered.has(cacheKey(repoId, t)) && !inFlight.has(cacheKey(repoId, t)))
+  const todo = [...new Set(texts)].filter(
+    (t) => renderable(t) && !rendered.has(cacheKey(repoId, t)) && !inFlight.has(cacheKey(repoId, t)),
+  )
   const out: string[][] = []
   for (let i = 0; i < todo.length; i += batch) out.push(todo.slice(i, i + batch))
   return out
@@ -46,7 +48,10 @@ export interface RenderedTexts {
 }
 
 /** Renders the texts of a repo; failures leave texts unrendered so they show as plain text. */
-export function useRenderedMarkdown(repoId: MaybeRefOrGetter<string | null | undefined>, texts: MaybeRefOrGetter<readonly string[]>): RenderedTexts {
+export function useRenderedMarkdown(
+  repoId: MaybeRefOrGetter<string | null | undefined>,
+  texts: MaybeRefOrGetter<readonly string[]>,
+): RenderedTexts {
   const pending = shallowRef(false)
   let run = 0
 
@@ -62,7 +67,7 @@ export function useRenderedMarkdown(repoId: MaybeRefOrGetter<string | null | und
       const keys = batch.map((t) => cacheKey(id, t))
       keys.forEach((k) => inFlight.add(k))
       try {
-        const reply = await markdownApi.renderMarkdown(id, batch)
+        const reply = await api.markdown.renderMarkdown(id, batch)
         const html = reply.data?.html ?? []
         batch.forEach((t, i) => {
           if (typeof html[i] === 'string') rendered.set(cacheKey(id, t), html[i])

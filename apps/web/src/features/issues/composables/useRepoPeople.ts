@@ -1,11 +1,11 @@
 // The assignees and labels of a repository, loaded together; only the newest load counts.
 import { computed, shallowRef, toValue, watch, type MaybeRefOrGetter } from 'vue'
 import type { RepoAssignee, RepoLabel } from '@quillbank/contract'
-import { cachedValue } from '@/composables/useKeyedQuery'
-import { reachErrorText } from '@/composables/useProjects'
-import { issuesApi } from './api'
-import { issueKeys } from './queries'
-import { isPlainLabel } from './vocabulary'
+import { cachedValue } from '@/shared/composables/useKeyedQuery'
+import { reachErrorText } from '@/features/projects'
+import { api } from '@/api'
+import { issueKeys } from '../queries'
+import { isPlainLabel } from '../vocabulary'
 
 export interface Option {
   label: string
@@ -33,7 +33,7 @@ export function useRepoPeople(repoId: MaybeRefOrGetter<string | null | undefined
     labels.value = cachedValue<RepoLabel[]>(issueKeys.labels(id)) ?? null
     loading.value = true
     try {
-      const [a, l] = await Promise.all([issuesApi.listRepoAssignees(id), issuesApi.listRepoLabels(id)])
+      const [a, l] = await Promise.all([api.issues.listRepoAssignees(id), api.issues.listRepoLabels(id)])
       if (mine !== seq) return
       assignees.value = a.data ?? []
       labels.value = l.data ?? []
@@ -45,10 +45,15 @@ export function useRepoPeople(repoId: MaybeRefOrGetter<string | null | undefined
     }
   }
 
-  watch(() => toValue(repoId), () => void load())
+  watch(
+    () => toValue(repoId),
+    () => void load(),
+  )
 
   const assigneeOptions = computed<Option[]>(() => (assignees.value ?? []).map((a) => ({ label: a.login, value: a.login })))
-  const labelOptions = computed<Option[]>(() => (labels.value ?? []).filter((l) => isPlainLabel(l.name)).map((l) => ({ label: l.name, value: String(l.id) })))
+  const labelOptions = computed<Option[]>(() =>
+    (labels.value ?? []).filter((l) => isPlainLabel(l.name)).map((l) => ({ label: l.name, value: String(l.id) })),
+  )
 
   return { assignees, labels, loading, error, load, assigneeOptions, labelOptions }
 }
@@ -65,7 +70,7 @@ export function useQxLabels(repoId: MaybeRefOrGetter<string | null | undefined>)
       return
     }
     try {
-      const reply = await issuesApi.getQxLabelStatus(id)
+      const reply = await api.issues.getQxLabelStatus(id)
       if (mine === seq) missing.value = (reply.data?.missing ?? []).map((m) => m.name)
     } catch {
       // Unknown: the fields stay usable and the server refuses with its own message.

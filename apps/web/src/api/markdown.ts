@@ -1,5 +1,5 @@
 // Rendering, uploads and downloads of issue markdown and its attachments.
-import { $api } from '@/api/client'
+import { $api } from './client'
 import type { Envelope, RenderedMarkdown, UploadedAttachment } from '@quillbank/contract'
 
 const repoPath = (repoId: string) => `/project-repos/${encodeURIComponent(repoId)}`
