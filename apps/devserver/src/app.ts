@@ -17,6 +17,7 @@ import * as web from './areas/web/routes.ts'
 import { fakeGiteaRoutes } from './areas/company-settings/index.ts'
 import { addScaleClients } from './areas/clients/scaleFixture.ts'
 import { addScaleProjects } from './areas/projects/scaleFixture.ts'
+import { ATTACHMENT_REQUEST_MAX, ATTACHMENT_UPLOAD } from './areas/issues/routes.ts'
 
 const API_BASE = '/api/v1'
 
@@ -147,14 +148,10 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
     return c.json(errorBody({ message: f.error, code: f.code }), (f.status || 502) as 500)
   }
 
-  // Uploads are at most 5 MB; anything larger is refused before it is read.
-  app.use(
-    '/api/*',
-    bodyLimit({
-      maxSize: 6 * 1024 * 1024,
-      onError: (c) => c.json(errorBody({ message: 'The request is too large.', code: 'file_too_large' }), 413),
-    }),
-  )
+  // Uploads are at most 5 MB, issue attachments 25 MiB; anything larger is refused before it is read.
+  const tooLarge = (c: Context) => c.json(errorBody({ message: 'The request is too large.', code: 'file_too_large' }), 413)
+  const bodyLimits = { small: bodyLimit({ maxSize: 6 * 1024 * 1024, onError: tooLarge }), attachment: bodyLimit({ maxSize: ATTACHMENT_REQUEST_MAX, onError: tooLarge }) }
+  app.use('/api/*', (c, next) => (ATTACHMENT_UPLOAD.test(c.req.path) ? bodyLimits.attachment : bodyLimits.small)(c, next))
 
   // Changes are written to the data file once a write has succeeded.
   app.use('/api/*', async (c, next) => {

@@ -1,8 +1,8 @@
 import assert from 'node:assert/strict'
 import { describe, it } from 'node:test'
 import { issuesRoutes, MAX_ATTACHMENT_BYTES } from '../src/areas/issues/routes.ts'
-import type { Caller, IssuesState } from '../src/areas/issues/model.ts'
-import { seedIssuesState } from '../src/areas/issues/seed.ts'
+import type { Caller, IssuesData } from '../src/areas/issues/state.ts'
+import { seedIssuesData } from '../src/areas/issues/seed.ts'
 
 const GITEA = 'https://gitea.test'
 const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0, 0])
@@ -24,7 +24,7 @@ function area(callers: Record<string, Caller> = {}) {
   ]
   const at = '2026-01-01T00:00:00.000Z'
   const issue = (repo: string, number: number, title: string) => ({ repo, number, title, type: 'bug' as const, priority: 'high' as const, due_date: null, assignees: ['dev'], state: 'open' as const, created_at: at, updated_at: at, ci: 'none' as const })
-  const state: IssuesState = seedIssuesState(repos, [issue('acme/shop', 1, 'Broken cart'), issue('acme/shop', 2, 'Other'), issue('acme/api', 5, 'Stock API')], [], [{ login: 'dev', gitea_id: 10, avatar_url: '' }, { login: 'qa', gitea_id: 11, avatar_url: '' }], Date.parse(at))
+  const state: IssuesData = seedIssuesData(repos, [issue('acme/shop', 1, 'Broken cart'), issue('acme/shop', 2, 'Other'), issue('acme/api', 5, 'Stock API')], [], [{ login: 'dev', gitea_id: 10, avatar_url: '' }, { login: 'qa', gitea_id: 11, avatar_url: '' }], Date.parse(at))
   const app = issuesRoutes({
     state: () => state,
     now: () => Date.parse(at),
@@ -42,7 +42,9 @@ function area(callers: Record<string, Caller> = {}) {
     }
     const res = await app.request(path, init)
     const type = res.headers.get('content-type') ?? ''
-    return { status: res.status, type, body: type.includes('json') ? await res.json() : Buffer.from(await res.arrayBuffer()) }
+    // eslint-disable-next-line @typescript-eslint/no-explicit-any -- answers are read field by field
+    const answer: any = type.includes('json') ? await res.json() : Buffer.from(await res.arrayBuffer())
+    return { status: res.status, type, body: answer }
   }
   return { state, call }
 }
@@ -78,7 +80,7 @@ describe('issues area', () => {
     assert.equal((await call('GET', `/project-repos/r2/attachments/${id}`)).status, 404)
     // Declared as an image, but the bytes are not one.
     const fake = await call('POST', '/project-repos/r1/issues/1/attachments', form(Buffer.from('<script>'), 'x.png', 'image/png'))
-    assert.deepEqual([fake.status, fake.body.code], [415, 'unsupported_type'])
+    assert.deepEqual([fake.status, fake.body.code], [415, 'unsupported_file_type'])
     const big = Buffer.alloc(MAX_ATTACHMENT_BYTES + 1)
     PNG.copy(big)
     const over = await call('POST', '/project-repos/r1/issues/1/attachments', form(big, 'big.png', 'image/png'))

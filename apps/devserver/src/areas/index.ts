@@ -9,6 +9,7 @@ import { gitea } from './gitea/index.ts'
 import { incidents } from './incidents/index.ts'
 import { instance } from './instance/index.ts'
 import { invites } from './invites/index.ts'
+import { issues } from './issues/index.ts'
 import { notifications } from './notifications/index.ts'
 import { projects } from './projects/index.ts'
 import { updates } from './updates/index.ts'
@@ -16,7 +17,7 @@ import { users } from './users/index.ts'
 import { work } from './work/index.ts'
 
 /** Every area of the API, in the order their routes are mounted. The store is the sum of their slices. */
-export const AREAS = [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work, companySettings, boards] as const
+export const AREAS = [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work, companySettings, boards, issues] as const
 
 export type State = StateOf<typeof AREAS>
 

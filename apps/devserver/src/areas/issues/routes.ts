@@ -2,10 +2,13 @@
 import { randomUUID } from 'node:crypto'
 import { Hono, type Context } from 'hono'
 import type { IssueDependencies, IssueDetail, IssueDevelopment, IssueList, IssueTimelineEvent } from '@quillbank/contract'
-import { blocksOf, findIssue, findRepo, findRepoByName, isBlocked, syncKindLabels, TYPE_LABEL_COLOURS, type Caller, type IssueRec, type IssuesState, type RepoIssuesRec } from './model.ts'
+import { blocksOf, findIssue, findRepo, findRepoByName, isBlocked, syncKindLabels, TYPE_LABEL_COLOURS, type Caller, type IssueRec, type IssuesData, type RepoIssuesRec } from './state.ts'
 import { createRenderer } from './render.ts'
 
 export const MAX_ATTACHMENT_BYTES = 26_214_400
+/** Attachment uploads may carry 25 MiB plus the multipart framing; the file's own size is checked by its bytes. */
+export const ATTACHMENT_REQUEST_MAX = MAX_ATTACHMENT_BYTES + 1024 * 1024
+export const ATTACHMENT_UPLOAD = /^\/api\/v1\/project-repos\/[^/]+\/issues\/\d+\/attachments$/
 export const RENDER_BATCH_MAX = 50
 const TYPES = ['bug', 'feature', 'task', 'chore']
 const PRIORITIES = ['low', 'medium', 'high', 'urgent']
@@ -13,7 +16,7 @@ const POINTS = [1, 2, 3, 5, 8, 13, 21]
 
 /** What the issues area needs from the rest of the server. */
 export interface IssuesDeps {
-  state: () => IssuesState
+  state: () => IssuesData
   now: () => number
   giteaBase: string
   /** The caller on the repository's project; throws the server's 401/403/404 itself. */
@@ -317,7 +320,7 @@ export function issuesRoutes(deps: IssuesDeps) {
     return ok(c, { name, ref_set: true }, 201)
   })
 
-  function depRef(s: IssuesState, repo: RepoIssuesRec, full: string, number: number) {
+  function depRef(s: IssuesData, repo: RepoIssuesRec, full: string, number: number) {
     const r = full ? findRepoByName(s, full) : repo
     const i = r ? findIssue(r, number) : undefined
     return r && i ? { number, title: i.title, state: i.state, html_url: `${r.html_url}/issues/${number}`, repo_full_name: r.full_name } : null
@@ -389,7 +392,7 @@ export function issuesRoutes(deps: IssuesDeps) {
     const bytes = Buffer.from(await file.arrayBuffer())
     if (bytes.length > MAX_ATTACHMENT_BYTES) throw fail(413, 'file_too_large', `${file.name} is over 25 MB`)
     const type = sniffType(bytes)
-    if (!type) throw fail(415, 'unsupported_type', `${file.name} is not a supported type`)
+    if (!type) throw fail(415, 'unsupported_file_type', `${file.name} is not a supported type`)
     const id = randomUUID()
     const name = file.name || 'attachment'
     deps.state().attachments.push({ id, repo_id: repo.id, name, type, data: bytes.toString('base64'), size: bytes.length })

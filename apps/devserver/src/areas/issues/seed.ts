@@ -1,6 +1,10 @@
 // The demo's issues in detail: bodies, comments, history, blockers across repositories, branches and pull requests.
 import type { CiState, IssuePriority, IssueType, RepoLabel } from '@quillbank/contract'
-import { TYPE_LABEL_COLOURS, type IssueRec, type IssuesState, type RepoIssuesRec } from './model.ts'
+import type { Demo } from '../../demo.ts'
+import { seed as seedProjects } from '../projects/seed.ts'
+import { seed as seedUsers } from '../users/seed.ts'
+import { workData } from '../work/seed.ts'
+import { TYPE_LABEL_COLOURS, type IssueRec, type IssuesData, type IssuesState, type RepoIssuesRec } from './state.ts'
 
 const HOUR = 3_600_000
 
@@ -99,18 +103,18 @@ const PULL_LINKS: Record<string, number[]> = {
   'greenleaf/patient-portal#55': [58],
 }
 
-export function seedIssuesState(
+export function seedIssuesData(
   repos: readonly SeedRepo[],
   issues: readonly SeedIssueInput[],
   pulls: readonly SeedPullInput[],
   people: readonly { login: string; gitea_id: number | null; avatar_url: string }[],
   now: number,
-): IssuesState {
+): IssuesData {
   let labelId = 1
   let commentId = 1
   const iso = (ago: number) => new Date(now - ago).toISOString()
   const idOf = (login: string) => people.find((p) => p.login === login)?.gitea_id ?? 0
-  const state: IssuesState = { repos: [], attachments: [], next_comment_id: 1, next_label_id: 1 }
+  const state: IssuesData = { repos: [], attachments: [], next_comment_id: 1, next_label_id: 1 }
   for (const r of repos) {
     // One repository is left without the type and priority labels, as a fresh Gitea repository is.
     const bare = r.full_name === 'brightforge/ops'
@@ -187,3 +191,20 @@ export function seedIssuesState(
 }
 
 export type { RepoIssuesRec }
+
+/** The demo's issues, built from the same repositories and issue list as the rest of the demo. */
+export function seed(demo: Demo): Partial<IssuesState> {
+  const projects = seedProjects(demo).projects ?? []
+  const users = seedUsers(demo).users ?? []
+  const derived = workData({ projects } as unknown as Parameters<typeof workData>[0], demo.now)
+  const repos = projects.flatMap((p) => p.repos.map((r) => ({ id: r.id, project_id: p.id, full_name: r.full_name, html_url: r.html_url, default_branch: r.default_branch })))
+  const people = users.filter((u) => u.gitea_login).map((u) => ({ login: u.gitea_login, gitea_id: u.gitea_user_id, avatar_url: '' }))
+  const issues = seedIssuesData(
+    repos.filter((r, i) => repos.findIndex((x) => x.id === r.id) === i),
+    derived.issues.map((i) => ({ repo: i.repo.full_name, number: i.number, title: i.title, type: i.type, priority: i.priority, due_date: i.due_date, assignees: i.assignees, state: i.state, created_at: i.created_at, updated_at: i.updated_at, ci: i.ci })),
+    derived.pulls.map((p) => ({ repo: p.repo.full_name, number: p.number, title: p.title, author: p.author, state: p.state, ci: p.ci })),
+    people,
+    demo.now,
+  )
+  return { issues }
+}

@@ -87,12 +87,19 @@ export interface RepoIssuesRec {
   next_number: number
 }
 
+/** The area's slice of the store. */
 export interface IssuesState {
+  issues: IssuesData
+}
+
+export interface IssuesData {
   repos: RepoIssuesRec[]
   attachments: AttachmentRec[]
   next_comment_id: number
   next_label_id: number
 }
+
+export const issuesState = (): IssuesState => ({ issues: { repos: [], attachments: [], next_comment_id: 1, next_label_id: 1 } })
 
 /** Who is calling, on one repository. */
 export interface Caller {
@@ -114,11 +121,11 @@ export const TYPE_LABEL_COLOURS: Record<string, string> = {
   'priority/urgent': 'b60205',
 }
 
-export function findRepo(s: IssuesState, repoId: string): RepoIssuesRec | undefined {
+export function findRepo(s: IssuesData, repoId: string): RepoIssuesRec | undefined {
   return s.repos.find((r) => r.id === repoId)
 }
 
-export function findRepoByName(s: IssuesState, fullName: string): RepoIssuesRec | undefined {
+export function findRepoByName(s: IssuesData, fullName: string): RepoIssuesRec | undefined {
   return s.repos.find((r) => r.full_name === fullName)
 }
 
@@ -135,14 +142,14 @@ export function syncKindLabels(repo: RepoIssuesRec, issue: IssueRec): void {
 }
 
 /** Open blockers, looked up across repositories. */
-export function isBlocked(s: IssuesState, repo: RepoIssuesRec, issue: IssueRec): boolean {
+export function isBlocked(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec): boolean {
   return issue.blocked_by.some((d) => {
     const r = d.repo_full_name ? findRepoByName(s, d.repo_full_name) : repo
     return r ? findIssue(r, d.number)?.state === 'open' : false
   })
 }
 
-export function blocksOf(s: IssuesState, repo: RepoIssuesRec, issue: IssueRec): { repo: RepoIssuesRec; issue: IssueRec }[] {
+export function blocksOf(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec): { repo: RepoIssuesRec; issue: IssueRec }[] {
   const out: { repo: RepoIssuesRec; issue: IssueRec }[] = []
   for (const r of s.repos)
     for (const i of r.issues)
