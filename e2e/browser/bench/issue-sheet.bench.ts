@@ -3,7 +3,7 @@
 //  2. a 60 KB markdown answer from the renderer to the sheet drawn (goal ≤ 100 ms).
 // Median and worst of several runs; run by `make bench`.
 import type { Page } from 'playwright-core'
-import { apiCall, launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+import { launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
 
 const RUNS = 15
 const stats = (xs: number[]) => {
@@ -19,14 +19,14 @@ const ds = await startDevserver()
 const browser = await launchBrowser()
 try {
   const { access_token } = await signInThroughApi(ds.url, users.developer)
-  const projects = await apiCall<{ data: { id: string; repos: { id: string; full_name: string }[] }[] }>(ds.url, access_token, '/projects')
+  const projects = await ds.call<{ data: { id: string; repos: { id: string; full_name: string }[] }[] }>('/projects', { token: access_token })
   const project = projects.body.data.find((p) => p.repos.some((r) => r.full_name === 'acme/storefront'))!
   const repoId = project.repos.find((r) => r.full_name === 'acme/storefront')!.id
 
   // A 60 KB description: headings, lists, code and tables, as long answers are.
   const block = '## Section\n\nSome **bold** text with `code` and a [link](https://example.test).\n\n- one\n- two\n\n| a | b |\n| --- | --- |\n| 1 | 2 |\n\n```ts\nconst x = 1\n```\n\n'
   const big = block.repeat(Math.ceil(60_000 / block.length)).slice(0, 60_000)
-  await apiCall(ds.url, access_token, `/project-repos/${repoId}/issues/205`, { method: 'PATCH', body: { body: big } })
+  await ds.call(`/project-repos/${repoId}/issues/205`, { token: access_token, method: 'PATCH', body: { body: big } })
 
   const { page } = await browser.newPage({ viewport: { width: 1440, height: 900 } })
   await signInThroughApi(page, users.developer, { baseUrl: ds.url, path: `/projects/${project.id}` })

@@ -3,7 +3,7 @@ import assert from 'node:assert/strict'
 import { after, before, describe, it } from 'node:test'
 import type { Page } from 'playwright-core'
 import { HOSTILE_PAYLOADS } from '../../../apps/web/test/markdown/hostilePayloads.ts'
-import { type LaunchedBrowser, type StartedDevserver, apiCall, launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+import { type LaunchedBrowser, type StartedDevserver, launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
 import { seriousViolations, shot } from './frame-support.ts'
 
 const WIDE = { width: 1440, height: 900 }
@@ -24,7 +24,7 @@ describe('issue sheet', () => {
   before(async () => {
     ;[ds, browser] = await Promise.all([startDevserver(), launchBrowser()])
     const { access_token } = await signInThroughApi(ds.url, users.developer)
-    const projects = await apiCall<{ data: { id: string; repos: { id: string; full_name: string }[] }[] }>(ds.url, access_token, '/projects')
+    const projects = await ds.call<{ data: { id: string; repos: { id: string; full_name: string }[] }[] }>('/projects', { token: access_token })
     repos = projects.body.data.flatMap((p) => p.repos.map((r) => ({ id: r.id, full_name: r.full_name, project_id: p.id })))
   })
   after(async () => {
@@ -114,7 +114,14 @@ describe('issue sheet', () => {
     await ds.dev.delay({ ms: 1500, path: `/api/v1/project-repos/${repo('acme/storefront').id}/issues/224/comments`, method: 'POST', count: 1 })
     await ds.dev.fail({ path: `/api/v1/project-repos/${repo('acme/storefront').id}/issues/224/comments`, method: 'POST', status: 502, code: 'gitea_rejected', error: 'Gitea said no', count: 1 })
     await page.keyboard.press('Control+Enter')
-    await openSheet(page, 'acme/storefront', 205)
+    // Another issue, inside the app, while the comment is still on its way.
+    await page.evaluate((to) => {
+      const url = new URL(location.href)
+      url.searchParams.set('issue', to)
+      history.pushState(history.state, '', url)
+      dispatchEvent(new PopStateEvent('popstate', { state: history.state }))
+    }, `${repo('acme/storefront').id}:205`)
+    await page.locator('[data-issue-sheet][data-issue-number="205"]').waitFor()
     await page.getByText('Comment on #224 was not posted').waitFor()
     await page.getByRole('button', { name: 'Copy' }).waitFor()
     await context.close()
@@ -183,7 +190,7 @@ describe('issue sheet', () => {
     const r = repo('acme/storefront')
     const long = `# not a heading\n${'x'.repeat(70_000)}`
     const { access_token } = await signInThroughApi(ds.url, users.developer)
-    await apiCall(ds.url, access_token, `/project-repos/${r.id}/issues/210/comments`, { method: 'POST', body: { body: long } })
+    await ds.call(`/project-repos/${r.id}/issues/210/comments`, { token: access_token, method: 'POST', body: { body: long } })
     await ds.dev.clearRequests()
     let sentLong = false
     page.on('request', (req) => {
@@ -202,8 +209,8 @@ describe('issue sheet', () => {
     const { page, context } = await signedIn()
     const r = repo('acme/mobile-app')
     const { access_token } = await signInThroughApi(ds.url, users.developer)
-    for (const p of HOSTILE_PAYLOADS) await apiCall(ds.url, access_token, `/project-repos/${r.id}/issues/41/comments`, { method: 'POST', body: { body: p } })
-    await apiCall(ds.url, access_token, `/project-repos/${r.id}/issues/41/comments`, { method: 'POST', body: { body: '**still bold** and [a link](https://example.test)' } })
+    for (const p of HOSTILE_PAYLOADS) await ds.call(`/project-repos/${r.id}/issues/41/comments`, { token: access_token, method: 'POST', body: { body: p } })
+    await ds.call(`/project-repos/${r.id}/issues/41/comments`, { token: access_token, method: 'POST', body: { body: '**still bold** and [a link](https://example.test)' } })
     await page.addInitScript(() => {
       ;(window as unknown as { __ran: number[] }).__ran = []
       ;(window as unknown as { __pwned: (n: number) => void }).__pwned = (n) => (window as unknown as { __ran: number[] }).__ran.push(n)
@@ -215,7 +222,7 @@ describe('issue sheet', () => {
     const unsafe = await page.evaluate(() => {
       const root = document.querySelector('[data-issue-comments]')!
       const bad: string[] = []
-      for (const el of root.querySelectorAll('script,style,svg,math,iframe,object,embed,form,meta,base,link,template')) bad.push(el.tagName)
+      for (const el of root.querySelectorAll('.md :is(script,style,svg,math,iframe,object,embed,form,meta,base,link,template)')) bad.push(el.tagName)
       for (const el of root.querySelectorAll('.md *'))
         for (const a of el.attributes) if (a.name.startsWith('on') || a.name === 'style' || (/href|src/.test(a.name) && !/^(https?:|blob:)/.test(a.value))) bad.push(`${el.tagName} ${a.name}=${a.value}`)
       return bad

@@ -196,7 +196,7 @@ export type { RepoIssuesRec }
 export function seed(demo: Demo): Partial<IssuesState> {
   const projects = seedProjects(demo).projects ?? []
   const users = seedUsers(demo).users ?? []
-  const derived = workData({ projects } as unknown as Parameters<typeof workData>[0], demo.now)
+  const derived = workData({ projects, companies: [], users: [] } as unknown as Parameters<typeof workData>[0], demo.now)
   const repos = projects.flatMap((p) => p.repos.map((r) => ({ id: r.id, project_id: p.id, full_name: r.full_name, html_url: r.html_url, default_branch: r.default_branch })))
   const people = users.filter((u) => u.gitea_login).map((u) => ({ login: u.gitea_login, gitea_id: u.gitea_user_id, avatar_url: '' }))
   const issues = seedIssuesData(

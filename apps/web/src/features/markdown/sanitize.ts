@@ -105,7 +105,10 @@ function build(): DOMPurify {
     if (tag === 'input') {
       // Task-list boxes only, and they are not editable here.
       if ((el.getAttribute('type') ?? '').toLowerCase() !== 'checkbox') el.remove()
-      else el.setAttribute('disabled', '')
+      else {
+        el.setAttribute('disabled', '')
+        el.setAttribute('aria-label', el.hasAttribute('checked') ? 'Done' : 'Not done')
+      }
     } else if (tag === 'img' && el.hasAttribute(ATTACHMENT_ATTR)) {
       // Attachments load through authenticated downloads, never straight from the repository.
       el.removeAttribute('src')
