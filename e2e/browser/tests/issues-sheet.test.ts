@@ -234,11 +234,10 @@ describe('issue sheet', () => {
 
   it('docks in the inbox on wide windows and passes axe there', async () => {
     await ds.dev.reset()
-    const { page, context } = await signedIn(users.owner)
+    await ds.dev.addNotification({ user: 'dmitri', source: 'gitea', kind: 'gitea_issue', title: 'Checkout fails for gift cards with a zero balance', link: 'https://git.brightforge.example/acme/storefront/issues/218' })
+    const { page, context } = await signedIn()
     await page.goto(`${ds.url}/notifications`)
-    const gitea = page.locator('[data-notification-row]').filter({ hasText: /#\d+/ }).first()
-    if ((await gitea.count()) === 0) return
-    await gitea.click()
+    await page.getByText('Checkout fails for gift cards with a zero balance').first().click()
     const dock = page.locator('#issue-dock section[aria-label="Issue details"]')
     await dock.waitFor()
     assert.deepEqual(await seriousViolations(page), [])
@@ -246,5 +245,19 @@ describe('issue sheet', () => {
     await dock.getByRole('button', { name: 'Close issue panel' }).click()
     await dock.waitFor({ state: 'detached' })
     await context.close()
+  })
+
+  it('reads well from 320 to 1920 px', async () => {
+    for (const width of [320, 768, 1280, 1920]) {
+      const { page, context } = await signedIn(users.developer, { width, height: 900 })
+      const sheet = await openSheet(page, 'acme/storefront', 218)
+      const overflow = await sheet.evaluate((el) => el.scrollWidth - el.clientWidth)
+      assert.ok(overflow <= 1, `no sideways scrolling at ${width} px (${overflow})`)
+      await shot(page, `issue-sheet-${width}`)
+      await sheet.getByRole('button', { name: 'Edit', exact: true }).click()
+      await page.locator('#issue-edit-title').waitFor()
+      await shot(page, `issue-sheet-edit-${width}`)
+      await context.close()
+    }
   })
 })
