@@ -32,21 +32,22 @@ try {
   await signInThroughApi(page, users.developer, { baseUrl: ds.url, path: `/projects/${project.id}` })
   await page.locator('[data-page-heading], main').first().waitFor()
 
+  // From the address change to the description in the document and the next frame painted.
   const open = (number: number) =>
     page.evaluate(
       ({ repoId, number }) =>
         new Promise<number>((done) => {
           const t0 = performance.now()
+          const selector = `[data-issue-number="${number}"] [data-issue-description] .md`
+          new MutationObserver((_records, observer) => {
+            if (!document.querySelector(selector)) return
+            observer.disconnect()
+            requestAnimationFrame(() => done(performance.now() - t0))
+          }).observe(document.body, { subtree: true, childList: true })
           const url = new URL(location.href)
           url.searchParams.set('issue', `${repoId}:${number}`)
           history.pushState(history.state, '', url)
           dispatchEvent(new PopStateEvent('popstate', { state: history.state }))
-          const check = () => {
-            const d = document.querySelector(`[data-issue-number="${number}"] [data-issue-description] .md`)
-            if (d) done(performance.now() - t0)
-            else requestAnimationFrame(check)
-          }
-          check()
         }),
       { repoId, number },
     )
