@@ -180,7 +180,9 @@ describe('issue sheet', () => {
     await img.click()
     const viewer = page.getByTestId('media-viewer')
     await viewer.getByRole('heading', { name: 'pixel.png' }).waitFor()
-    await viewer.getByRole('button', { name: 'Download' }).waitFor()
+    // In a browser the save-file operation is a download, named after the attachment.
+    const [download] = await Promise.all([page.waitForEvent('download'), viewer.getByRole('button', { name: 'Download' }).click()])
+    assert.equal(download.suggestedFilename(), 'pixel.png')
     await context.close()
   })
 
