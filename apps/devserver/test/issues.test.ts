@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict'
 import { describe, it } from 'node:test'
 import { issuesRoutes, MAX_ATTACHMENT_BYTES } from '../src/areas/issues/routes.ts'
-import type { Caller, IssuesData } from '../src/areas/issues/state.ts'
+import { addRepoLabels, boardIssues, repoLabels, type Caller, type IssuesData } from '../src/areas/issues/state.ts'
 import { seedIssuesData } from '../src/areas/issues/seed.ts'
 
 const GITEA = 'https://gitea.test'
@@ -124,5 +124,19 @@ describe('issues area', () => {
     assert.deepEqual([again.status, again.body.code], [409, 'branch_exists'])
     const dev = await call('GET', '/project-repos/r1/issues/1/development')
     assert.deepEqual(dev.body.data.branches.map((b: { name: string }) => b.name), ['fix/1-broken-cart'])
+  })
+
+  it('gives a board its cards from the same issues, and closes them through a move', async () => {
+    const { state, call } = area()
+    const board = boardIssues(state, () => '', () => '2026-01-02T00:00:00.000Z')
+    const card = board.card({ repo_id: 'r1', number: 1 })!
+    assert.equal(card.title, 'Broken cart')
+    assert.ok(!('body' in card) && !('project_repo_id' in card))
+    board.setState({ repo_id: 'r1', number: 1 }, 'closed')
+    assert.equal((await call('GET', '/project-repos/r1/issues/1')).body.data.state, 'closed')
+    assert.equal(board.card({ repo_id: 'r1', number: 99 }), undefined)
+    addRepoLabels(state, 'r2', [{ name: 'frontend', color: '#000000' }, { name: 'brand-new', color: '#123456' }])
+    assert.equal(repoLabels(state, 'r2').filter((l) => l.name === 'frontend').length, 1)
+    assert.equal(repoLabels(state, 'r2').find((l) => l.name === 'brand-new')?.color, '123456')
   })
 })

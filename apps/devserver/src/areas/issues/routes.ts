@@ -1,8 +1,8 @@
 // Issue endpoints of a project repository, on the fake Gitea's issues.
 import { randomUUID } from 'node:crypto'
 import { Hono, type Context } from 'hono'
-import type { IssueDependencies, IssueDetail, IssueDevelopment, IssueList, IssueTimelineEvent } from '@quillbank/contract'
-import { blocksOf, findIssue, findRepo, findRepoByName, isBlocked, syncKindLabels, TYPE_LABEL_COLOURS, type Caller, type IssueRec, type IssuesData, type RepoIssuesRec } from './state.ts'
+import type { IssueDependencies, IssueDevelopment, IssueList, IssueTimelineEvent } from '@quillbank/contract'
+import { blocksOf, findIssue, findRepo, findRepoByName, issueRecord, syncKindLabels, TYPE_LABEL_COLOURS, type Caller, type IssueRec, type IssuesData, type RepoIssuesRec } from './state.ts'
 import { createRenderer } from './render.ts'
 
 export const MAX_ATTACHMENT_BYTES = 26_214_400
@@ -85,36 +85,7 @@ export function issuesRoutes(deps: IssuesDeps) {
     deps.saved?.()
   }
 
-  function record(repo: RepoIssuesRec, issue: IssueRec, detail = true): IssueDetail {
-    const labelOf = (name: string) => repo.labels.find((l) => l.name === name)
-    const base = {
-      number: issue.number,
-      title: issue.title,
-      state: issue.state,
-      html_url: `${repo.html_url}/issues/${issue.number}`,
-      repo_full_name: repo.full_name,
-      project_repo_id: repo.id,
-      project_id: repo.project_id,
-      type: issue.type,
-      priority: issue.priority,
-      story_points: issue.story_points,
-      due_date: issue.due_date,
-      labels: issue.labels.map((n) => ({ name: n, color: labelOf(n)?.color ?? TYPE_LABEL_COLOURS[n] ?? 'cccccc' })),
-      assignees: issue.assignees.map((login) => ({ login, avatar_url: avatar(login) })),
-      created_at: issue.created_at,
-      updated_at: issue.updated_at,
-      blocked: isBlocked(deps.state(), repo, issue),
-      sprint: issue.sprint,
-      dev: {
-        open_prs: issue.pulls.filter((p) => p.state === 'open').length,
-        merged_prs: issue.pulls.filter((p) => p.state === 'merged').length,
-        ci: issue.pulls.find((p) => p.state === 'open')?.ci ?? 'none',
-      },
-      body: issue.body,
-      author: issue.author,
-    }
-    return detail ? { ...base, incidents: issue.incidents } : (base as IssueDetail)
-  }
+  const record = (repo: RepoIssuesRec, issue: IssueRec, detail = true) => issueRecord(deps.state(), repo, issue, avatar, detail)
 
   function logEvent(issue: IssueRec, caller: Caller, type: string, detail = '') {
     issue.timeline.push({ type, actor: caller.login || null, detail, at: iso() })

@@ -1,5 +1,5 @@
 // The fake Gitea's issues: plain data, so the store can save it as JSON.
-import type { IssuePriority, IssueState, IssueType, ProjectRole, PullState, ReviewState, CiState, RepoLabel } from '@quillbank/contract'
+import type { CiState, IssueDetail, IssuePriority, IssueState, IssueType, ProjectRole, PullState, RepoLabel, ReviewState } from '@quillbank/contract'
 
 export interface CommentRec {
   id: number
@@ -155,4 +155,72 @@ export function blocksOf(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec): {
     for (const i of r.issues)
       if (i.blocked_by.some((d) => (d.repo_full_name || r.full_name) === repo.full_name && d.number === issue.number)) out.push({ repo: r, issue: i })
   return out
+}
+
+/** The issue as the API sends it; without `detail`, as lists and board cards carry it. */
+export function issueRecord(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec, avatar: (login: string) => string, detail = true): IssueDetail {
+  const labelOf = (name: string) => repo.labels.find((l) => l.name === name)
+  const base = {
+    number: issue.number,
+    title: issue.title,
+    state: issue.state,
+    html_url: `${repo.html_url}/issues/${issue.number}`,
+    repo_full_name: repo.full_name,
+    project_repo_id: repo.id,
+    project_id: repo.project_id,
+    type: issue.type,
+    priority: issue.priority,
+    story_points: issue.story_points,
+    due_date: issue.due_date,
+    labels: issue.labels.map((n) => ({ name: n, color: labelOf(n)?.color ?? TYPE_LABEL_COLOURS[n] ?? 'cccccc' })),
+    assignees: issue.assignees.map((login) => ({ login, avatar_url: avatar(login) })),
+    created_at: issue.created_at,
+    updated_at: issue.updated_at,
+    blocked: isBlocked(s, repo, issue),
+    sprint: issue.sprint,
+    dev: {
+      open_prs: issue.pulls.filter((p) => p.state === 'open').length,
+      merged_prs: issue.pulls.filter((p) => p.state === 'merged').length,
+      ci: issue.pulls.find((p) => p.state === 'open')?.ci ?? 'none',
+    },
+    body: issue.body,
+    author: issue.author,
+  }
+  return detail ? { ...base, incidents: issue.incidents } : (base as IssueDetail)
+}
+
+/**
+ * What a board needs of the issues: a card by reference, and the state change of a move into or out of Done.
+ * The boards area reads cards through this, so a board and the issue sheet show one issue.
+ */
+export function boardIssues(s: IssuesData, avatar: (login: string) => string, now: () => string) {
+  const at = (ref: { repo_id: string; number: number }) => {
+    const repo = findRepo(s, ref.repo_id)
+    const issue = repo ? findIssue(repo, ref.number) : undefined
+    return repo && issue ? { repo, issue } : undefined
+  }
+  return {
+    card(ref: { repo_id: string; number: number }) {
+      const found = at(ref)
+      if (!found) return undefined
+      const { body: _body, author: _author, project_repo_id: _repo, incidents: _incidents, ...card } = issueRecord(s, found.repo, found.issue, avatar, false)
+      return card
+    },
+    setState(ref: { repo_id: string; number: number }, state: IssueState) {
+      const found = at(ref)
+      if (!found || found.issue.state === state) return
+      found.issue.timeline.push({ type: state === 'closed' ? 'closed' : 'reopened', actor: null, detail: '', at: now() })
+      found.issue.state = state
+      found.issue.updated_at = now()
+    },
+  }
+}
+
+/** The labels of a repository, for the boards area's label routes. */
+export const repoLabels = (s: IssuesData, repoId: string): RepoLabel[] => findRepo(s, repoId)?.labels ?? []
+
+export function addRepoLabels(s: IssuesData, repoId: string, labels: readonly { name: string; color: string }[]): void {
+  const repo = findRepo(s, repoId)
+  if (!repo) return
+  for (const l of labels) if (!repo.labels.some((x) => x.name === l.name)) repo.labels.push({ id: s.next_label_id++, name: l.name, color: l.color.replace(/^#/, '') })
 }
