@@ -1,6 +1,7 @@
 // Issue sheet timings in Chromium against the devserver:
 //  1. a cached issue opened again, from the request to its description drawn (goal ≤ 150 ms);
-//  2. a 60 KB markdown answer from the renderer to the sheet drawn (goal ≤ 100 ms).
+//  2. a 60 KB markdown answer from the renderer to its first screen drawn in the sheet (goal ≤ 100 ms),
+//     and to the whole answer drawn (long answers are appended in parts after the first screen).
 // Median and worst of several runs; run by `make bench`.
 import type { Page } from 'playwright-core'
 import { launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
@@ -67,7 +68,8 @@ try {
   console.log(fmt('cached issue, open to description drawn', cached, 150))
 
   // The renderer's answer held until the clock starts, so only the client's share is measured.
-  const drawn: number[] = []
+  const first: number[] = []
+  const whole: number[] = []
   for (let i = 0; i < RUNS; i++) {
     await page.reload()
     await page.locator('main').first().waitFor()
@@ -77,20 +79,25 @@ try {
       await page.evaluate(() => ((window as unknown as { __t0: number }).__t0 = performance.now()))
       await route.fulfill({ response: res, body })
     })
-    const wait = page.waitForFunction(
-      () => {
-        const md = document.querySelector('[data-issue-number="205"] [data-issue-description] .md')
-        return md && md.querySelectorAll('table').length > 50 ? performance.now() - (window as unknown as { __t0: number }).__t0 : false
-      },
-      undefined,
-      { polling: 'raf' },
-    )
+    const tables = (n: number) =>
+      page.waitForFunction(
+        (n) => {
+          const md = document.querySelector('[data-issue-number="205"] [data-issue-description] .md')
+          return md && md.querySelectorAll('table').length >= n ? performance.now() - (window as unknown as { __t0: number }).__t0 : false
+        },
+        n,
+        { polling: 'raf' },
+      )
+    const firstDrawn = tables(1)
+    const wholeDrawn = tables(Math.floor(60_000 / block.length))
     void open(205)
-    drawn.push((await (await wait).jsonValue()) as number)
+    first.push((await (await firstDrawn).jsonValue()) as number)
+    whole.push((await (await wholeDrawn).jsonValue()) as number)
     await page.unroute('**/markdown')
     await close(page)
   }
-  console.log(fmt('60 KB markdown answer to sheet drawn', drawn, 100))
+  console.log(fmt('60 KB markdown answer to its first screen drawn', first, 100))
+  console.log(fmt('60 KB markdown answer drawn whole', whole, 100))
 } finally {
   await browser.close()
   await ds.stop()

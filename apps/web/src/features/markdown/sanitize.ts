@@ -151,3 +151,31 @@ export function sanitizeMarkdownHtml(html: string): string {
     RETURN_TRUSTED_TYPE: false,
   }) as string
 }
+
+const escapeText = (t: string) => t.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;')
+
+/**
+ * Long HTML cut between its top-level blocks: a first part of about `first` characters, then parts of about
+ * `size`, so the first part can be sanitised and shown while the rest follows. Parsing happens in an inert
+ * document: nothing loads or runs.
+ */
+export function splitBlocks(html: string, first: number, size = first): string[] {
+  const body = new DOMParser().parseFromString(html, 'text/html').body
+  const parts: string[] = []
+  let current = ''
+  for (const node of body.childNodes) {
+    const piece =
+      node.nodeType === Node.ELEMENT_NODE
+        ? (node as Element).outerHTML
+        : node.nodeType === Node.TEXT_NODE
+          ? escapeText(node.textContent ?? '')
+          : ''
+    current += piece
+    if (current.length >= (parts.length === 0 ? first : size)) {
+      parts.push(current)
+      current = ''
+    }
+  }
+  if (current || parts.length === 0) parts.push(current)
+  return parts
+}
