@@ -1,5 +1,7 @@
 import type { CiState, Issue, IssuePriority, IssueState, IssueType } from './work'
 
+// Repository labels (`RepoLabel`) are the boards' record.
+
 // The single issue and what hangs off it: comments, timeline, development, dependencies, attachments, markdown.
 
 /** `GET /project-repos/{repoId}/issues/{number}`: the listed issue plus its body, author and incidents. */
@@ -90,12 +92,6 @@ export interface RepoBranch {
 export interface RepoAssignee {
   login: string
   avatar_url?: string
-}
-
-export interface RepoLabel {
-  id: number
-  name: string
-  color: string
 }
 
 export interface CreateIssueBody {

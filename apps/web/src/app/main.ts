@@ -27,6 +27,11 @@ import { wireAppEvents } from './appEvents'
 import { createAppRouter } from '@/app/router'
 import { installChunkReloadRecovery } from '@/app/router/chunkReload'
 import { useAuthStore } from '@/features/session'
+import { setBoardIssueHooks } from '@/features/boards'
+import { issueBoardHooks } from '@/features/issues'
+
+// Board cards open in the app's issue sheet, and a board files new issues through the new-issue sheet.
+setBoardIssueHooks(issueBoardHooks)
 
 declare module 'vue' {
   interface ComponentCustomProperties {

@@ -8,6 +8,7 @@ import { requirePermission } from '../../core/session.ts'
 import { GITEA_BASE } from '../../demo.ts'
 import { HttpError, notFound, ok } from '../../lib/http.ts'
 import { giteaNotConfigured } from '../gitea/state.ts'
+import { boardIssues } from '../issues/state.ts'
 import { workData } from '../work/seed.ts'
 import { boardRoutes, type BoardsDeps } from './routes.ts'
 import type { BoardIssues, CardRef } from './state.ts'
@@ -52,8 +53,12 @@ export function routes(ctx: Ctx) {
     }
     const scale = s.board_scale
     const repoOf = (id: string) => s.projects.flatMap((p) => p.repos).find((r) => r.id === id)
+    // Cards of the demo's issues come from the issues area, so a board shows what the issue sheet changed.
+    const fromIssues = boardIssues(s.issues, () => '', () => new Date(ctx.clock.now()).toISOString(), (repoId) => s.board_labels[repoId] ?? [])
     return {
       card: (ref) => {
+        const shared = fromIssues.card(ref)
+        if (shared) return shared
         const known = byRef.get(refKey(ref))
         if (known) return known
         if (!scale || ref.repo_id !== scale.repo_id || ref.number <= 1000 || ref.number > 1000 + scale.count) return undefined
@@ -77,6 +82,7 @@ export function routes(ctx: Ctx) {
         }
       },
       setState: (ref, st) => {
+        fromIssues.setState(ref, st)
         state().board_issue_states[refKey(ref)] = st
       },
     }

@@ -5,6 +5,7 @@ import type { Ctx, Env } from '../../core/context.ts'
 import { companyAccess } from '../../core/session.ts'
 import { GITEA_BASE } from '../../demo.ts'
 import { HttpError, type ErrorCode } from '../../lib/http.ts'
+import { findBoard, placeCard } from '../boards/state.ts'
 import { issuesRoutes } from './routes.ts'
 import { seed } from './seed.ts'
 import { issuesState, type Caller, type RepoIssuesRec } from './state.ts'
@@ -16,6 +17,17 @@ function routes(ctx: Ctx): Hono<Env> {
     state: () => store.state.issues,
     now: () => ctx.clock.now(),
     giteaBase: GITEA_BASE,
+    // One set of labels per repository: the boards area's, which its label routes serve.
+    labels: (repoId) => store.state.board_labels[repoId] ?? [],
+    place: (repo, issue, boardId, columnId, caller) => {
+      try {
+        const board = findBoard(store.state, { kind: 'repo', repo_id: repo.id }, Number(boardId))
+        placeCard(board, { repo_id: repo.id, number: issue.number }, Number(columnId), caller.role)
+        return true
+      } catch {
+        return false
+      }
+    },
     fail: (status, code, message) => new HttpError(status, code as ErrorCode, message),
     caller: (c: Context, repo: RepoIssuesRec): Caller => {
       const { access, user } = companyAccess(c as Context<Env>)

@@ -1,8 +1,8 @@
 // Issue endpoints of a project repository, on the fake Gitea's issues.
 import { randomUUID } from 'node:crypto'
 import { Hono, type Context } from 'hono'
-import type { IssueDependencies, IssueDevelopment, IssueList, IssueTimelineEvent } from '@quillbank/contract'
-import { blocksOf, findIssue, findRepo, findRepoByName, issueRecord, syncKindLabels, TYPE_LABEL_COLOURS, type Caller, type IssueRec, type IssuesData, type RepoIssuesRec } from './state.ts'
+import type { IssueDependencies, IssueDevelopment, IssueList, IssueTimelineEvent, RepoLabel } from '@quillbank/contract'
+import { blocksOf, findIssue, findRepo, findRepoByName, issueRecord, syncKindLabels, type Caller, type IssueRec, type IssuesData, type RepoIssuesRec } from './state.ts'
 import { createRenderer } from './render.ts'
 
 export const MAX_ATTACHMENT_BYTES = 26_214_400
@@ -22,12 +22,14 @@ export interface IssuesDeps {
   /** The caller on the repository's project; throws the server's 401/403/404 itself. */
   caller: (c: Context, repo: RepoIssuesRec) => Caller
   /** Puts a new issue on a board column; false when it could not. */
-  place?: (repo: RepoIssuesRec, issue: IssueRec, boardId: string, columnId: string) => boolean
+  place?: (repo: RepoIssuesRec, issue: IssueRec, boardId: string, columnId: string, caller: Caller) => boolean
   saved?: () => void
   /** QA may edit issues that sit in the board's QA column. */
   qaMayEdit?: (repo: RepoIssuesRec, issue: IssueRec, caller: Caller) => boolean
   /** Errors as the server's envelope. */
   fail: (status: 400 | 403 | 404 | 409 | 413 | 415, code: string, message: string) => Error
+  /** The repository's labels when another area keeps them (the boards area does); else the area's own. */
+  labels?: (repoId: string) => RepoLabel[]
   /** Avatar address of a Gitea login. */
   avatar?: (login: string) => string
 }
@@ -85,7 +87,8 @@ export function issuesRoutes(deps: IssuesDeps) {
     deps.saved?.()
   }
 
-  const record = (repo: RepoIssuesRec, issue: IssueRec, detail = true) => issueRecord(deps.state(), repo, issue, avatar, detail)
+  const labelsOf = (repo: RepoIssuesRec): RepoLabel[] => deps.labels?.(repo.id) ?? repo.labels
+  const record = (repo: RepoIssuesRec, issue: IssueRec, detail = true) => issueRecord(deps.state(), repo, issue, avatar, detail, labelsOf(repo))
 
   function logEvent(issue: IssueRec, caller: Caller, type: string, detail = '') {
     issue.timeline.push({ type, actor: caller.login || null, detail, at: iso() })
@@ -138,7 +141,7 @@ export function issuesRoutes(deps: IssuesDeps) {
     if ('labels' in b) {
       if (!Array.isArray(b.labels)) throw fail(400, 'validation_failed', 'labels: must be a list of label ids')
       const names = b.labels.map((id) => {
-        const l = repo.labels.find((x) => x.id === Number(id))
+        const l = labelsOf(repo).find((x) => x.id === Number(id))
         if (!l) throw fail(400, 'validation_failed', `labels: no label ${String(id)}`)
         return l.name
       })
@@ -153,10 +156,10 @@ export function issuesRoutes(deps: IssuesDeps) {
       if (!('priority' in b)) issue.priority = p ? (p.slice(9) as IssueRec['priority']) : null
     }
     if ('type' in b || 'priority' in b || 'labels' in b) {
-      const missing = ('type' in b && b.type && !repo.labels.some((l) => l.name === `type/${String(b.type)}`)) ||
-        ('priority' in b && b.priority && !repo.labels.some((l) => l.name === `priority/${String(b.priority)}`))
+      const missing = ('type' in b && b.type && !labelsOf(repo).some((l) => l.name === `type/${String(b.type)}`)) ||
+        ('priority' in b && b.priority && !labelsOf(repo).some((l) => l.name === `priority/${String(b.priority)}`))
       if (missing) throw fail(400, 'qx_labels_missing', 'Add the type and priority labels to this repository first.')
-      syncKindLabels(repo, issue)
+      syncKindLabels(repo, issue, labelsOf(repo))
     }
   }
 
@@ -219,7 +222,7 @@ export function issuesRoutes(deps: IssuesDeps) {
     issue.timeline = []
     repo.issues.push(issue)
     let placed: boolean | undefined
-    if (b.board_id !== undefined && b.column_id !== undefined) placed = deps.place ? deps.place(repo, issue, String(b.board_id), String(b.column_id)) : false
+    if (b.board_id !== undefined && b.column_id !== undefined) placed = deps.place ? deps.place(repo, issue, String(b.board_id), String(b.column_id), caller) : false
     deps.saved?.()
     return ok(c, placed === undefined ? record(repo, issue) : { ...record(repo, issue), placed }, 201)
   })
@@ -335,11 +338,7 @@ export function issuesRoutes(deps: IssuesDeps) {
   })
 
   app.get('/project-repos/:repoId/assignees', (c) => ok(c, repoOf(c).repo.assignees))
-  app.get('/project-repos/:repoId/labels', (c) => ok(c, repoOf(c).repo.labels))
-  app.get('/project-repos/:repoId/labels/qx-status', (c) => {
-    const { repo } = repoOf(c)
-    return ok(c, { missing: Object.keys(TYPE_LABEL_COLOURS).filter((n) => !repo.labels.some((l) => l.name === n)).map((name) => ({ name })) })
-  })
+  // Labels and their type/priority status are served by the boards area, from the same labels (deps.labels).
 
   app.post('/project-repos/:repoId/markdown', async (c) => {
     repoOf(c)

@@ -3,6 +3,7 @@ import type { CiState, IssuePriority, IssueType, RepoLabel } from '@quillbank/co
 import type { Demo } from '../../demo.ts'
 import { seed as seedProjects } from '../projects/seed.ts'
 import { seed as seedUsers } from '../users/seed.ts'
+import { seed as seedBoards } from '../boards/seed.ts'
 import { workData } from '../work/seed.ts'
 import { TYPE_LABEL_COLOURS, type IssueRec, type IssuesData, type IssuesState, type RepoIssuesRec } from './state.ts'
 
@@ -28,6 +29,8 @@ export interface SeedIssueInput {
   created_at: string
   updated_at: string
   ci: CiState
+  /** Plain label names; type and priority labels follow the fields. */
+  labels?: string[]
 }
 
 export interface SeedPullInput {
@@ -140,8 +143,11 @@ export function seedIssuesData(
     const labels: string[] = []
     if (i.type && repo.labels.some((l) => l.name === `type/${i.type}`)) labels.push(`type/${i.type}`)
     if (i.priority && repo.labels.some((l) => l.name === `priority/${i.priority}`)) labels.push(`priority/${i.priority}`)
-    if (i.number % 3 === 0) labels.push('frontend')
-    if (i.number % 4 === 0) labels.push('backend')
+    if (i.labels) labels.push(...i.labels)
+    else {
+      if (i.number % 3 === 0) labels.push('frontend')
+      if (i.number % 4 === 0) labels.push('backend')
+    }
     const rec: IssueRec = {
       number: i.number,
       title: i.title,
@@ -196,15 +202,21 @@ export type { RepoIssuesRec }
 export function seed(demo: Demo): Partial<IssuesState> {
   const projects = seedProjects(demo).projects ?? []
   const users = seedUsers(demo).users ?? []
-  const derived = workData({ projects, companies: [], users: [] } as unknown as Parameters<typeof workData>[0], demo.now)
+  const boardLabels = seedBoards().board_labels ?? {}
+  const derived = workData({ projects, companies: [], users: [], board_issue_states: {}, board_labels: boardLabels } as unknown as Parameters<typeof workData>[0], demo.now)
   const repos = projects.flatMap((p) => p.repos.map((r) => ({ id: r.id, project_id: p.id, full_name: r.full_name, html_url: r.html_url, default_branch: r.default_branch })))
   const people = users.filter((u) => u.gitea_login).map((u) => ({ login: u.gitea_login, gitea_id: u.gitea_user_id, avatar_url: '' }))
   const issues = seedIssuesData(
     repos.filter((r, i) => repos.findIndex((x) => x.id === r.id) === i),
-    derived.issues.map((i) => ({ repo: i.repo.full_name, number: i.number, title: i.title, type: i.type, priority: i.priority, due_date: i.due_date, assignees: i.assignees, state: i.state, created_at: i.created_at, updated_at: i.updated_at, ci: i.ci })),
+    derived.issues.map((i) => ({ repo: i.repo.full_name, number: i.number, title: i.title, type: i.type, priority: i.priority, due_date: i.due_date, assignees: i.assignees, state: i.state, created_at: i.created_at, updated_at: i.updated_at, ci: i.ci, labels: i.labels.map((l) => l.name) })),
     derived.pulls.map((p) => ({ repo: p.repo.full_name, number: p.number, title: p.title, author: p.author, state: p.state, ci: p.ci })),
     people,
     demo.now,
   )
+  // The repositories' labels are the boards area's; an issue keeps only the labels its repository has.
+  for (const repo of issues.repos) {
+    repo.labels = boardLabels[repo.id] ?? repo.labels
+    for (const i of repo.issues) i.labels = i.labels.filter((n) => repo.labels.some((l) => l.name === n))
+  }
   return { issues }
 }

@@ -134,8 +134,8 @@ export function findIssue(repo: RepoIssuesRec, number: number): IssueRec | undef
 }
 
 /** Type and priority labels are kept in step with the fields. */
-export function syncKindLabels(repo: RepoIssuesRec, issue: IssueRec): void {
-  const has = (n: string) => repo.labels.some((l) => l.name === n)
+export function syncKindLabels(repo: RepoIssuesRec, issue: IssueRec, labels: readonly RepoLabel[] = repo.labels): void {
+  const has = (n: string) => labels.some((l) => l.name === n)
   issue.labels = issue.labels.filter((n) => !n.startsWith('type/') && !n.startsWith('priority/'))
   if (issue.type && has(`type/${issue.type}`)) issue.labels.push(`type/${issue.type}`)
   if (issue.priority && has(`priority/${issue.priority}`)) issue.labels.push(`priority/${issue.priority}`)
@@ -158,8 +158,8 @@ export function blocksOf(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec): {
 }
 
 /** The issue as the API sends it; without `detail`, as lists and board cards carry it. */
-export function issueRecord(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec, avatar: (login: string) => string, detail = true): IssueDetail {
-  const labelOf = (name: string) => repo.labels.find((l) => l.name === name)
+export function issueRecord(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec, avatar: (login: string) => string, detail = true, labels: readonly RepoLabel[] = repo.labels): IssueDetail {
+  const labelOf = (name: string) => labels.find((l) => l.name === name)
   const base = {
     number: issue.number,
     title: issue.title,
@@ -193,7 +193,7 @@ export function issueRecord(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec,
  * What a board needs of the issues: a card by reference, and the state change of a move into or out of Done.
  * The boards area reads cards through this, so a board and the issue sheet show one issue.
  */
-export function boardIssues(s: IssuesData, avatar: (login: string) => string, now: () => string) {
+export function boardIssues(s: IssuesData, avatar: (login: string) => string, now: () => string, labels?: (repoId: string) => readonly RepoLabel[]) {
   const at = (ref: { repo_id: string; number: number }) => {
     const repo = findRepo(s, ref.repo_id)
     const issue = repo ? findIssue(repo, ref.number) : undefined
@@ -203,7 +203,7 @@ export function boardIssues(s: IssuesData, avatar: (login: string) => string, no
     card(ref: { repo_id: string; number: number }) {
       const found = at(ref)
       if (!found) return undefined
-      const { body: _body, author: _author, project_repo_id: _repo, incidents: _incidents, ...card } = issueRecord(s, found.repo, found.issue, avatar, false)
+      const { body: _body, author: _author, project_repo_id: _repo, incidents: _incidents, ...card } = issueRecord(s, found.repo, found.issue, avatar, false, labels?.(found.repo.id))
       return card
     },
     setState(ref: { repo_id: string; number: number }, state: IssueState) {

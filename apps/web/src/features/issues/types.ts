@@ -1,11 +1,11 @@
 // What the issue sheets need from the board that opens them.
-import type { CreatedIssue, Issue } from '@quillbank/contract'
+import type { Issue } from '@quillbank/contract'
 
 export interface IssueBoardColumn {
   id: number
   title: string
   default?: boolean
-  issues?: Issue[]
+  issues?: readonly BoardIssue[]
 }
 
 /** The part of a board scope the sheets call. */
@@ -14,13 +14,13 @@ export interface IssueScope {
   key: string
   repoId?: string
   clientId?: string
-  move: (boardId: number, card: Issue, columnId: number, sorting: number) => Promise<unknown>
+  move: (boardId: number, card: BoardIssue, columnId: number, sorting: number) => Promise<unknown>
   createIssue: (
     repoId: string,
     fields: Record<string, unknown>,
     boardId?: number,
     columnId?: number,
-  ) => Promise<CreatedIssue & { placed?: boolean }>
+  ) => Promise<{ placed?: boolean }>
 }
 
 /** A client repository a new issue or a blocker may come from. */
@@ -32,6 +32,10 @@ export interface IssueClientRepo {
   role: string
 }
 
+/** An issue as a board card shows it. */
+export type BoardIssue = Omit<Issue, 'created_at' | 'updated_at' | 'project_repo_id'> &
+  Partial<Pick<Issue, 'created_at' | 'updated_at' | 'project_repo_id'>>
+
 /** What the sheet tells the board about the card it opened. */
 export type IssueBoardChange =
   { kind: 'patch'; key: string; patch: Partial<Issue> } | { kind: 'column'; key: string; columnId: number } | { kind: 'other' }
@@ -39,7 +43,8 @@ export type IssueBoardChange =
 export interface BoardIssueContext {
   scope: IssueScope
   boardId: number
-  card: Issue
+  /** Board cards carry no times. */
+  card: BoardIssue
   columns: readonly IssueBoardColumn[]
   mode?: 'editable' | 'readonly'
   hold: () => () => void

@@ -5,9 +5,6 @@ export { default as HomeIssueSection } from './components/HomeIssueSection.vue'
 export { default as HomeProjectRow } from './components/HomeProjectRow.vue'
 export { default as MyWorkSection } from './components/MyWorkSection.vue'
 export { default as WorkSectionCard } from './components/WorkSectionCard.vue'
-export { default as CiMark } from './components/CiMark.vue'
-export { default as IssueTypeIcon } from './components/IssueTypeIcon.vue'
-export { default as PriorityChip } from './components/PriorityChip.vue'
 export { useMyWork } from './composables/useMyWork'
 export { useToday } from './composables/useToday'
 export {
@@ -15,13 +12,10 @@ export {
   WORK_POLL_MS,
   PRIORITY_LABELS,
   TYPE_LABELS,
-  datePart,
   dueThisWeek,
-  formatDue,
   formatLongDate,
   greeting,
   isOverdue,
-  localDate,
   priorityLabel,
   readLocalDate,
   typeLabel,
