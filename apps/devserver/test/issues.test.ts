@@ -116,6 +116,17 @@ describe('issues area', () => {
     assert.equal(comment.body.data.author.login, 'qa')
   })
 
+  it('creates an issue with its fields, open, without planning fields from non-developers', async () => {
+    const { call } = area({ qa: { login: 'qa', gitea_id: 11, role: 'qa', can_write: true } })
+    const made = await call('POST', '/project-repos/r1/issues', { title: ' New one ', type: 'task', assignees: ['dev'], story_points: 5 }, 'qa')
+    assert.equal(made.status, 201)
+    assert.deepEqual([made.body.data.title, made.body.data.state, made.body.data.type, made.body.data.story_points, made.body.data.author.login], ['New one', 'open', 'task', null, 'qa'])
+    assert.ok((made.body.data.labels as { name: string }[]).some((l) => l.name === 'type/task'))
+    assert.equal((await call('POST', '/project-repos/r1/issues', { title: '  ' })).status, 400)
+    const listed = await call('GET', '/project-repos/r1/issues')
+    assert.ok(listed.body.data.items.some((i: { title: string }) => i.title === 'New one'))
+  })
+
   it('creates a branch once', async () => {
     const { call } = area()
     const first = await call('POST', '/project-repos/r1/issues/1/branch', { name: 'fix/1-broken-cart' })

@@ -262,4 +262,60 @@ describe('issue sheet', () => {
       await context.close()
     }
   })
+
+  async function openBoard(user = users.developer) {
+    const { page, context } = await signedIn(user)
+    await page.goto(`${ds.url}/projects/${repo('acme/storefront').project_id}/board`)
+    await page.locator('[data-column-id]').first().waitFor()
+    return { page, context }
+  }
+  const boardColumn = (page: Page, title: string) => page.locator('[data-column-id]').filter({ has: page.getByRole('heading', { name: title, exact: true }) })
+
+  it('opens a board card in the sheet, moves it by its status, and the board follows', async () => {
+    await ds.dev.reset()
+    const { page, context } = await openBoard()
+    const backlog = boardColumn(page, 'Backlog')
+    const card = backlog.locator('[data-card-key]').first()
+    const key = (await card.getAttribute('data-card-key'))!
+    await card.getByRole('button').first().click()
+    const sheet = page.locator('[data-issue-sheet]')
+    await sheet.waitFor()
+    await sheet.locator('#issue-status').selectOption({ label: 'In Progress' })
+    await page.getByText('Moved to In Progress').waitFor()
+    await page.keyboard.press('Escape')
+    await sheet.waitFor({ state: 'detached' })
+    await boardColumn(page, 'In Progress').locator(`li[data-card-key="${key}"]`).waitFor()
+    await context.close()
+  })
+
+  it('tells a QA member outside the QA column why the issue is read-only, and still lets them comment', async () => {
+    await ds.dev.reset()
+    const { page, context } = await openBoard(users.qa)
+    await boardColumn(page, 'Backlog').locator('[data-card-key]').first().getByRole('button').first().click()
+    const sheet = page.locator('[data-issue-sheet]')
+    await sheet.locator('[data-issue-readonly]').waitFor()
+    assert.match(await sheet.locator('[data-issue-readonly]').innerText(), /QA can only edit issues in the QA column\. You can still comment\./)
+    assert.equal(await sheet.getByRole('button', { name: 'Edit', exact: true }).count(), 0)
+    await sheet.locator('#issue-comment').waitFor()
+    await context.close()
+  })
+
+  it('files a new issue from the board through the new-issue sheet, which passes axe', async () => {
+    await ds.dev.reset()
+    const { page, context } = await openBoard()
+    await page.getByRole('button', { name: 'New issue' }).first().click()
+    const dialog = page.getByRole('dialog', { name: 'New issue' })
+    await dialog.waitFor()
+    await dialog.locator('#new-issue-type').waitFor()
+    assert.deepEqual(await seriousViolations(page), [])
+    await shot(page, 'issue-new-1440')
+    await dialog.getByRole('button', { name: 'Create issue' }).click()
+    await dialog.getByText('Title is required.').waitFor()
+    await dialog.locator('#new-issue-title').fill('Gift card balance shown twice')
+    await dialog.locator('#new-issue-type').selectOption('bug')
+    await dialog.getByRole('button', { name: 'Create issue' }).click()
+    await page.getByText('Issue created', { exact: true }).waitFor()
+    await page.locator('li[data-card-key]').filter({ hasText: 'Gift card balance shown twice' }).waitFor()
+    await context.close()
+  })
 })

@@ -218,7 +218,9 @@ export function issuesRoutes(deps: IssuesDeps) {
       delete b.story_points
       delete b.due_date
     }
-    applyFields(repo, issue, { ...b, state: undefined }, caller)
+    // A new issue is open; the fields of the body go through the same checks as an edit.
+    const { state: _state, board_id: _board, column_id: _column, ...fields } = b
+    applyFields(repo, issue, fields, caller)
     issue.timeline = []
     repo.issues.push(issue)
     let placed: boolean | undefined
