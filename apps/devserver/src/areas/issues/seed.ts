@@ -1,10 +1,10 @@
 // The demo's issues in detail: bodies, comments, history, blockers across repositories, branches and pull requests.
-import type { CiState, IssuePriority, IssueType, RepoLabel } from '@quillbank/contract'
+import type { CiState, RepoLabel } from '@quillbank/contract'
 import type { Demo } from '../../demo.ts'
 import { seed as seedProjects } from '../projects/seed.ts'
 import { seed as seedUsers } from '../users/seed.ts'
 import { seed as seedBoards } from '../boards/seed.ts'
-import { workData } from '../work/seed.ts'
+import { workData, type SeedIssue } from '../work/seed.ts'
 import { TYPE_LABEL_COLOURS, type IssueRec, type IssuesData, type IssuesState, type RepoIssuesRec } from './state.ts'
 
 const HOUR = 3_600_000
@@ -17,21 +17,8 @@ export interface SeedRepo {
   default_branch: string
 }
 
-export interface SeedIssueInput {
-  repo: string
-  number: number
-  title: string
-  type: IssueType | null
-  priority: IssuePriority | null
-  due_date: string | null
-  assignees: string[]
-  state: 'open' | 'closed'
-  created_at: string
-  updated_at: string
-  ci: CiState
-  /** Plain label names; type and priority labels follow the fields. */
-  labels?: string[]
-}
+/** A demo issue as the work area lists it, by repository name; plain label names only. */
+export type SeedIssueInput = Omit<SeedIssue, 'project' | 'repo' | 'labels'> & { repo: string; labels?: string[] }
 
 export interface SeedPullInput {
   repo: string
