@@ -1,5 +1,5 @@
-// Start-up. The order matters: tokens before the session check, the router before mounting, and the
-// ready handshake with the shell last, once the page is on screen.
+// Start-up. The order matters: tokens before the session check and the first navigation, the router before
+// mounting, and the ready handshake with the shell last.
 import { createHead } from '@unhead/vue/client'
 import { createPinia } from 'pinia'
 import { createApp, defineComponent, watch } from 'vue'
@@ -59,30 +59,33 @@ async function start() {
   app.component('AppLink', RouterLink)
   app.component('ClientOnly', Passthrough)
 
-  await initTokenStorage()
-  wireApiSession()
+  // The app mounts while the keychain answers; the first navigation, and so the first page, waits for it.
+  let auth!: ReturnType<typeof useAuthStore>
+  const booted = initTokenStorage().then(() => {
+    wireApiSession()
+    app.config.globalProperties.$api = $api
+    auth = useAuthStore(pinia)
+    watch(
+      () => auth.user?.id,
+      (id, previous) => {
+        // Another person's data must never show from the cache.
+        if (previous && id !== previous) clearAll()
+      },
+    )
+    if (auth.hasTokens) void auth.checkAuth().catch(() => false)
+  })
 
-  app.config.globalProperties.$api = $api
-
-  const auth = useAuthStore(pinia)
-  watch(
-    () => auth.user?.id,
-    (id, previous) => {
-      // Another person's data must never show from the cache.
-      if (previous && id !== previous) clearAll()
-    },
-  )
-
-  // The session check runs on; the guard waits for the same check. Mounting waits for it only so long,
-  // so a slow server cannot hold back the boot handshake and get a healthy copy rolled back.
-  if (auth.hasTokens) {
-    await Promise.race([auth.checkAuth().catch(() => false), new Promise((r) => setTimeout(r, SESSION_CHECK_WAIT_MS))])
-  }
-
-  const router = createAppRouter()
+  const router = createAppRouter({ ready: booted })
   app.use(router)
   if (!isDesktop) installChunkReloadRecovery(router)
   app.mount('#app')
+  await booted
+
+  // The guard waits for the same session check. The handshake waits for it only so long, so a slow server
+  // cannot hold it back and get a healthy copy rolled back.
+  if (auth.hasTokens) {
+    await Promise.race([auth.checkAuth().catch(() => false), new Promise((r) => setTimeout(r, SESSION_CHECK_WAIT_MS))])
+  }
 
   if (!isSettingsWindow) {
     // Links wait for the first navigation: its guard's redirect (to the sign-in page, say) would otherwise

@@ -15,6 +15,7 @@ import { NARROW_SCREEN_MAX_PX, guard, pageTransitionFor } from './guard'
 import { withRedirects } from './meta'
 import { setAppRouter } from '@/shared/navigate'
 import { needsSetup } from './setupCheck'
+import { preloadRoute } from './preload'
 
 export { resetSetupCheck } from './setupCheck'
 
@@ -50,7 +51,13 @@ export function buildRoutes(generated: RouteRecordRaw[] = pageRoutes): RouteReco
   return withRedirects(generated)
 }
 
-export function createAppRouter(): Router {
+export interface AppRouterOptions {
+  /** Navigation waits for it: the sign-in tokens and the session wiring. */
+  ready?: Promise<unknown>
+}
+
+export function createAppRouter(options: AppRouterOptions = {}): Router {
+  const ready = options.ready?.catch(() => {})
   const router = createRouter({
     // Inside the shell the location lives in the fragment; the asset handler serves only real files.
     history: isDesktop ? createWebHashHistory() : createWebHistory(),
@@ -61,12 +68,16 @@ export function createAppRouter(): Router {
 
   router.beforeEach(async (to, from) => {
     const first = from === START_LOCATION
+    if (ready) await ready
+    // A page that needs a session is not loaded ahead for a caller without one: the guard sends them away.
+    const auth = useAuthStore()
+    if (to.meta.public === true || to.meta.middleware === 'guest' || auth.hasTokens) preloadRoute(to)
     const result = await guard(to, from, {
       isDesktop,
       isSettingsWindow,
       serverOrigin,
       first,
-      auth: useAuthStore(),
+      auth,
       needsSetup: () => needsSetup(),
       emitAppEvent,
       focusMain,

@@ -1,6 +1,6 @@
 // Telling the user that a newer web client is waiting: the toast, and the browser's manifest poll.
-import { toast } from 'vue-sonner'
 import type { LiveUIRelease } from '@/platform'
+import { toasterMounted } from '@/shared/ui/toaster'
 
 export const NEW_VERSION_TITLE = 'A new version of Quillbank is ready'
 export const MANIFEST_POLL_MS = 300_000
@@ -22,7 +22,8 @@ export function newVersionDescription(releases: unknown): string | undefined {
   )
 }
 
-export function showNewVersionToast(releases: unknown, reload: () => void = () => window.location.reload()) {
+export async function showNewVersionToast(releases: unknown, reload: () => void = () => window.location.reload()) {
+  const [{ toast }] = await Promise.all([import('vue-sonner'), toasterMounted])
   toast(NEW_VERSION_TITLE, {
     id: 'new-version',
     description: newVersionDescription(releases),
