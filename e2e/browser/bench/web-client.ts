@@ -90,24 +90,35 @@ async function heapMiB(context: BrowserContext, page: Page): Promise<number> {
   return usedSize / 1048576
 }
 
-/** Composited layers of the page as it stands, and the bytes of their backing stores (width × height × 4). */
-async function layers(context: BrowserContext, page: Page): Promise<{ count: number; mib: number }> {
+interface LayerInfo {
+  drawsContent: boolean
+  width: number
+  height: number
+}
+
+/**
+ * Follows the page's composited layers from now on; `read()` makes a commit and answers the layers that draw
+ * content and the bytes of their backing stores (width × height × 4).
+ */
+async function trackLayers(context: BrowserContext, page: Page) {
   const cdp = await context.newCDPSession(page)
-  const tree = new Promise<{ layers?: { drawsContent: boolean; width: number; height: number }[] }>((resolve) =>
-    cdp.on('LayerTree.layerTreeDidChange', (e) => {
-      if (e.layers) resolve(e as never)
-    }),
-  )
-  await cdp.send('LayerTree.enable')
-  // The tree is reported on the next commit: make one.
-  await page.evaluate(() => {
-    document.body.style.outline = document.body.style.outline ? '' : '1px solid transparent'
+  let last: LayerInfo[] | null = null
+  cdp.on('LayerTree.layerTreeDidChange', (e) => {
+    if (e.layers) last = e.layers as LayerInfo[]
   })
-  const t = await Promise.race([tree, new Promise<{ layers?: undefined }>((r) => setTimeout(() => r({}), 5_000))])
-  await cdp.send('LayerTree.disable')
-  await cdp.detach()
-  const drawn = (t.layers ?? []).filter((l) => l.drawsContent)
-  return { count: drawn.length, mib: drawn.reduce((s, l) => s + l.width * l.height * 4, 0) / 1048576 }
+  await cdp.send('LayerTree.enable')
+  return {
+    async read(): Promise<{ count: number; mib: number }> {
+      last = null
+      await page.evaluate(() => {
+        document.body.style.outline = document.body.style.outline ? '' : '1px solid transparent'
+      })
+      for (let i = 0; i < 50 && last === null; i++) await page.waitForTimeout(100)
+      await cdp.detach()
+      const drawn = ((last ?? []) as LayerInfo[]).filter((l) => l.drawsContent)
+      return { count: last ? drawn.length : NaN, mib: last ? drawn.reduce((s, l) => s + l.width * l.height * 4, 0) / 1048576 : NaN }
+    },
+  }
 }
 
 const settle = (page: Page, ms = 1_000) => page.waitForTimeout(ms)
@@ -126,7 +137,7 @@ async function measureSignIn(b: LaunchedBrowser, build: Build, desktop: boolean)
   if (!desktop) {
     await settle(page)
     out['sign-in: JS heap MiB'] = await heapMiB(context, page)
-    const l = await layers(context, page)
+    const l = await (await trackLayers(context, page)).read()
     out['sign-in: composited layers'] = l.count
     out['sign-in: layer backing MiB'] = l.mib
   }
@@ -137,11 +148,12 @@ async function measureSignIn(b: LaunchedBrowser, build: Build, desktop: boolean)
 async function measureHome(b: LaunchedBrowser, build: Build, narrow: boolean): Promise<Sample> {
   await build.ds.dev.reset({ state: build.seeded })
   const { context, page } = await b.newPage({ viewport: narrow ? NARROW : WIDE })
+  const tracked = await trackLayers(context, page)
   await signInThroughApi(page, users.owner, { baseUrl: build.ds.url, path: '/' })
   await page.locator('h1').first().waitFor()
   await settle(page, 1_500)
   const tag = narrow ? 'Home 390 px' : 'Home 1280 px'
-  const l = await layers(context, page)
+  const l = await tracked.read()
   const out: Sample = { [`${tag}: composited layers`]: l.count, [`${tag}: layer backing MiB`]: l.mib }
   if (!narrow) out[`${tag}: JS heap MiB`] = await heapMiB(context, page)
   await context.close()
