@@ -28,9 +28,25 @@ for s in apps/web/tooling/chunk-sizes.mjs; do
   echo "== web chunk sizes"
   node "$s" || rc=1
 done
+# The web client in headless Chromium. BENCH_BASE=<git ref> also builds that revision's client, and the web
+# client bench prints every figure before, after and as a ratio, from interleaved runs.
+base_dir=""
+export BENCH_BASE_WEB=""
+if [[ -n "${BENCH_BASE:-}" ]]; then
+  base_dir=$(mktemp -d)
+  if git archive "$BENCH_BASE" apps/web packages | tar -x -C "$base_dir" &&
+    ln -s "$root/node_modules" "$base_dir/node_modules" &&
+    (cd "$base_dir/apps/web" && "$root/node_modules/.bin/vite" build --logLevel error >/dev/null); then
+    BENCH_BASE_WEB="$base_dir/apps/web/dist"
+  else
+    echo "bench: could not build the web client of $BENCH_BASE"
+    rc=1
+  fi
+fi
 for s in e2e/browser/bench/*.bench.ts; do
   [[ -f "$s" ]] || continue
   echo "== $(basename "$s" .bench.ts) (headless Chromium)"
   (cd e2e/browser && node --import tsx "${s#e2e/browser/}") || rc=1
 done
+[[ -n "$base_dir" ]] && rm -rf "$base_dir"
 exit $rc

@@ -1,7 +1,7 @@
 // The web client's figures in headless Chromium: boot to first paint, composited layers and JS heap, and the
 // project list at 300 projects against the seeded one. With BENCH_BASE_WEB (a built client of another
 // revision) every figure is taken for both builds in interleaved runs and printed as before, after and ratio.
-// Usage: tsx e2e/browser/bench/web-client.ts   (env: BENCH_RUNS, BENCH_BASE_WEB, BENCH_JSON)
+// Usage (in e2e/browser): node --import tsx bench/web-client.bench.ts   (env: BENCH_RUNS, BENCH_BASE_WEB, BENCH_JSON)
 import { randomUUID } from 'node:crypto'
 import type { BrowserContext, Page } from 'playwright-core'
 import { type StartedDevserver, WEB_DIST, startDevserver, users } from '@quillbank/testkit'
@@ -97,28 +97,26 @@ interface LayerInfo {
 }
 
 /**
- * Follows the page's composited layers from now on; `read()` makes a commit and answers the layers that draw
- * content and the bytes of their backing stores (width × height × 4).
+ * The page's composited layers that draw content, and the bytes of their backing stores (width × height × 4).
+ * The tree is reported when it changes: a 1 px layer of our own makes it change, and is left out.
  */
-async function trackLayers(context: BrowserContext, page: Page) {
+async function layers(context: BrowserContext, page: Page): Promise<{ count: number; mib: number }> {
   const cdp = await context.newCDPSession(page)
-  let last: LayerInfo[] | null = null
+  let tree: LayerInfo[] | null = null
   cdp.on('LayerTree.layerTreeDidChange', (e) => {
-    if (e.layers) last = e.layers as LayerInfo[]
+    if (e.layers) tree = e.layers as LayerInfo[]
   })
   await cdp.send('LayerTree.enable')
-  return {
-    async read(): Promise<{ count: number; mib: number }> {
-      last = null
-      await page.evaluate(() => {
-        document.body.style.outline = document.body.style.outline ? '' : '1px solid transparent'
-      })
-      for (let i = 0; i < 50 && last === null; i++) await page.waitForTimeout(100)
-      await cdp.detach()
-      const drawn = ((last ?? []) as LayerInfo[]).filter((l) => l.drawsContent)
-      return { count: last ? drawn.length : NaN, mib: last ? drawn.reduce((s, l) => s + l.width * l.height * 4, 0) / 1048576 : NaN }
-    },
-  }
+  await page.evaluate(() => {
+    const probe = document.createElement('div')
+    probe.style.cssText = 'position:fixed;top:0;left:0;width:1px;height:1px;will-change:transform'
+    document.body.append(probe)
+  })
+  for (let i = 0; i < 50 && tree === null; i++) await page.waitForTimeout(100)
+  await cdp.detach()
+  if (tree === null) return { count: NaN, mib: NaN }
+  const drawn = (tree as LayerInfo[]).filter((l) => l.drawsContent && l.width * l.height > 1)
+  return { count: drawn.length, mib: drawn.reduce((s, l) => s + l.width * l.height * 4, 0) / 1048576 }
 }
 
 const settle = (page: Page, ms = 1_000) => page.waitForTimeout(ms)
@@ -137,7 +135,7 @@ async function measureSignIn(b: LaunchedBrowser, build: Build, desktop: boolean)
   if (!desktop) {
     await settle(page)
     out['sign-in: JS heap MiB'] = await heapMiB(context, page)
-    const l = await (await trackLayers(context, page)).read()
+    const l = await layers(context, page)
     out['sign-in: composited layers'] = l.count
     out['sign-in: layer backing MiB'] = l.mib
   }
@@ -148,12 +146,11 @@ async function measureSignIn(b: LaunchedBrowser, build: Build, desktop: boolean)
 async function measureHome(b: LaunchedBrowser, build: Build, narrow: boolean): Promise<Sample> {
   await build.ds.dev.reset({ state: build.seeded })
   const { context, page } = await b.newPage({ viewport: narrow ? NARROW : WIDE })
-  const tracked = await trackLayers(context, page)
   await signInThroughApi(page, users.owner, { baseUrl: build.ds.url, path: '/' })
   await page.locator('h1').first().waitFor()
   await settle(page, 1_500)
   const tag = narrow ? 'Home 390 px' : 'Home 1280 px'
-  const l = await tracked.read()
+  const l = await layers(context, page)
   const out: Sample = { [`${tag}: composited layers`]: l.count, [`${tag}: layer backing MiB`]: l.mib }
   if (!narrow) out[`${tag}: JS heap MiB`] = await heapMiB(context, page)
   await context.close()
