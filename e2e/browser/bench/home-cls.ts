@@ -1,5 +1,5 @@
-// Home's cumulative layout shift in headless Chromium, at the shell's default window (1280×800) and at a
-// phone's width: the signed-in owner opens "/", every shift until the page has settled is summed.
+// Home's cumulative layout shift in headless Chromium, at the shell's default window (1280×800), a phone and
+// the usual desktop sizes: the signed-in owner opens "/", every shift until the page has settled is summed.
 // Run: node --import tsx e2e/browser/bench/home-cls.ts [runs]   (needs apps/web built)
 import { launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
 
@@ -7,6 +7,9 @@ const RUNS = Number(process.argv[2] ?? 5)
 const VIEWPORTS = [
   { width: 1280, height: 800 },
   { width: 390, height: 844 },
+  { width: 1024, height: 768 },
+  { width: 1440, height: 900 },
+  { width: 1920, height: 1080 },
 ]
 
 const ds = await startDevserver()
