@@ -6,7 +6,7 @@ import { mkdirSync } from 'node:fs'
 import { join } from 'node:path'
 import { describe, it } from 'node:test'
 import type { Page } from 'playwright-core'
-import { DEMO_TOKENS, signInThroughApi, users } from '../lib/index.ts'
+import { DEMO_TOKENS, type SignIn, signInThroughApi, users } from '../lib/index.ts'
 import { ARTIFACTS, serverAndBrowser } from './frame-support.ts'
 
 const WIDTHS = [
@@ -17,6 +17,7 @@ const WIDTHS = [
   { width: 1280, height: 800 },
   { width: 1440, height: 900 },
   { width: 1920, height: 1080 },
+  { width: 2560, height: 1440 },
 ]
 
 /** A truncated text narrower than this reads as a stub ("Acme …"). */
@@ -128,16 +129,16 @@ async function settle(page: Page) {
 describe('every page at every width', () => {
   const env = serverAndBrowser()
 
-  async function sweep(signedIn: boolean, pages: (projectId: string) => [string, string][]) {
+  async function sweep(user: SignIn | null, pages: (projectId: string) => [string, string][]) {
     const found: string[] = []
     mkdirSync(ARTIFACTS, { recursive: true })
     for (const viewport of WIDTHS) {
       const { page, context } = await env.browser.newPage({ viewport })
       let projectId = ''
-      if (signedIn) {
-        const tokens = await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/notifications' })
-        const list = (await (await fetch(`${env.ds.url}/api/v1/projects`, { headers: { authorization: `Bearer ${tokens.access_token}` } })).json()) as { data: { id: string; name: string }[] }
-        projectId = list.data.find((p) => p.name === 'Acme storefront')!.id
+      if (user) {
+        const tokens = await signInThroughApi(page, user, { baseUrl: env.ds.url, path: '/notifications' })
+        const list = (await (await fetch(`${env.ds.url}/api/v1/projects`, { headers: { authorization: `Bearer ${tokens.access_token}` } })).json()) as { data?: { id: string; name: string }[] }
+        projectId = list.data?.find((p) => p.name === 'Acme storefront')?.id ?? ''
       }
       for (const [name, path] of pages(projectId)) {
         await page.goto(`${env.ds.url}${path}`)
@@ -151,8 +152,8 @@ describe('every page at every width', () => {
     assert.deepEqual([...new Set(found)], [])
   }
 
-  it('signed-in pages read well from 320 to 1920 px', { timeout: 300_000 }, () =>
-    sweep(true, (id) => [
+  it('signed-in pages read well from 320 to 2560 px', { timeout: 300_000 }, () =>
+    sweep(users.owner, (id) => [
       ['home', '/'],
       ['my-work', '/work'],
       ['inbox', '/notifications'],
@@ -167,12 +168,16 @@ describe('every page at every width', () => {
     ]),
   )
 
-  it('signed-out pages read well from 320 to 1920 px', { timeout: 300_000 }, () =>
-    sweep(false, () => [
+  it('signed-out pages read well from 320 to 2560 px', { timeout: 300_000 }, () =>
+    sweep(null, () => [
       ['login', '/login'],
       ['invite', `/invite#${DEMO_TOKENS.invite.valid}`],
       ['reset-password', `/reset-password#${DEMO_TOKENS.reset.valid}`],
       ['verify-email', `/verify_email?id=${DEMO_TOKENS.verify.valid.id}&code=${DEMO_TOKENS.verify.valid.code}`],
     ]),
+  )
+
+  it('the forced password change reads well from 320 to 2560 px', { timeout: 300_000 }, () =>
+    sweep(users.tempPassword, () => [['change-password', '/change-password']]),
   )
 })
