@@ -1,6 +1,6 @@
 // Home's cumulative layout shift in headless Chromium, at the shell's default window (1280×800), a phone and
 // the usual desktop sizes: the signed-in owner opens "/", every shift until the page has settled is summed.
-// Run: node --import tsx e2e/browser/bench/home-cls.ts [runs]   (needs apps/web built)
+// Run: node --import tsx e2e/browser/bench/home-cls.ts [runs]   (needs apps/web built; make bench runs it)
 import { launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
 
 const RUNS = Number(process.argv[2] ?? 5)

@@ -159,10 +159,14 @@ describe('every page at every width', () => {
       ['inbox', '/notifications'],
       ['projects', '/projects'],
       ['project', `/projects/${id}`],
+      ['board', `/projects/${id}/board`],
+      ['labels', `/projects/${id}/labels`],
       ['settings', '/settings'],
       ['settings-profile', '/settings/profile'],
       ['settings-notifications', '/settings/notifications'],
       ['settings-about', '/settings/about'],
+      ['settings-company', '/settings/company'],
+      ['settings-gitea', '/settings/gitea'],
       ['not-found', '/no-such-page'],
       ['error', '/error?code=403'],
     ]),
@@ -175,6 +179,10 @@ describe('every page at every width', () => {
       ['reset-password', `/reset-password#${DEMO_TOKENS.reset.valid}`],
       ['verify-email', `/verify_email?id=${DEMO_TOKENS.verify.valid.id}&code=${DEMO_TOKENS.verify.valid.code}`],
     ]),
+  )
+
+  it('site administration reads well from 320 to 2560 px', { timeout: 300_000 }, () =>
+    sweep(users.siteAdmin, () => [['settings-instance', '/settings/instance']]),
   )
 
   it('the forced password change reads well from 320 to 2560 px', { timeout: 300_000 }, () =>
