@@ -129,18 +129,21 @@ async function settle(page: Page) {
 describe('every page at every width', () => {
   const env = serverAndBrowser()
 
-  async function sweep(user: SignIn | null, pages: (projectId: string) => [string, string][]) {
+  async function sweep(user: SignIn | null, pages: (projectId: string, clientId: string) => [string, string][]) {
     const found: string[] = []
     mkdirSync(ARTIFACTS, { recursive: true })
     for (const viewport of WIDTHS) {
       const { page, context } = await env.browser.newPage({ viewport })
       let projectId = ''
+      let clientId = ''
       if (user) {
         const tokens = await signInThroughApi(page, user, { baseUrl: env.ds.url, path: '/notifications' })
         const list = (await (await fetch(`${env.ds.url}/api/v1/projects`, { headers: { authorization: `Bearer ${tokens.access_token}` } })).json()) as { data?: { id: string; name: string }[] }
         projectId = list.data?.find((p) => p.name === 'Acme storefront')?.id ?? ''
+        const clients = (await (await fetch(`${env.ds.url}/api/v1/clients`, { headers: { authorization: `Bearer ${tokens.access_token}` } })).json()) as { data?: { id: string }[] }
+        clientId = clients.data?.[0]?.id ?? ''
       }
-      for (const [name, path] of pages(projectId)) {
+      for (const [name, path] of pages(projectId, clientId)) {
         await page.goto(`${env.ds.url}${path}`)
         await settle(page)
         // The whole page where the window scrolls; the page column scrolls on its own on wide screens.
@@ -153,7 +156,7 @@ describe('every page at every width', () => {
   }
 
   it('signed-in pages read well from 320 to 2560 px', { timeout: 300_000 }, () =>
-    sweep(users.owner, (id) => [
+    sweep(users.owner, (id, client) => [
       ['home', '/'],
       ['my-work', '/work'],
       ['inbox', '/notifications'],
@@ -161,6 +164,9 @@ describe('every page at every width', () => {
       ['project', `/projects/${id}`],
       ['board', `/projects/${id}/board`],
       ['labels', `/projects/${id}/labels`],
+      ['clients', '/clients'],
+      ['client', `/clients/${client}`],
+      ['internal', '/internal'],
       ['settings', '/settings'],
       ['settings-profile', '/settings/profile'],
       ['settings-notifications', '/settings/notifications'],
