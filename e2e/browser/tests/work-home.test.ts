@@ -2,13 +2,21 @@
 import assert from 'node:assert/strict'
 import { after, before, describe, it } from 'node:test'
 import type { Page } from 'playwright-core'
-import { type LaunchedBrowser, type StartedDevserver, launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+import {
+  type LaunchedBrowser,
+  type StartedDevserver,
+  launchBrowser,
+  signInThroughApi,
+  startDevserver,
+  users,
+} from '../lib/index.ts'
 import { pathOf, seriousViolations, shot } from './frame-support.ts'
 
 const WIDE = { width: 1440, height: 900 }
 const NARROW = { width: 390, height: 844 }
 
-const section = (page: Page, title: string) => page.locator('section').filter({ has: page.getByRole('heading', { name: title, exact: true }) })
+const section = (page: Page, title: string) =>
+  page.locator('section').filter({ has: page.getByRole('heading', { name: title, exact: true }) })
 
 describe('home and my work', () => {
   let ds: StartedDevserver
@@ -19,14 +27,36 @@ describe('home and my work', () => {
     // Rory becomes a sales member: clients and proposals, no projects and no status page.
     const state = (await (await fetch(`${ds.url}/__dev/state`)).json()) as {
       users: { id: string; username: string }[]
-      roles: { id: string; company_id: string; name: string; permissions: string[]; color: string; gitea_team_id: null; position: number; is_system: boolean }[]
+      roles: {
+        id: string
+        company_id: string
+        name: string
+        permissions: string[]
+        color: string
+        gitea_team_id: null
+        position: number
+        is_system: boolean
+      }[]
       memberships: { user_id: string; company_id: string; role_ids: string[] }[]
     }
     const rory = state.users.find((u) => u.username === 'rory')!
     const m = state.memberships.find((x) => x.user_id === rory.id)!
-    state.roles.push({ id: 'a0000000-0000-4000-a000-000000000001', company_id: m.company_id, name: 'Sales', color: '#0ea5e9', permissions: ['clients.read', 'proposals.read'], gitea_team_id: null, position: 5, is_system: false })
+    state.roles.push({
+      id: 'a0000000-0000-4000-a000-000000000001',
+      company_id: m.company_id,
+      name: 'Sales',
+      color: '#0ea5e9',
+      permissions: ['clients.read', 'proposals.read'],
+      gitea_team_id: null,
+      position: 5,
+      is_system: false,
+    })
     m.role_ids = ['a0000000-0000-4000-a000-000000000001']
-    const res = await fetch(`${ds.url}/__dev/reset`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ state }) })
+    const res = await fetch(`${ds.url}/__dev/reset`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ state }),
+    })
     assert.equal(res.status, 200)
   })
   after(async () => {
@@ -47,7 +77,10 @@ describe('home and my work', () => {
     const overdue = section(page, 'Overdue')
     await overdue.locator('li').first().waitFor()
     assert.equal(await overdue.locator('li').count(), 5)
-    assert.match(await overdue.locator('li').first().innerText(), /design-system\s+#12\s+Button focus ring fails contrast\s+High\s+Overdue, due/)
+    assert.match(
+      await overdue.locator('li').first().innerText(),
+      /design-system\s+#12\s+Button focus ring fails contrast\s+High\s+Overdue, due/,
+    )
     assert.equal(await overdue.locator('[data-count]').innerText(), '5')
 
     const week = section(page, 'Due this week')
@@ -92,6 +125,32 @@ describe('home and my work', () => {
     await context.close()
   })
 
+  it('keeps its place while the data arrives: the placeholders take the room of the rows', async () => {
+    const { page, context } = await browser.newPage({ viewport: { width: 1280, height: 800 } })
+    await page.addInitScript(() => {
+      const w = window as unknown as { __shift: number }
+      w.__shift = 0
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries() as unknown as { value: number; hadRecentInput: boolean }[])
+          if (!e.hadRecentInput) w.__shift += e.value
+      }).observe({ type: 'layout-shift', buffered: true })
+    })
+    try {
+      // Slow enough that the placeholders are on screen first.
+      for (const path of ['/api/v1/issues', '/api/v1/me/work', '/api/v1/hit-list', '/api/v1/ci/status', '/api/v1/projects'])
+        await ds.dev.delay({ path, ms: 600 })
+      await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/' })
+      await page.getByRole('status', { name: 'Loading overdue' }).waitFor()
+      await section(page, 'Projects').locator('[data-counts]').first().getByText(/open$/).waitFor()
+      await page.waitForLoadState('networkidle')
+    } finally {
+      await ds.dev.clearDelays()
+    }
+    const shift = await page.evaluate(() => (window as unknown as { __shift: number }).__shift)
+    assert.ok(shift <= 0.05, `cumulative layout shift ${shift.toFixed(3)}`)
+    await context.close()
+  })
+
   it('at 390 px stacks the sections and shows work rows as tiles', async () => {
     const { page, context } = await browser.newPage({ viewport: NARROW })
     await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: '/' })
@@ -101,7 +160,11 @@ describe('home and my work', () => {
     assert.match(await row.innerText(), /Checkout fails for gift cards with a zero balance\s+acme\/storefront #218\s+Urgent/)
     await shot(page, 'work-home-390')
     await page.evaluate(() => window.scrollTo(0, document.body.scrollHeight))
-    await section(page, 'Projects').locator('[data-counts]').last().getByText(/open$|No issues yet/).waitFor()
+    await section(page, 'Projects')
+      .locator('[data-counts]')
+      .last()
+      .getByText(/open$|No issues yet/)
+      .waitFor()
     await shot(page, 'work-home-390-end')
     await context.close()
   })

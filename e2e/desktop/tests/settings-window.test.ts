@@ -87,4 +87,29 @@ describe('settings window', () => {
     await app.screenshot('settings-window-about')
     await app.screenshotScreen('settings-window-about-screen')
   })
+
+  test('"Change server" and connecting to another server closes the settings window with the old session', async () => {
+    const other = await startDevserver()
+    try {
+      await app.browser.switchToWindow(settingsHandle)
+      await (await app.browser.$('button=Change server')).click()
+      // The connect page opens in the main window.
+      await app.browser.switchToWindow(app.mainHandle)
+      await waitUntil(async () => (await hash(app)) === '#/connect', 15_000, 'the connect page in the main window')
+      const address = await app.browser.$('#connect-address')
+      await address.setValue(other.url)
+      await (await app.browser.$('button[type=submit]')).click()
+      await app.waitForWindows(1, 30_000)
+      await app.browser.switchToWindow(app.mainHandle)
+      await waitUntil(
+        async () => (await app.browser.execute(() => (window as unknown as { __QUILLBANK_SERVER__?: string }).__QUILLBANK_SERVER__).catch(() => '')) === other.url,
+        30_000,
+        'the main window on the new server',
+      )
+      await app.settle()
+      await app.screenshot('settings-window-after-server-switch')
+    } finally {
+      await other.stop()
+    }
+  })
 })

@@ -18,6 +18,7 @@ vi.mock('@/shared/navigate', () => ({ navigateTo: vi.fn(async () => {}), reloadP
 vi.mock('@/shared/composables/useKeyedQuery', () => ({ refreshAll: vi.fn(async () => {}) }))
 
 const { wireAppEvents, DATA_CHANGED_DELAY_MS } = await import('@/app/appEvents')
+const { switchServer } = await import('@/app/switchServer')
 const { refreshAll } = await import('@/shared/composables/useKeyedQuery')
 const { navigateTo, reloadPage } = await import('@/shared/navigate')
 const { useAuthStore } = await import('@/features/session/auth')
@@ -114,5 +115,39 @@ describe('app events', () => {
     shell.send('quillbank:app:signed-out', fromOther())
     await vi.advanceTimersByTimeAsync(0)
     expect(shell.call).toHaveBeenCalledWith('Window', 'Close')
+  })
+
+  it('a server switch in the main window closes the settings window, which held the old session', async () => {
+    const assign = vi.fn()
+    vi.stubGlobal('location', { href: 'app://main/#/connect', assign })
+    shell.methods['ServerService.Set'] = () => undefined
+    shell.methods['TokenService.Clear'] = () => undefined
+    const auth = useAuthStore()
+    const clear = vi.spyOn(auth, 'clearTokens')
+
+    // A refused address changes nothing anywhere.
+    shell.methods['ServerService.Set'] = () => {
+      throw new Error('That address does not answer.')
+    }
+    await expect(switchServer('http://nothing.test')).rejects.toThrow('That address does not answer.')
+    expect(shell.emitted).toEqual([])
+    expect(clear).not.toHaveBeenCalled()
+
+    shell.methods['ServerService.Set'] = () => undefined
+    await switchServer('https://other.test')
+    expect(clear).toHaveBeenCalled()
+    expect(assign).toHaveBeenCalledWith('app://main/')
+    expect(shell.emitted).toEqual([['quillbank:app:signed-out', { from: 'this-window', data: undefined }]])
+
+    // What the main window sent, as the settings window receives it.
+    facts.settingsWindow = true
+    off = wireAppEvents(router as never)
+    for (const [event, data] of shell.emitted) shell.send(event, [data])
+    expect(shell.call).not.toHaveBeenCalledWith('Window', 'Close')
+    setPlatformFacts({ windowId: 'settings-window' })
+    for (const [event, data] of shell.emitted) shell.send(event, [data])
+    await vi.advanceTimersByTimeAsync(0)
+    expect(shell.call).toHaveBeenCalledWith('Window', 'Close')
+    vi.unstubAllGlobals()
   })
 })
