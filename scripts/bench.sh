@@ -19,7 +19,7 @@ for s in apps/desktop/bench/*.sh; do
   QUILLBANK_BIN="$dir/quillbank" "$s" || rc=1
 done
 for s in e2e/browser/bench/*.ts; do
-  [[ -f "$s" ]] || continue
+  [[ -f "$s" && "$s" != *.bench.ts ]] || continue # *.bench.ts run below, against the base build too
   echo "== $(basename "$s" .ts)"
   node --import tsx "$s" || rc=1
 done
