@@ -37,14 +37,11 @@ export function createChoices(access: CreateAccess, opens: (key: CreateKey) => b
   return CHOICES.filter((c) => c.allowed(access) && opens(c.key)).map(({ allowed: _allowed, ...c }) => c)
 }
 
-/**
- * The forms behind each choice. The project sheet and the new-issue sheet belong to the projects and issues
- * areas; their choices join once those areas provide them.
- */
+/** The forms behind each choice. The new-issue sheet belongs to the issues area; its choice joins once it lands. */
 export const CREATE_FORMS: Record<CreateKey, boolean> = {
   issue: false,
-  'internal-project': false,
-  'client-project': false,
+  'internal-project': true,
+  'client-project': true,
   client: true,
 }
 
