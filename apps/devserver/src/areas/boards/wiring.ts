@@ -1,5 +1,5 @@
 // The boards area on the devserver's store: who the caller is on a repository or client, and the issues the
-// cards show (the work area's issues, with the states that moves changed, plus the scale fixture's).
+// cards show (the issues area's, plus the scale fixture's).
 import type { Context } from 'hono'
 import type { BoardCard, ProjectRole } from '@quillbank/contract'
 import { canSeeClient, canSeeProject, projectRole } from '../../core/access.ts'
@@ -9,11 +9,9 @@ import { GITEA_BASE } from '../../demo.ts'
 import { HttpError, notFound, ok } from '../../lib/http.ts'
 import { giteaNotConfigured } from '../gitea/state.ts'
 import { boardIssues } from '../issues/state.ts'
-import { workData } from '../work/seed.ts'
 import { boardRoutes, type BoardsDeps } from './routes.ts'
 import type { BoardIssues, CardRef } from './state.ts'
 
-const LABEL_COLOURS: Record<string, string> = { bug: 'd73a4a', feature: 'a2eeef', task: '0e8a16', chore: 'cfd3d7', low: 'c5def5', medium: 'fbca04', high: 'f9a03f', urgent: 'b60205' }
 const refKey = (ref: CardRef) => `${ref.repo_id}#${ref.number}`
 
 export function routes(ctx: Ctx) {
@@ -27,30 +25,6 @@ export function routes(ctx: Ctx) {
 
   function issues(): BoardIssues {
     const s = state()
-    const byRef = new Map<string, Omit<BoardCard, 'project_repo_id' | 'my_role'>>()
-    for (const i of workData(s, ctx.clock.now()).issues) {
-      const key = refKey({ repo_id: i.repo.id, number: i.number })
-      byRef.set(key, {
-        number: i.number,
-        title: i.title,
-        state: i.state,
-        html_url: `${i.repo.html_url}/issues/${i.number}`,
-        repo_full_name: i.repo.full_name,
-        type: i.type,
-        priority: i.priority,
-        labels: [
-          ...(i.type ? [{ name: `type/${i.type}`, color: LABEL_COLOURS[i.type]! }] : []),
-          ...(i.priority ? [{ name: `priority/${i.priority}`, color: LABEL_COLOURS[i.priority]! }] : []),
-          ...i.labels,
-        ],
-        assignees: i.assignees.map((login) => ({ login, avatar_url: '' })),
-        due_date: i.due_date,
-        blocked: i.priority === 'urgent' && i.state === 'open',
-        story_points: i.type === 'chore' ? null : ((i.number % 5) + 1),
-        sprint: null,
-        dev: { open_prs: i.ci === 'none' ? 0 : 1, merged_prs: 0, ci: i.ci },
-      })
-    }
     const scale = s.board_scale
     const repoOf = (id: string) => s.projects.flatMap((p) => p.repos).find((r) => r.id === id)
     // Cards of the demo's issues come from the issues area, so a board shows what the issue sheet changed.
@@ -59,8 +33,6 @@ export function routes(ctx: Ctx) {
       card: (ref) => {
         const shared = fromIssues.card(ref)
         if (shared) return shared
-        const known = byRef.get(refKey(ref))
-        if (known) return known
         if (!scale || ref.repo_id !== scale.repo_id || ref.number <= 1000 || ref.number > 1000 + scale.count) return undefined
         const repo = repoOf(scale.repo_id)
         const key = refKey(ref)

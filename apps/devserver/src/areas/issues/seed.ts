@@ -1,13 +1,44 @@
 // The demo's issues in detail: bodies, comments, history, blockers across repositories, branches and pull requests.
-import type { CiState, RepoLabel } from '@quillbank/contract'
+import type { CiState, IssuePriority, IssueState, IssueType, RepoLabel } from '@quillbank/contract'
 import type { Demo } from '../../demo.ts'
 import { seed as seedProjects } from '../projects/seed.ts'
 import { seed as seedUsers } from '../users/seed.ts'
 import { seed as seedBoards } from '../boards/seed.ts'
-import { workData, type SeedIssue } from '../work/seed.ts'
+import { dayOf, workData } from '../work/seed.ts'
 import { TYPE_LABEL_COLOURS, type IssueRec, type IssuesData, type IssuesState, type RepoIssuesRec } from './state.ts'
 
 const HOUR = 3_600_000
+const DAY = 24 * HOUR
+
+/** [repo, number, title, type, priority, due in days (null: none), assignee logins, open, updated hours ago, ci] */
+type IssueSpec = [string, number, string, IssueType | null, IssuePriority | null, number | null, string[], boolean, number, CiState?]
+
+const ISSUES: IssueSpec[] = [
+  ['acme/storefront', 218, 'Checkout fails for gift cards with a zero balance', 'bug', 'urgent', -2, ['olivia', 'dmitri'], true, 3, 'success'],
+  ['acme/storefront', 205, 'Update the returns policy page', 'task', 'low', 3, ['olivia'], true, 30],
+  ['acme/storefront', 210, 'Search results ignore the size filter', 'bug', 'medium', -9, ['dmitri'], false, 50],
+  ['acme/storefront', 224, 'Add Klarna to the payment options', 'feature', 'high', 6, ['dmitri'], true, 20, 'failure'],
+  ['acme/storefront', 227, 'Product images load slowly on mobile', 'bug', 'high', 0, ['dmitri', 'olivia'], true, 5, 'pending'],
+  ['acme/storefront', 229, 'Share a wishlist by link', 'feature', 'medium', 12, ['tara'], true, 70],
+  ['acme/storefront', 230, 'Move CI to Node 20', 'chore', 'low', null, ['dmitri'], true, 96],
+  ['acme/storefront-api', 88, 'Rate-limit the stock endpoint', 'task', 'high', -5, ['dmitri'], true, 8, 'success'],
+  ['acme/storefront-api', 91, 'Return 404 for archived products', 'bug', 'medium', 7, ['olivia'], true, 26],
+  ['acme/storefront-api', 93, 'Retry order webhooks with back-off', 'feature', 'medium', 8, ['dmitri'], true, 40],
+  ['acme/mobile-app', 41, 'Push notification opt-in screen', 'feature', 'high', 2, ['quinn', 'dmitri'], true, 12],
+  ['acme/mobile-app', 39, 'App crashes when camera access is denied', 'bug', 'urgent', -1, ['dmitri'], true, 2],
+  ['acme/mobile-app', 35, 'Ask for a store review after the third order', 'task', 'low', null, [], false, 200],
+  ['greenleaf/patient-portal', 57, 'Dark mode contrast on the booking form', 'bug', 'medium', 4, ['priya'], true, 9],
+  ['greenleaf/patient-portal', 55, 'Health check page for the portal API', 'task', 'high', -3, ['priya', 'olivia'], true, 28, 'pending'],
+  ['greenleaf/patient-portal', 60, 'Export appointment history as PDF', 'feature', 'medium', null, ['priya'], true, 60],
+  ['greenleaf/patient-portal', 52, 'Date picker loses focus on Safari', 'bug', 'high', -4, ['priya'], false, 30],
+  ['nordic/tracking', 14, 'Live map of shipments in transit', 'feature', 'high', 5, ['olivia'], true, 48],
+  ['brightforge/website', 87, 'New case study: Greenleaf Clinics', 'task', 'medium', -6, ['paula'], false, 80],
+  ['brightforge/website', 95, 'Review the cookie banner copy', 'chore', 'low', 1, ['paula', 'olivia'], true, 6, 'success'],
+  ['brightforge/website', 97, 'New team page photos', 'task', 'low', 20, ['paula'], true, 120],
+  ['brightforge/design-system', 12, 'Button focus ring fails contrast', 'bug', 'high', -8, ['priya'], true, 150],
+  ['brightforge/design-system', 15, 'Document the spacing tokens', 'chore', 'low', 9, ['olivia'], true, 36, 'none'],
+  ['brightforge/ops', 7, 'Rotate the backup bucket keys', 'chore', 'urgent', 1, ['olivia'], true, 4],
+]
 
 export interface SeedRepo {
   id: string
@@ -17,8 +48,21 @@ export interface SeedRepo {
   default_branch: string
 }
 
-/** A demo issue as the work area lists it, by repository name; plain label names only. */
-export type SeedIssueInput = Omit<SeedIssue, 'project' | 'repo' | 'labels'> & { repo: string; labels?: string[] }
+/** A demo issue by repository name; plain label names only. */
+export interface SeedIssueInput {
+  repo: string
+  number: number
+  title: string
+  type: IssueType | null
+  priority: IssuePriority | null
+  due_date: string | null
+  assignees: string[]
+  state: IssueState
+  created_at: string
+  updated_at: string
+  ci: CiState
+  labels?: string[]
+}
 
 export interface SeedPullInput {
   repo: string
@@ -190,12 +234,32 @@ export function seed(demo: Demo): Partial<IssuesState> {
   const projects = seedProjects(demo).projects ?? []
   const users = seedUsers(demo).users ?? []
   const boardLabels = seedBoards().board_labels ?? {}
-  const derived = workData({ projects, companies: [], users: [], board_issue_states: {}, board_labels: boardLabels } as unknown as Parameters<typeof workData>[0], demo.now)
+  const derived = workData({ projects, companies: [], users: [] } as unknown as Parameters<typeof workData>[0], demo.now)
   const repos = projects.flatMap((p) => p.repos.map((r) => ({ id: r.id, project_id: p.id, full_name: r.full_name, html_url: r.html_url, default_branch: r.default_branch })))
   const people = users.filter((u) => u.gitea_login).map((u) => ({ login: u.gitea_login, gitea_id: u.gitea_user_id, avatar_url: '' }))
+  const known = new Set(repos.map((r) => r.full_name))
+  const iso = (ago: number) => new Date(demo.now - ago).toISOString()
+  const list: SeedIssueInput[] = ISSUES.filter(([full]) => known.has(full)).map(([full, number, title, type, priority, due, assignees, open, updatedH, ci]) => {
+    const repoId = repos.find((r) => r.full_name === full)!.id
+    return {
+      repo: full,
+      number,
+      title,
+      type,
+      priority,
+      due_date: due === null ? null : dayOf(demo.now + due * DAY),
+      assignees,
+      state: open ? 'open' : 'closed',
+      created_at: iso(updatedH * HOUR + 12 * DAY),
+      updated_at: iso(updatedH * HOUR),
+      ci: ci ?? 'none',
+      // A plain label or two of the repository's, picked by number, so issues carry labels as in Gitea.
+      labels: (boardLabels[repoId] ?? []).filter((l, k) => !l.name.includes('/') && (number + k) % 3 === 0).map((l) => l.name),
+    }
+  })
   const issues = seedIssuesData(
     repos.filter((r, i) => repos.findIndex((x) => x.id === r.id) === i),
-    derived.issues.map((i) => ({ repo: i.repo.full_name, number: i.number, title: i.title, type: i.type, priority: i.priority, due_date: i.due_date, assignees: i.assignees, state: i.state, created_at: i.created_at, updated_at: i.updated_at, ci: i.ci, labels: i.labels.map((l) => l.name) })),
+    list,
     derived.pulls.map((p) => ({ repo: p.repo.full_name, number: p.number, title: p.title, author: p.author, state: p.state, ci: p.ci })),
     people,
     demo.now,

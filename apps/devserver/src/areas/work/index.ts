@@ -1,5 +1,5 @@
 import { defineArea } from '../../core/area.ts'
 import { routes } from './routes.ts'
 
-// Issues, pull requests and runs are derived from the projects' repositories (see seed.ts), not stored.
+// Issues are the issues area's stored ones; pull requests and runs are derived from the projects' repositories (see seed.ts).
 export const work = defineArea({ name: 'work', routes })

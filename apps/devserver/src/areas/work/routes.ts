@@ -6,58 +6,80 @@ import { companyAccess, requirePermission } from '../../core/session.ts'
 import type { Store } from '../../core/store.ts'
 import { bad, intQuery, notFound, ok } from '../../lib/http.ts'
 import { avatarUrl } from '../users/state.ts'
-import { dayOf, type SeedIssue, type SeedPull, type SeedTarget, workData } from './seed.ts'
+import { issueRecord, type IssueRec, type RepoIssuesRec } from '../issues/state.ts'
+import type { ProjectRec } from '../projects/state.ts'
+import { dayOf, type SeedPull, type SeedTarget, workData } from './seed.ts'
 
-const LABEL_COLOURS: Record<string, string> = { bug: 'd73a4a', feature: 'a2eeef', task: '0e8a16', chore: 'cfd3d7', low: 'c5def5', medium: 'fbca04', high: 'f9a03f', urgent: 'b60205' }
 /** Open prospects: not turned down and not promoted yet. */
 const OPEN_TARGET = new Set(['to_contact', 'contacted', 'follow_up'])
 /** How far ahead "due soon" looks, in days. */
 const DUE_SOON_DAYS = 7
 const WORK_LIMIT = 50
 
-function issueRecord(a: Access, i: SeedIssue): Issue {
-  const labels = [
-    ...(i.type ? [{ name: `type/${i.type}`, color: LABEL_COLOURS[i.type]! }] : []),
-    ...(i.priority ? [{ name: `priority/${i.priority}`, color: LABEL_COLOURS[i.priority]! }] : []),
-    ...i.labels,
-  ]
+/** An issue of the issues area, with the project it belongs to. */
+interface WorkIssue {
+  project: ProjectRec
+  repo: RepoIssuesRec
+  issue: IssueRec
+}
+
+/** The stored issues of the projects' repositories, so edits and board moves show here too. */
+function storedIssues(store: Store): WorkIssue[] {
+  const out: WorkIssue[] = []
+  for (const repo of store.state.issues.repos) {
+    const project = store.state.projects.find((p) => p.id === repo.project_id)
+    if (project) for (const issue of repo.issues) out.push({ project, repo, issue })
+  }
+  return out
+}
+
+function issueListRecord(store: Store, a: Access, { repo, issue }: WorkIssue): Issue {
+  const labels = store.state.board_labels[repo.id] ?? repo.labels
+  const { body: _body, author: _author, incidents: _incidents, ...rec } = issueRecord(store.state.issues, repo, issue, () => '', false, labels)
+  return { ...rec, my_role: projectRole(a, repo.project_id) }
+}
+
+/** The stored state of a pull request where an issue links it; else the seeded one. */
+function pullState(store: Store, p: SeedPull): SeedPull['state'] {
+  const repo = store.state.issues.repos.find((r) => r.id === p.repo.id)
+  for (const i of repo?.issues ?? []) {
+    const linked = i.pulls.find((x) => x.number === p.number)
+    if (linked) return linked.state
+  }
+  return p.state
+}
+
+function issueItem({ repo, issue }: WorkIssue): WorkItem {
   return {
-    number: i.number,
-    title: i.title,
-    state: i.state,
-    html_url: `${i.repo.html_url}/issues/${i.number}`,
-    repo_full_name: i.repo.full_name,
-    project_repo_id: i.repo.id,
-    project_id: i.project.id,
-    my_role: projectRole(a, i.project.id),
-    type: i.type,
-    priority: i.priority,
-    story_points: null,
-    due_date: i.due_date,
-    labels,
-    assignees: i.assignees.map((login) => ({ login, avatar_url: '' })),
-    created_at: i.created_at,
-    updated_at: i.updated_at,
-    blocked: false,
-    sprint: null,
-    dev: { open_prs: i.ci === 'none' ? 0 : 1, merged_prs: 0, ci: i.ci },
+    kind: 'issue',
+    number: issue.number,
+    title: issue.title,
+    state: issue.state,
+    html_url: `${repo.html_url}/issues/${issue.number}`,
+    repo_full_name: repo.full_name,
+    project_id: repo.project_id,
+    project_repo_id: repo.id,
+    type: issue.type,
+    priority: issue.priority,
+    due_date: issue.due_date,
+    ci: issue.pulls.find((p) => p.state === 'open')?.ci ?? 'none',
+    updated_at: issue.updated_at,
   }
 }
 
-function workItem(x: SeedIssue | SeedPull): WorkItem {
-  const issue = 'assignees' in x
+function pullItem(x: SeedPull): WorkItem {
   return {
-    kind: issue ? 'issue' : 'pull_request',
+    kind: 'pull_request',
     number: x.number,
     title: x.title,
     state: x.state,
-    html_url: `${x.repo.html_url}/${issue ? 'issues' : 'pulls'}/${x.number}`,
+    html_url: `${x.repo.html_url}/pulls/${x.number}`,
     repo_full_name: x.repo.full_name,
     project_id: x.project.id,
     project_repo_id: x.repo.id,
-    type: issue ? x.type : null,
-    priority: issue ? x.priority : null,
-    due_date: issue ? x.due_date : null,
+    type: null,
+    priority: null,
+    due_date: null,
     ci: x.ci,
     updated_at: x.updated_at,
   }
@@ -91,8 +113,9 @@ function targetRecord(store: Store, t: SeedTarget, today: string): HitListTarget
 }
 
 const newestFirst = (a: { updated_at: string }, b: { updated_at: string }) => b.updated_at.localeCompare(a.updated_at)
+const newestIssue = (a: WorkIssue, b: WorkIssue) => newestFirst(a.issue, b.issue)
 /** Due dates first, earliest first; undated ones last, newest first. */
-const byDue = (a: SeedIssue, b: SeedIssue) => {
+const byDue = ({ issue: a }: WorkIssue, { issue: b }: WorkIssue) => {
   if (a.due_date !== b.due_date) {
     if (a.due_date === null) return 1
     if (b.due_date === null) return -1
@@ -114,16 +137,15 @@ export function routes(ctx: Ctx): Hono<Env> {
     const needsConnection = !store.state.settings.gitea_configured || !rec || !rec.connected || rec.reconnect_required
     const login = user.gitea_login.toLowerCase()
     const reads = access.permissions.has('projects.read')
-    const seen = (x: SeedIssue | SeedPull) => reads && canSeeProject(store, access, x.project)
-    const d = data()
-    const mine = login === '' ? [] : d.issues.filter((i) => seen(i) && i.state === 'open' && i.assignees.includes(login))
+    const seen = (x: { project: ProjectRec }) => reads && canSeeProject(store, access, x.project)
+    const mine = login === '' ? [] : storedIssues(store).filter((i) => seen(i) && i.issue.state === 'open' && i.issue.assignees.some((a) => a.toLowerCase() === login))
     const horizon = dayOf(ctx.clock.now() + DUE_SOON_DAYS * 86_400_000)
-    const pulls = needsConnection || login === '' ? [] : d.pulls.filter((p) => seen(p) && p.state === 'open')
+    const pulls = needsConnection || login === '' ? [] : data().pulls.map((p) => ({ ...p, state: pullState(store, p) })).filter((p) => seen(p) && p.state === 'open')
     const answer: MyWork = {
-      assigned: [...mine].sort(newestFirst).slice(0, WORK_LIMIT).map(workItem),
-      review_requested: pulls.filter((p) => p.reviewers.includes(login)).sort(newestFirst).slice(0, WORK_LIMIT).map(workItem),
-      my_prs: pulls.filter((p) => p.author === login).sort(newestFirst).slice(0, WORK_LIMIT).map(workItem),
-      due_soon: mine.filter((i) => i.due_date !== null && i.due_date <= horizon).sort(byDue).slice(0, WORK_LIMIT).map(workItem),
+      assigned: [...mine].sort(newestIssue).slice(0, WORK_LIMIT).map(issueItem),
+      review_requested: pulls.filter((p) => p.reviewers.includes(login)).sort(newestFirst).slice(0, WORK_LIMIT).map(pullItem),
+      my_prs: pulls.filter((p) => p.author === login).sort(newestFirst).slice(0, WORK_LIMIT).map(pullItem),
+      due_soon: mine.filter((i) => i.issue.due_date !== null && i.issue.due_date <= horizon).sort(byDue).slice(0, WORK_LIMIT).map(issueItem),
       needs_connection: needsConnection,
     }
     return ok(c, answer)
@@ -139,12 +161,12 @@ export function routes(ctx: Ctx): Hono<Env> {
       const p = store.state.projects.find((x) => x.id === projectId)
       if (!p || !canSeeProject(store, access, p)) throw notFound('Project not found.')
     }
-    const list = filterIssues(c, data().issues, today()).filter(
+    const list = filterIssues(c, storedIssues(store), today()).filter(
       (i) => canSeeProject(store, access, i.project) && (!projectId || i.project.id === projectId) && (!clientId || i.project.client_id === clientId),
     )
     const perPage = intQuery(c, 'per_page', 50, 1, 100)
     const page = intQuery(c, 'page', 1, 1, 10_000)
-    const answer: IssueList = { items: list.slice((page - 1) * perPage, page * perPage).map((i) => issueRecord(access, i)), total: list.length, per_page: perPage, truncated: false }
+    const answer: IssueList = { items: list.slice((page - 1) * perPage, page * perPage).map((i) => issueListRecord(store, access, i)), total: list.length, per_page: perPage, truncated: false }
     return ok(c, answer)
   })
 
@@ -188,7 +210,7 @@ export function routes(ctx: Ctx): Hono<Env> {
 }
 
 /** The list filters of the issue endpoints, then the order asked for. */
-function filterIssues(c: Context<Env>, issues: SeedIssue[], today: string): SeedIssue[] {
+function filterIssues(c: Context<Env>, issues: WorkIssue[], today: string): WorkIssue[] {
   const q = (k: string) => (c.req.query(k) ?? '').trim()
   const state = q('state') || 'open'
   if (!['open', 'closed', 'all'].includes(state)) throw bad('state: use open, closed or all')
@@ -196,18 +218,19 @@ function filterIssues(c: Context<Env>, issues: SeedIssue[], today: string): Seed
   const number = /^#?(\d+)$/.exec(text)?.[1]
   const sort = q('sort') || 'updated'
   if (!['updated', 'created', 'due'].includes(sort)) throw bad('sort: use updated, created or due')
+  const assignee = q('assignee').toLowerCase()
   const list = issues.filter(
-    (i) =>
+    ({ repo, issue: i }) =>
       (state === 'all' || i.state === state) &&
       (!q('type') || i.type === q('type')) &&
       (!q('priority') || i.priority === q('priority')) &&
-      (!q('assignee') || i.assignees.includes(q('assignee').toLowerCase())) &&
-      (!q('label') || `type/${i.type}` === q('label') || `priority/${i.priority}` === q('label') || i.labels.some((l) => l.name === q('label'))) &&
-      (!q('repo') || i.repo.id === q('repo') || i.repo.full_name === q('repo')) &&
+      (!assignee || i.assignees.some((a) => a.toLowerCase() === assignee)) &&
+      (!q('label') || `type/${i.type}` === q('label') || `priority/${i.priority}` === q('label') || i.labels.includes(q('label'))) &&
+      (!q('repo') || repo.id === q('repo') || repo.full_name === q('repo')) &&
       (q('overdue') !== '1' || (i.state === 'open' && i.due_date !== null && i.due_date < today)) &&
       (text === '' || i.title.toLowerCase().includes(text) || (number !== undefined && String(i.number) === number)),
   )
   if (sort === 'due') return list.sort(byDue)
-  if (sort === 'created') return list.sort((a, b) => b.created_at.localeCompare(a.created_at))
-  return list.sort(newestFirst)
+  if (sort === 'created') return list.sort((a, b) => b.issue.created_at.localeCompare(a.issue.created_at))
+  return list.sort(newestIssue)
 }

@@ -1,45 +1,15 @@
-import type { CiState, CiWorkflowStatus, HitListPriority, HitListSource, HitListStatus, IssuePriority, IssueType } from '@quillbank/contract'
+import type { CiState, CiWorkflowStatus, HitListPriority, HitListSource, HitListStatus } from '@quillbank/contract'
 import { DEMO_COMPANY, GITEA_BASE } from '../../demo.ts'
 import { sid } from '../../lib/ids.ts'
 import type { State } from '../index.ts'
 import type { ProjectRec, RepoRec } from '../projects/state.ts'
 
-// The Gitea side of the demo: issues, pull requests and workflow runs of the seeded repositories, and the
+// The Gitea side of the demo: pull requests and workflow runs of the seeded repositories, and the
 // prospect hit list. Derived from the store's projects and users at the server's current time, so due dates
 // and "overdue" keep their meaning however long the demo runs.
 
 const HOUR = 3_600_000
 const DAY = 24 * HOUR
-
-/** [repo, number, title, type, priority, due in days (null: none), assignee logins, open, updated hours ago, ci] */
-type IssueSpec = [string, number, string, IssueType | null, IssuePriority | null, number | null, string[], boolean, number, CiState?]
-
-const ISSUES: IssueSpec[] = [
-  ['acme/storefront', 218, 'Checkout fails for gift cards with a zero balance', 'bug', 'urgent', -2, ['olivia', 'dmitri'], true, 3, 'success'],
-  ['acme/storefront', 205, 'Update the returns policy page', 'task', 'low', 3, ['olivia'], true, 30],
-  ['acme/storefront', 210, 'Search results ignore the size filter', 'bug', 'medium', -9, ['dmitri'], false, 50],
-  ['acme/storefront', 224, 'Add Klarna to the payment options', 'feature', 'high', 6, ['dmitri'], true, 20, 'failure'],
-  ['acme/storefront', 227, 'Product images load slowly on mobile', 'bug', 'high', 0, ['dmitri', 'olivia'], true, 5, 'pending'],
-  ['acme/storefront', 229, 'Share a wishlist by link', 'feature', 'medium', 12, ['tara'], true, 70],
-  ['acme/storefront', 230, 'Move CI to Node 20', 'chore', 'low', null, ['dmitri'], true, 96],
-  ['acme/storefront-api', 88, 'Rate-limit the stock endpoint', 'task', 'high', -5, ['dmitri'], true, 8, 'success'],
-  ['acme/storefront-api', 91, 'Return 404 for archived products', 'bug', 'medium', 7, ['olivia'], true, 26],
-  ['acme/storefront-api', 93, 'Retry order webhooks with back-off', 'feature', 'medium', 8, ['dmitri'], true, 40],
-  ['acme/mobile-app', 41, 'Push notification opt-in screen', 'feature', 'high', 2, ['quinn', 'dmitri'], true, 12],
-  ['acme/mobile-app', 39, 'App crashes when camera access is denied', 'bug', 'urgent', -1, ['dmitri'], true, 2],
-  ['acme/mobile-app', 35, 'Ask for a store review after the third order', 'task', 'low', null, [], false, 200],
-  ['greenleaf/patient-portal', 57, 'Dark mode contrast on the booking form', 'bug', 'medium', 4, ['priya'], true, 9],
-  ['greenleaf/patient-portal', 55, 'Health check page for the portal API', 'task', 'high', -3, ['priya', 'olivia'], true, 28, 'pending'],
-  ['greenleaf/patient-portal', 60, 'Export appointment history as PDF', 'feature', 'medium', null, ['priya'], true, 60],
-  ['greenleaf/patient-portal', 52, 'Date picker loses focus on Safari', 'bug', 'high', -4, ['priya'], false, 30],
-  ['nordic/tracking', 14, 'Live map of shipments in transit', 'feature', 'high', 5, ['olivia'], true, 48],
-  ['brightforge/website', 87, 'New case study: Greenleaf Clinics', 'task', 'medium', -6, ['paula'], false, 80],
-  ['brightforge/website', 95, 'Review the cookie banner copy', 'chore', 'low', 1, ['paula', 'olivia'], true, 6, 'success'],
-  ['brightforge/website', 97, 'New team page photos', 'task', 'low', 20, ['paula'], true, 120],
-  ['brightforge/design-system', 12, 'Button focus ring fails contrast', 'bug', 'high', -8, ['priya'], true, 150],
-  ['brightforge/design-system', 15, 'Document the spacing tokens', 'chore', 'low', 9, ['olivia'], true, 36, 'none'],
-  ['brightforge/ops', 7, 'Rotate the backup bucket keys', 'chore', 'urgent', 1, ['olivia'], true, 4],
-]
 
 /** [repo, number, title, author login, requested reviewers, state, ci, updated hours ago] */
 type PullSpec = [string, number, string, string, string[], 'open' | 'merged' | 'closed', CiState, number]
@@ -83,23 +53,6 @@ const TARGETS: TargetSpec[] = [
   ['meridian', 'Meridian Opticians', 'paula', 'contacted', 'medium', 'Wait for their budget', null, 'Healthcare', 'Bath', 'Sofia Marsh', 'other'],
 ]
 
-export interface SeedIssue {
-  project: ProjectRec
-  repo: RepoRec
-  number: number
-  title: string
-  type: IssueType | null
-  priority: IssuePriority | null
-  due_date: string | null
-  assignees: string[]
-  state: 'open' | 'closed'
-  created_at: string
-  updated_at: string
-  ci: CiState
-  /** Labels besides the type and priority ones. */
-  labels: { name: string; color: string }[]
-}
-
 export interface SeedPull {
   project: ProjectRec
   repo: RepoRec
@@ -129,7 +82,6 @@ export interface SeedTarget {
 }
 
 export interface WorkData {
-  issues: SeedIssue[]
   pulls: SeedPull[]
   /** Workflows by repository full name. */
   workflows: Map<string, CiWorkflowStatus[]>
@@ -143,28 +95,6 @@ export function workData(state: State, now: number): WorkData {
   const iso = (ago: number) => new Date(now - ago).toISOString()
   const repos = new Map<string, { project: ProjectRec; repo: RepoRec }>()
   for (const project of state.projects) for (const repo of project.repos) if (!repos.has(repo.full_name)) repos.set(repo.full_name, { project, repo })
-
-  const issues: SeedIssue[] = []
-  for (const [full, number, title, type, priority, due, assignees, open, updatedH, ci] of ISSUES) {
-    const at = repos.get(full)
-    if (!at) continue
-    issues.push({
-      ...at,
-      number,
-      title,
-      type,
-      priority,
-      due_date: due === null ? null : dayOf(now + due * DAY),
-      assignees,
-      // A board move into or out of Done changes the state.
-      state: state.board_issue_states[`${at.repo.id}#${number}`] ?? (open ? 'open' : 'closed'),
-      created_at: iso(updatedH * HOUR + 12 * DAY),
-      updated_at: iso(updatedH * HOUR),
-      ci: ci ?? 'none',
-      // A plain label or two of the repository's, picked by number, so issues carry labels as in Gitea.
-      labels: (state.board_labels[at.repo.id] ?? []).filter((l, k) => !l.name.includes('/') && (number + k) % 3 === 0).map(({ name, color }) => ({ name, color })),
-    })
-  }
 
   const pulls: SeedPull[] = []
   for (const [full, number, title, author, reviewers, st, ci, updatedH] of PULLS) {
@@ -200,5 +130,5 @@ export function workData(state: State, now: number): WorkData {
         updated_at: iso((targets.length + 1) * 7 * HOUR),
       })
     }
-  return { issues, pulls, workflows, targets }
+  return { pulls, workflows, targets }
 }
