@@ -92,9 +92,9 @@ describe('home and my work', () => {
     const assigned = section(page, 'Assigned to me')
     await assigned.locator('[data-work-row]').first().waitFor()
     assert.ok((await assigned.locator('[data-work-row]').count()) >= 8)
-    // The owner can write issues: an issue row goes to its project's work items, or to Gitea while that page is missing.
+    // The owner can write issues: an issue row opens the issue sheet in the app.
     const row218 = assigned.locator('[data-work-row="acme/storefront#218"]')
-    assert.match((await row218.getAttribute('href')) ?? '', /\/issues\/218$|\/work\?issue=/)
+    assert.equal(await row218.evaluate((el) => el.tagName), 'BUTTON')
     const review = section(page, 'Waiting for my review')
     assert.equal(await review.locator('[data-count]').innerText(), '4')
     assert.equal(await section(page, 'My pull requests').locator('[data-work-row]').count(), 2)
@@ -122,6 +122,9 @@ describe('home and my work', () => {
 
     await shot(page, 'work-home-1440')
     assert.deepEqual(await seriousViolations(page), [])
+    await row218.click()
+    await page.getByRole('dialog').getByText('Checkout fails for gift cards with a zero balance').first().waitFor()
+    assert.equal(new URL(page.url()).pathname, '/')
     await context.close()
   })
 

@@ -9,6 +9,7 @@ import type {
   User,
   WorkItem,
 } from '@quillbank/contract'
+import { issueStub, type OpenIssueRequest } from '@/features/issues'
 
 export const WORK_POLL_MS = 60_000
 export const CI_POLL_MS = 30_000
@@ -111,6 +112,30 @@ export function workDestination(item: WorkItem, canWriteIssues: boolean, role: P
     return { kind: 'pull', to: `/pulls/${encodeURIComponent(item.project_repo_id)}/${item.number}` }
   if (item.kind === 'issue' && canWriteIssues && item.project_repo_id && role) return { kind: 'sheet' }
   return { kind: 'external', href: item.html_url }
+}
+
+/** What the issue sheet opens for a listed row: the issue as far as the row knows it, and the caller's role. */
+export function sheetRequest(
+  item: Pick<Issue, 'number' | 'title' | 'html_url' | 'updated_at' | 'type' | 'priority' | 'due_date' | 'repo_full_name'> & {
+    state: string
+    project_id?: string | null
+    project_repo_id?: string | null
+  },
+  role: string,
+): OpenIssueRequest {
+  const { number, title, state, html_url, updated_at, type, priority, due_date, repo_full_name, project_id, project_repo_id } = item
+  return {
+    repoId: project_repo_id ?? '',
+    issue: issueStub({
+      ...{ number, title, html_url, updated_at, type, priority, due_date, repo_full_name },
+      state: state === 'closed' ? 'closed' : 'open',
+      project_id: project_id ?? undefined,
+      project_repo_id: project_repo_id ?? '',
+      my_role: role as ProjectRole,
+    }),
+    projectId: project_id ?? null,
+    myRole: role,
+  }
 }
 
 /** The in-app address of an issue in its project's work items, when both ids are known. */
