@@ -53,12 +53,40 @@ describe('an issue row the caller can work on', () => {
   it('opens the issue sheet in the app, with the issue as the row knows it', async () => {
     const { openedIssue } = await import('@/features/issues/openIssue')
     const { sheetRequest } = await import('@/features/work/work')
-    const item = { kind: 'issue', number: 218, title: 'Checkout fails', state: 'open', html_url: 'https://git.example.test/acme/shop/issues/218', repo_full_name: 'acme/shop', project_id: 'p1', project_repo_id: 'r1', type: 'bug', priority: 'urgent', due_date: '2026-01-02', ci: 'none', updated_at: '2026-01-01T00:00:00Z' } as const
-    const r = createRouter({ history: createMemoryHistory(), routes: [{ path: '/:all(.*)*', name: '/[...all]', component: { render: () => null } }] })
-    const w = mount(WorkLink, { props: { to: null, href: item.html_url, sheet: sheetRequest(item, 'dev') }, slots: { default: 'Issue' }, global: { plugins: [r] } })
+    const item = {
+      kind: 'issue',
+      number: 218,
+      title: 'Checkout fails',
+      state: 'open',
+      html_url: 'https://git.example.test/acme/shop/issues/218',
+      repo_full_name: 'acme/shop',
+      project_id: 'p1',
+      project_repo_id: 'r1',
+      type: 'bug',
+      priority: 'urgent',
+      due_date: '2026-01-02',
+      ci: 'none',
+      updated_at: '2026-01-01T00:00:00Z',
+    } as const
+    const r = createRouter({
+      history: createMemoryHistory(),
+      routes: [{ path: '/:all(.*)*', name: '/[...all]', component: { render: () => null } }],
+    })
+    const w = mount(WorkLink, {
+      props: { to: null, href: item.html_url, sheet: sheetRequest(item, 'dev') },
+      slots: { default: 'Issue' },
+      global: { plugins: [r] },
+    })
     expect(w.find('a').exists()).toBe(false)
     await w.find('button').trigger('click')
     expect(openedIssue.value).toMatchObject({ repoId: 'r1', projectId: 'p1', myRole: 'dev' })
-    expect(openedIssue.value?.issue).toMatchObject({ number: 218, title: 'Checkout fails', project_repo_id: 'r1', my_role: 'dev', assignees: [], labels: [] })
+    expect(openedIssue.value?.issue).toMatchObject({
+      number: 218,
+      title: 'Checkout fails',
+      project_repo_id: 'r1',
+      my_role: 'dev',
+      assignees: [],
+      labels: [],
+    })
   })
 })

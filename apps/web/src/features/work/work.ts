@@ -123,7 +123,8 @@ export function sheetRequest(
   },
   role: string,
 ): OpenIssueRequest {
-  const { number, title, state, html_url, updated_at, type, priority, due_date, repo_full_name, project_id, project_repo_id } = item
+  const { number, title, state, html_url, updated_at, type, priority, due_date, repo_full_name, project_id, project_repo_id } =
+    item
   return {
     repoId: project_repo_id ?? '',
     issue: issueStub({
