@@ -40,6 +40,7 @@ export type KnownErrorCode =
   | 'username_taken'
   | 'email_taken'
   | 'too_many_attempts'
+  | 'too_many_repos'
   | 'setup_token_invalid'
   | 'setup_done'
   | 'wrong_password'

@@ -145,3 +145,26 @@ export interface HitListQuery {
   owner?: 'me'
   search?: string
 }
+
+/** A saved filter view of the issue lists (`GET /views`). */
+export interface SavedView {
+  id: string
+  name: string
+  scope: 'all' | 'project'
+  scope_id: string | null
+  /** Filter keys to their values, as the list writes them in its address. */
+  query: Record<string, string>
+  shared: boolean
+  /** The caller owns it. */
+  mine: boolean
+  owner_username: string
+}
+
+/** Body of `POST /views`; `PATCH /views/{id}` takes any of `name`, `shared`, `query`. */
+export interface SavedViewBody {
+  name: string
+  scope: 'all' | 'project'
+  scope_id: string | null
+  query: Record<string, string>
+  shared: boolean
+}

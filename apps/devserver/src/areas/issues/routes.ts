@@ -4,6 +4,7 @@ import { Hono, type Context } from 'hono'
 import type { IssueDependencies, IssueDevelopment, IssueList, IssueTimelineEvent, RepoLabel } from '@quillbank/contract'
 import { blocksOf, findIssue, findRepo, findRepoByName, issueRecord, syncKindLabels, type Caller, type IssueRec, type IssuesData, type RepoIssuesRec } from './state.ts'
 import { createRenderer } from './render.ts'
+import { IssueQueryError, queryIssues } from './query.ts'
 
 export const MAX_ATTACHMENT_BYTES = 26_214_400
 /** Attachment uploads may carry 25 MiB plus the multipart framing; the file's own size is checked by its bytes. */
@@ -165,23 +166,15 @@ export function issuesRoutes(deps: IssuesDeps) {
 
   app.get('/project-repos/:repoId/issues', (c) => {
     const { repo } = repoOf(c)
-    const q = (k: string) => (c.req.query(k) ?? '').trim()
-    const state = q('state') || 'open'
-    const text = q('q').toLowerCase()
-    let list = repo.issues.filter(
-      (i) =>
-        (state === 'all' || i.state === state) &&
-        (!q('type') || i.type === q('type')) &&
-        (!q('priority') || i.priority === q('priority')) &&
-        (!q('assignee') || i.assignees.includes(q('assignee'))) &&
-        (!q('label') || i.labels.includes(q('label'))) &&
-        (!text || i.title.toLowerCase().includes(text) || String(i.number) === text),
-    )
-    const sort = q('sort') || 'updated'
-    list = [...list].sort((a, b) => (sort === 'created' ? b.created_at.localeCompare(a.created_at) : b.updated_at.localeCompare(a.updated_at)))
-    const perPage = 50
-    const page = Math.max(1, Number(q('page')) || 1)
-    const answer: IssueList = { items: list.slice((page - 1) * perPage, page * perPage).map((i) => record(repo, i, false)), total: list.length, per_page: perPage, truncated: false }
+    const listed = repo.issues.map((issue) => ({ repo, issue }))
+    let found
+    try {
+      found = queryIssues(deps.state(), listed, (k) => (k === 'repo' ? undefined : c.req.query(k)), iso().slice(0, 10))
+    } catch (e) {
+      if (e instanceof IssueQueryError) throw fail(400, 'validation_failed', e.message)
+      throw e
+    }
+    const answer: IssueList = { items: found.page.map((x) => record(repo, x.issue, false)), total: found.total, per_page: found.per_page, truncated: found.truncated }
     return ok(c, answer)
   })
 

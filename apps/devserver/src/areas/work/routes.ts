@@ -1,12 +1,13 @@
-import { type Context, Hono } from 'hono'
+import { Hono } from 'hono'
 import type { CiRepoStatus, HitListTarget, Issue, IssueList, MyWork, WorkItem } from '@quillbank/contract'
 import { type Access, canSeeProject, projectRole } from '../../core/access.ts'
 import type { Ctx, Env } from '../../core/context.ts'
 import { companyAccess, requirePermission } from '../../core/session.ts'
 import type { Store } from '../../core/store.ts'
-import { bad, intQuery, notFound, ok } from '../../lib/http.ts'
+import { bad, notFound, ok } from '../../lib/http.ts'
 import { avatarUrl } from '../users/state.ts'
 import { issueRecord, type IssueRec, type RepoIssuesRec } from '../issues/state.ts'
+import { IssueQueryError, queryIssues } from '../issues/query.ts'
 import type { ProjectRec } from '../projects/state.ts'
 import { dayOf, type SeedPull, type SeedTarget, workData } from './seed.ts'
 
@@ -15,6 +16,8 @@ const OPEN_TARGET = new Set(['to_contact', 'contacted', 'follow_up'])
 /** How far ahead "due soon" looks, in days. */
 const DUE_SOON_DAYS = 7
 const WORK_LIMIT = 50
+/** A project's issues are listed together up to this many repositories. */
+const MAX_LISTED_REPOS = 10
 
 /** An issue of the issues area, with the project it belongs to. */
 interface WorkIssue {
@@ -160,13 +163,19 @@ export function routes(ctx: Ctx): Hono<Env> {
     if (projectId) {
       const p = store.state.projects.find((x) => x.id === projectId)
       if (!p || !canSeeProject(store, access, p)) throw notFound('Project not found.')
+      if (p.repos.length > MAX_LISTED_REPOS) throw bad(`This project has more than ${MAX_LISTED_REPOS} repositories to list together.`, 'too_many_repos')
     }
-    const list = filterIssues(c, storedIssues(store), today()).filter(
+    const visible = storedIssues(store).filter(
       (i) => canSeeProject(store, access, i.project) && (!projectId || i.project.id === projectId) && (!clientId || i.project.client_id === clientId),
     )
-    const perPage = intQuery(c, 'per_page', 50, 1, 100)
-    const page = intQuery(c, 'page', 1, 1, 10_000)
-    const answer: IssueList = { items: list.slice((page - 1) * perPage, page * perPage).map((i) => issueListRecord(store, access, i)), total: list.length, per_page: perPage, truncated: false }
+    let found
+    try {
+      found = queryIssues(store.state.issues, visible, (k) => c.req.query(k), today())
+    } catch (e) {
+      if (e instanceof IssueQueryError) throw bad(e.message)
+      throw e
+    }
+    const answer: IssueList = { items: found.page.map((i) => issueListRecord(store, access, i)), total: found.total, per_page: found.per_page, truncated: found.truncated }
     return ok(c, answer)
   })
 
@@ -207,30 +216,4 @@ export function routes(ctx: Ctx): Hono<Env> {
     return ok(c, list.map((t) => targetRecord(store, t, day)))
   })
   return api
-}
-
-/** The list filters of the issue endpoints, then the order asked for. */
-function filterIssues(c: Context<Env>, issues: WorkIssue[], today: string): WorkIssue[] {
-  const q = (k: string) => (c.req.query(k) ?? '').trim()
-  const state = q('state') || 'open'
-  if (!['open', 'closed', 'all'].includes(state)) throw bad('state: use open, closed or all')
-  const text = q('q').toLowerCase()
-  const number = /^#?(\d+)$/.exec(text)?.[1]
-  const sort = q('sort') || 'updated'
-  if (!['updated', 'created', 'due'].includes(sort)) throw bad('sort: use updated, created or due')
-  const assignee = q('assignee').toLowerCase()
-  const list = issues.filter(
-    ({ repo, issue: i }) =>
-      (state === 'all' || i.state === state) &&
-      (!q('type') || i.type === q('type')) &&
-      (!q('priority') || i.priority === q('priority')) &&
-      (!assignee || i.assignees.some((a) => a.toLowerCase() === assignee)) &&
-      (!q('label') || `type/${i.type}` === q('label') || `priority/${i.priority}` === q('label') || i.labels.includes(q('label'))) &&
-      (!q('repo') || repo.id === q('repo') || repo.full_name === q('repo')) &&
-      (q('overdue') !== '1' || (i.state === 'open' && i.due_date !== null && i.due_date < today)) &&
-      (text === '' || i.title.toLowerCase().includes(text) || (number !== undefined && String(i.number) === number)),
-  )
-  if (sort === 'due') return list.sort(byDue)
-  if (sort === 'created') return list.sort((a, b) => b.issue.created_at.localeCompare(a.issue.created_at))
-  return list.sort(newestIssue)
 }
