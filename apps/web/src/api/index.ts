@@ -9,6 +9,7 @@ import { incidentsApi } from './incidents'
 import { instanceApi } from './instance'
 import { invitesApi } from './invites'
 import { issuesApi } from './issues'
+import { viewsApi } from './issueList'
 import { markdownApi } from './markdown'
 import { notificationsApi } from './notifications'
 import { projectsApi } from './projects'
@@ -34,6 +35,7 @@ export const api = {
   sprints: sprintsApi,
   issues: issuesApi,
   markdown: markdownApi,
+  views: viewsApi,
 }
 
 export type Api = typeof api

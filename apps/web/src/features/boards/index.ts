@@ -16,5 +16,5 @@ export {
   type NewIssueContext,
 } from './hooks'
 export { cardKey } from './boardMove'
-export { boardRole, cardRole, sheetMode, isQxLabel, type ClientRepo } from './boardRules'
+export { boardRole, cardRole, sheetMode, isQxLabel, mergeLabels, dueChip, safeHref, type ClientRepo } from './boardRules'
 export { boardKeys } from './queries'
