@@ -26,6 +26,9 @@ export type FilterChange = Partial<{ [K in keyof ListFilters]: ListFilters[K] | 
 export type QueryIn = Record<string, string | null | undefined | (string | null)[]>
 export type QueryOut = Record<string, string>
 
+/** The search box writes `q` this long after the last keystroke. */
+export const SEARCH_DELAY_MS = 300
+
 export const STATES: readonly IssueListState[] = ['open', 'closed', 'all']
 export const SORTS: readonly IssueListSort[] = ['updated', 'priority', 'due', 'points']
 export const STATE_LABELS: Record<IssueListState, string> = { open: 'Open', closed: 'Closed', all: 'All' }
@@ -226,3 +229,14 @@ export const pageCount = (total: number, perPage: number) => Math.max(1, Math.ce
 
 /** The value of the `issue` key that opens an issue. */
 export const issueParam = (repoId: string, number: number) => `${repoId}:${number}`
+
+const SPRINT_ORDER: Record<string, number> = { active: 0, planned: 1, closed: 2 }
+
+/** Sprints in the order the filter offers them: active, planned, closed, then newest start first; one per id. */
+export function selectableSprints(list: readonly { id: string; name: string; state: string; start_date: string | null }[]): SprintOption[] {
+  const seen = new Map<string, (typeof list)[number]>()
+  for (const s of list) if (!seen.has(s.id)) seen.set(s.id, s)
+  return [...seen.values()]
+    .sort((a, b) => (SPRINT_ORDER[a.state] ?? 3) - (SPRINT_ORDER[b.state] ?? 3) || (b.start_date ?? '').localeCompare(a.start_date ?? ''))
+    .map(({ id, name, state }) => ({ id, name, state }))
+}
