@@ -46,7 +46,15 @@ describe('writing a filter change to the address', () => {
 
 describe('reading the address', () => {
   it('falls back to defaults for unknown values and ignores repo and sprint where they do not apply', () => {
-    const q: QueryIn = { state: 'done', sort: 'stars', page: '-2', repo: 'r2', sprint: 's1', overdue: '1', assignee: ['zed', 'amy'] }
+    const q: QueryIn = {
+      state: 'done',
+      sort: 'stars',
+      page: '-2',
+      repo: 'r2',
+      sprint: 's1',
+      overdue: '1',
+      assignee: ['zed', 'amy'],
+    }
     expect(readFilters(q, { multiRepo: false, kanban: true })).toEqual({
       ...DEFAULT_FILTERS,
       overdue: true,
@@ -58,7 +66,9 @@ describe('reading the address', () => {
 
   it('counts active filters: state not open, each set filter, sort not updated', () => {
     expect(activeFilterCount(DEFAULT_FILTERS)).toBe(0)
-    expect(activeFilterCount({ ...DEFAULT_FILTERS, state: 'all', type: 'bug', overdue: true, sort: 'due', sprint: 'none', page: 4 })).toBe(5)
+    expect(
+      activeFilterCount({ ...DEFAULT_FILTERS, state: 'all', type: 'bug', overdue: true, sort: 'due', sprint: 'none', page: 4 }),
+    ).toBe(5)
   })
 
   it('pages: at least one, rounded up', () => {

@@ -39,7 +39,20 @@ export const SORT_LABELS: Record<IssueListSort, string> = {
   points: 'Story points',
 }
 
-const FILTER_KEYS = ['state', 'type', 'priority', 'assignee', 'label', 'q', 'sort', 'page', 'overdue', 'blocked', 'repo', 'sprint'] as const
+const FILTER_KEYS = [
+  'state',
+  'type',
+  'priority',
+  'assignee',
+  'label',
+  'q',
+  'sort',
+  'page',
+  'overdue',
+  'blocked',
+  'repo',
+  'sprint',
+] as const
 /** What a saved view keeps: everything but the page, the repository and the sprint. */
 const VIEW_KEYS = ['state', 'type', 'priority', 'assignee', 'label', 'q', 'sort', 'overdue', 'blocked'] as const
 const FLAGS = new Set<string>(['overdue', 'blocked'])
@@ -173,7 +186,10 @@ export const isViewActive = (view: Pick<SavedView, 'query'>, current: ListFilter
   sameForm(normalForm(view.query), normalForm({ ...current }))
 
 /** The address a view opens: `keepQuery` and the view's filters, nothing else. */
-export const viewQuery = (view: Pick<SavedView, 'query'>, keepQuery: QueryOut): QueryOut => ({ ...keepQuery, ...normalForm(view.query) })
+export const viewQuery = (view: Pick<SavedView, 'query'>, keepQuery: QueryOut): QueryOut => ({
+  ...keepQuery,
+  ...normalForm(view.query),
+})
 
 /** Views for one list: those for every list and those of this scope, the caller's own first, then others' shared. */
 export function visibleViews(views: readonly SavedView[], scope: SavedView['scope'], scopeId: string): SavedView[] {
@@ -214,8 +230,10 @@ export function sprintChoices(options: readonly SprintOption[], current: string)
     { value: '', label: 'Any sprint' },
     { value: 'none', label: 'No sprint' },
   ]
-  if (current && current !== 'none' && !options.some((o) => o.id === current)) out.push({ value: current, label: `Sprint ${current}` })
-  for (const o of options) out.push({ value: o.id, label: `${o.name} (${SPRINT_STATE_LABELS[o.state] ?? o.state.toLowerCase()})` })
+  if (current && current !== 'none' && !options.some((o) => o.id === current))
+    out.push({ value: current, label: `Sprint ${current}` })
+  for (const o of options)
+    out.push({ value: o.id, label: `${o.name} (${SPRINT_STATE_LABELS[o.state] ?? o.state.toLowerCase()})` })
   return out
 }
 
@@ -233,10 +251,15 @@ export const issueParam = (repoId: string, number: number) => `${repoId}:${numbe
 const SPRINT_ORDER: Record<string, number> = { active: 0, planned: 1, closed: 2 }
 
 /** Sprints in the order the filter offers them: active, planned, closed, then newest start first; one per id. */
-export function selectableSprints(list: readonly { id: string; name: string; state: string; start_date: string | null }[]): SprintOption[] {
+export function selectableSprints(
+  list: readonly { id: string; name: string; state: string; start_date: string | null }[],
+): SprintOption[] {
   const seen = new Map<string, (typeof list)[number]>()
   for (const s of list) if (!seen.has(s.id)) seen.set(s.id, s)
   return [...seen.values()]
-    .sort((a, b) => (SPRINT_ORDER[a.state] ?? 3) - (SPRINT_ORDER[b.state] ?? 3) || (b.start_date ?? '').localeCompare(a.start_date ?? ''))
+    .sort(
+      (a, b) =>
+        (SPRINT_ORDER[a.state] ?? 3) - (SPRINT_ORDER[b.state] ?? 3) || (b.start_date ?? '').localeCompare(a.start_date ?? ''),
+    )
     .map(({ id, name, state }) => ({ id, name, state }))
 }

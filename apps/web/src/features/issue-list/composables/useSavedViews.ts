@@ -23,7 +23,9 @@ export function useSavedViews(scope: MaybeRefOrGetter<SavedView['scope']>, scope
     query,
     views,
     create: (body: Omit<SavedViewBody, 'scope' | 'scope_id'>) =>
-      after(api.views.createView({ ...body, scope: toValue(scope), scope_id: toValue(scope) === 'all' ? null : toValue(scopeId) })),
+      after(
+        api.views.createView({ ...body, scope: toValue(scope), scope_id: toValue(scope) === 'all' ? null : toValue(scopeId) }),
+      ),
     rename: (view: SavedView, name: string) => after(api.views.updateView(view.id, { name })),
     setShared: (view: SavedView, shared: boolean) => after(api.views.updateView(view.id, { shared })),
     remove: (view: SavedView) => after(api.views.deleteView(view.id)),
