@@ -73,6 +73,7 @@ describe('the issue list', () => {
     const save = page.getByRole('dialog', { name: 'Save view' })
     await save.getByRole('button', { name: 'Save view' }).click()
     await save.getByText('Give the view a name.').waitFor()
+    assert.deepEqual(await seriousViolations(page), [])
     await save.getByLabel('Name').fill('Map bugs')
     await save.getByRole('button', { name: 'Save view' }).click()
     await page.getByText('View saved').waitFor()

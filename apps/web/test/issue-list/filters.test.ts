@@ -7,6 +7,7 @@ import {
   isViewActive,
   pageCount,
   readFilters,
+  selectableSprints,
   sharedText,
   sprintChoices,
   viewNameError,
@@ -18,6 +19,8 @@ import {
   type QueryIn,
   type QueryOut,
 } from '@/features/issue-list/filters'
+import { issueLine, opensSheet } from '@/features/issue-list/rows'
+import { issueStub } from '@/features/issues/openIssue'
 
 const repoTab: QueryOut = { tab: 'issues' }
 
@@ -139,5 +142,60 @@ describe('filter choices', () => {
     const opts = [{ id: 's1', name: 'Sprint 14', state: 'active' }]
     expect(sprintChoices(opts, 's9').map((c) => c.label)).toEqual(['Any sprint', 'No sprint', 'Sprint s9', 'Sprint 14 (active)'])
     expect(sprintChoices(opts, 'none')).toHaveLength(3)
+  })
+})
+
+describe('rows', () => {
+  const issue = issueStub({ number: 7, repo_full_name: 'acme/shop', type: 'bug', priority: 'high' })
+  it.each([
+    ['one repository', issue, false, 'Bug · High · Unassigned'],
+    [
+      'several repositories, with people',
+      {
+        ...issue,
+        assignees: [
+          { login: 'amy', avatar_url: '' },
+          { login: 'bo', avatar_url: '' },
+        ],
+      },
+      true,
+      'acme/shop · Bug · High · amy, bo',
+    ],
+    ['no type or priority', { ...issue, type: null, priority: null }, false, 'Unassigned'],
+  ])('second line: %s', (_name, i, several, line) => {
+    expect(
+      issueLine(
+        i,
+        several,
+        (t) => ({ bug: 'Bug' })[t] ?? t,
+        (p) => ({ high: 'High' })[p] ?? p,
+      ),
+    ).toBe(line)
+  })
+
+  it.each([
+    [true, 'dev', null, true, true],
+    [true, undefined, 'qa', true, true],
+    [true, 'read', 'dev', true, false],
+    [true, undefined, null, true, false],
+    [false, 'dev', 'dev', true, false],
+    [true, 'dev', 'dev', false, false],
+  ])(
+    'opens the sheet: writes %s, item role %s, my role %s, repo known %s → %s',
+    (canWriteIssues, itemRole, myRole, repoKnown, opens) => {
+      expect(opensSheet({ canWriteIssues, itemRole, myRole, repoKnown })).toBe(opens)
+    },
+  )
+
+  it('orders sprints active, planned, closed, newest start first, without duplicates', () => {
+    const s = (id: string, state: string, start: string | null) => ({ id, name: id, state, start_date: start })
+    const list = [
+      s('c1', 'closed', '2026-01-01'),
+      s('p1', 'planned', '2026-03-01'),
+      s('a1', 'active', '2026-02-01'),
+      s('c2', 'closed', '2026-02-01'),
+      s('p1', 'planned', null),
+    ]
+    expect(selectableSprints(list).map((x) => x.id)).toEqual(['a1', 'p1', 'c2', 'c1'])
   })
 })

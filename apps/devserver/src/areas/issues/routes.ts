@@ -2,7 +2,7 @@
 import { randomUUID } from 'node:crypto'
 import { Hono, type Context } from 'hono'
 import type { IssueDependencies, IssueDevelopment, IssueList, IssueTimelineEvent, RepoLabel } from '@quillbank/contract'
-import { blocksOf, findIssue, findRepo, findRepoByName, issueRecord, syncKindLabels, type Caller, type IssueRec, type IssuesData, type RepoIssuesRec } from './state.ts'
+import { blocksOf, findIssue, findRepo, findRepoByName, issueRecord, newIssueRec, syncKindLabels, type Caller, type IssueRec, type IssuesData, type RepoIssuesRec } from './state.ts'
 import { createRenderer } from './render.ts'
 import { IssueQueryError, queryIssues } from './query.ts'
 
@@ -183,29 +183,7 @@ export function issuesRoutes(deps: IssuesDeps) {
     mayWrite(caller)
     const b = await json(c)
     const at = iso()
-    const issue: IssueRec = {
-      number: repo.next_number++,
-      title: '',
-      body: '',
-      state: 'open',
-      type: null,
-      priority: null,
-      story_points: null,
-      due_date: null,
-      labels: [],
-      assignees: [],
-      author: { id: caller.gitea_id ?? 0, login: caller.login },
-      created_at: at,
-      updated_at: at,
-      comments: [],
-      timeline: [],
-      blocked_by: [],
-      branches: [],
-      pulls: [],
-      commits: [],
-      sprint: null,
-      incidents: [],
-    }
+    const issue = newIssueRec({ number: repo.next_number++, author: { id: caller.gitea_id ?? 0, login: caller.login }, created_at: at })
     if (!('title' in b)) throw fail(400, 'validation_failed', 'title: Title is required.')
     if (caller.role !== 'dev') {
       delete b.story_points

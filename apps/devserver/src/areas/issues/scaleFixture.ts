@@ -1,7 +1,7 @@
 // The issue list fixture: one project repository with enough issues to page and to pass the sort window.
 import type { IssuePriority, IssueType } from '@quillbank/contract'
 import type { State } from '../index.ts'
-import { findRepoByName, syncKindLabels, type IssueRec } from './state.ts'
+import { findRepoByName, newIssueRec, syncKindLabels } from './state.ts'
 
 export const SCALE_ISSUES_REPO = 'nordic/tracking'
 export const SCALE_OPEN_ISSUES = 240
@@ -24,10 +24,9 @@ export function addScaleIssues(state: State, now: number): State {
   for (let i = 0; i < total; i++) {
     const at = new Date(now - (i + 1) * 37 * 60_000).toISOString()
     const who = PEOPLE[i % PEOPLE.length]!
-    const issue: IssueRec = {
+    const issue = newIssueRec({
       number: number++,
       title: `${VERBS[i % VERBS.length]} ${AREAS[(i * 7) % AREAS.length]!.toLowerCase()} (${i + 1})`,
-      body: '',
       state: i < SCALE_OPEN_ISSUES ? 'open' : 'closed',
       type: TYPES[i % TYPES.length]!,
       priority: PRIORITIES[(i * 3) % PRIORITIES.length]!,
@@ -37,16 +36,7 @@ export function addScaleIssues(state: State, now: number): State {
       assignees: who ? [who] : [],
       author: { id: 0, login: 'olivia' },
       created_at: at,
-      updated_at: at,
-      comments: [],
-      timeline: [],
-      blocked_by: [],
-      branches: [],
-      pulls: [],
-      commits: [],
-      sprint: null,
-      incidents: [],
-    }
+    })
     syncKindLabels(repo, issue, labels)
     repo.issues.push(issue)
   }

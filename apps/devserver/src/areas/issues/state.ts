@@ -121,6 +121,31 @@ export const TYPE_LABEL_COLOURS: Record<string, string> = {
   'priority/urgent': 'b60205',
 }
 
+/** A new open issue with nothing set but what is given. */
+export function newIssueRec(fields: Pick<IssueRec, 'number' | 'author' | 'created_at'> & Partial<IssueRec>): IssueRec {
+  return {
+    title: '',
+    body: '',
+    state: 'open',
+    type: null,
+    priority: null,
+    story_points: null,
+    due_date: null,
+    labels: [],
+    assignees: [],
+    updated_at: fields.created_at,
+    comments: [],
+    timeline: [],
+    blocked_by: [],
+    branches: [],
+    pulls: [],
+    commits: [],
+    sprint: null,
+    incidents: [],
+    ...fields,
+  }
+}
+
 export function findRepo(s: IssuesData, repoId: string): RepoIssuesRec | undefined {
   return s.repos.find((r) => r.id === repoId)
 }
