@@ -162,6 +162,19 @@ describe('the issue list', () => {
     await page.close()
   })
 
+  it('adds a work item through the new-issue sheet and lists it', async () => {
+    const { page } = await openWork('?q=Courier')
+    await page.getByText('No issues match these filters').waitFor()
+    await page.getByRole('button', { name: 'Add work item' }).click()
+    const sheet = page.getByRole('dialog', { name: 'New issue' })
+    await sheet.getByLabel('Title').fill('Courier hand-off note')
+    await sheet.getByRole('button', { name: 'Create issue' }).click()
+    await page.getByText('Issue created').waitFor()
+    await page.locator('[data-card-key]', { hasText: 'Courier hand-off note' }).waitFor()
+    assert.equal(await total(page).textContent(), '1')
+    await page.close()
+  })
+
   it('has no sprint filter in a kanban project and ignores a sprint in the address', async () => {
     const { page } = await openWork('?sprint=s1', WIDE, 'Acme mobile app')
     await page.locator('[data-card-key]').first().waitFor()
