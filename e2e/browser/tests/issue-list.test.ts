@@ -170,8 +170,13 @@ describe('the issue list', () => {
     await sheet.getByLabel('Title').fill('Courier hand-off note')
     await sheet.getByRole('button', { name: 'Create issue' }).click()
     await page.getByText('Issue created').waitFor()
-    await page.locator('[data-card-key]', { hasText: 'Courier hand-off note' }).waitFor()
+    const row = page.locator('[data-card-key]', { hasText: 'Courier hand-off note' })
+    await row.waitFor()
     assert.equal(await total(page).textContent(), '1')
+    // Closed in the sheet, the row moves to the closed group at once.
+    await row.getByRole('button').first().click()
+    await page.getByRole('region', { name: 'Issue details' }).getByRole('button', { name: 'Close issue', exact: true }).click()
+    await page.locator('[data-group="closed"] [data-card-key]', { hasText: 'Courier hand-off note' }).waitFor()
     await page.close()
   })
 

@@ -21,6 +21,7 @@ export function addScaleIssues(state: State, now: number): State {
   const labels = state.board_labels[repo.id] ?? repo.labels
   const total = SCALE_OPEN_ISSUES + SCALE_CLOSED_ISSUES
   let number = repo.next_number
+  const author = { id: state.users.find((u) => u.gitea_login === 'olivia')?.gitea_user_id ?? 0, login: 'olivia' }
   for (let i = 0; i < total; i++) {
     const at = new Date(now - (i + 1) * 37 * 60_000).toISOString()
     const who = PEOPLE[i % PEOPLE.length]!
@@ -34,7 +35,7 @@ export function addScaleIssues(state: State, now: number): State {
       due_date: i % 4 === 0 ? new Date(now + ((i % 21) - 7) * 86_400_000).toISOString().slice(0, 10) : null,
       labels: i % 5 === 0 ? ['frontend'].filter((n) => labels.some((l) => l.name === n)) : [],
       assignees: who ? [who] : [],
-      author: { id: 0, login: 'olivia' },
+      author,
       created_at: at,
     })
     syncKindLabels(repo, issue, labels)

@@ -11,6 +11,9 @@ export interface OpenIssueRequest {
   myRole?: string | null
   defaultBranch?: string | null
   clientId?: string | null
+  /** The opener's list hears of edits made in the sheet. */
+  onPatched?: (number: number, fields: Partial<Issue>) => void
+  onChanged?: () => void
 }
 
 export const openedIssue = shallowRef<OpenIssueRequest | null>(null)
