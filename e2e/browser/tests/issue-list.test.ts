@@ -180,6 +180,20 @@ describe('the issue list', () => {
     await page.close()
   })
 
+  it('explains a project with too many repositories and recovers from a failed load', async () => {
+    await env.ds.dev.fail({ path: '/issues', method: 'GET', status: 400, code: 'too_many_repos', error: 'too many', count: 1 })
+    const { page } = await openWork()
+    await page
+      .getByText("This project has too many repositories to list issues together (the limit is 10). Open a repository's Issues tab instead.")
+      .waitFor()
+    await env.ds.dev.fail({ path: '/issues', method: 'GET', status: 500, error: 'boom', count: 1 })
+    await page.getByRole('button', { name: 'Try again' }).click()
+    await page.getByText('Could not reach Gitea. Try again in a moment.').waitFor()
+    await page.getByRole('button', { name: 'Try again' }).click()
+    await page.getByText('Page 1 of 5').waitFor()
+    await page.close()
+  })
+
   it('has no sprint filter in a kanban project and ignores a sprint in the address', async () => {
     const { page } = await openWork('?sprint=s1', WIDE, 'Acme mobile app')
     await page.locator('[data-card-key]').first().waitFor()
