@@ -17,11 +17,12 @@ import * as web from './areas/web/routes.ts'
 import { fakeGiteaRoutes } from './areas/company-settings/index.ts'
 import { addScaleClients } from './areas/clients/scaleFixture.ts'
 import { addScaleProjects } from './areas/projects/scaleFixture.ts'
+import { withScaleRuns } from './areas/actions/scaleFixture.ts'
 import { ATTACHMENT_REQUEST_MAX, ATTACHMENT_UPLOAD } from './areas/issues/routes.ts'
 
 const API_BASE = '/api/v1'
 
-export const FIXTURES = ['seed', 'empty', 'boards-scale', 'clients-scale', 'projects-scale'] as const
+export const FIXTURES = ['seed', 'empty', 'boards-scale', 'clients-scale', 'projects-scale', 'actions-scale'] as const
 
 export function fixtureState(name: string, now: number, demoPassword: string): State {
   if (name === 'seed' || name === 'demo') return demoState(now, demoPassword)
@@ -29,6 +30,7 @@ export function fixtureState(name: string, now: number, demoPassword: string): S
   if (name === 'boards-scale') return withScaleBoard(demoState(now, demoPassword))
   if (name === 'clients-scale') return addScaleClients(demoState(now, demoPassword), now)
   if (name === 'projects-scale') return addScaleProjects(demoState(now, demoPassword), now)
+  if (name === 'actions-scale') return withScaleRuns(demoState(now, demoPassword), now)
   throw new HttpError(400, 'validation_failed', `fixture: unknown fixture ${JSON.stringify(name)} (use ${FIXTURES.join(', ')})`)
 }
 

@@ -16,7 +16,7 @@ export const USAGE = `usage: tsx src/main.ts [flags]
   --port N            port to listen on (0 = a free port; default 8787)
   --host ADDR         address to listen on (default 127.0.0.1)
   --data FILE         keep the store in FILE across restarts
-  --fixture NAME      initial state when there is no data file: seed (default), empty, boards-scale, clients-scale or projects-scale
+  --fixture NAME      initial state when there is no data file: seed (default), empty, boards-scale, clients-scale, projects-scale or actions-scale
   --web DIR           web client to serve at / (default apps/web/dist)
   --updates DIR       desktop release feed folder (release.json or <platform>-<arch>.json, plus the files)
   --access-ttl T      access token lifetime: 15m (default), 30s, 500ms, ...

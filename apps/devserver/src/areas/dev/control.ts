@@ -5,7 +5,7 @@ import type { Settings } from '../instance/state.ts'
 
 /** `POST /__dev/reset`: a fixture by name (default "seed"), or a whole store. */
 export interface ResetRequest {
-  fixture?: 'seed' | 'empty' | 'boards-scale' | 'clients-scale' | 'projects-scale'
+  fixture?: 'seed' | 'empty' | 'boards-scale' | 'clients-scale' | 'projects-scale' | 'actions-scale'
   state?: unknown
 }
 

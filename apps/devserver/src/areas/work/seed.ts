@@ -27,9 +27,9 @@ const PULLS: PullSpec[] = [
 ]
 
 /** [repo, workflow, last conclusion, a newer run going on, run number, completed hours ago] */
-type WorkflowSpec = [string, string, CiState, boolean, number, number]
+export type WorkflowSpec = [string, string, CiState, boolean, number, number]
 
-const WORKFLOWS: WorkflowSpec[] = [
+export const WORKFLOWS: WorkflowSpec[] = [
   ['acme/storefront', 'CI', 'failure', false, 412, 1.9],
   ['acme/storefront', 'Deploy preview', 'success', false, 87, 5],
   ['acme/storefront-api', 'CI', 'success', false, 233, 2],
