@@ -12,6 +12,7 @@ import { issuesApi } from './issues'
 import { markdownApi } from './markdown'
 import { notificationsApi } from './notifications'
 import { projectsApi } from './projects'
+import { reposApi } from './repos'
 import { sprintsApi } from './sprints'
 import { usersApi } from './users'
 import { workApi } from './work'
@@ -34,6 +35,7 @@ export const api = {
   sprints: sprintsApi,
   issues: issuesApi,
   markdown: markdownApi,
+  repos: reposApi,
 }
 
 export type Api = typeof api
