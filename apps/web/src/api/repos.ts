@@ -23,14 +23,17 @@ export const reposApi = {
     $api<Envelope<CiJob[]>>(`${run(repoId, giteaRunId)}/jobs`, { signal }),
   getJobLog: (repoId: string, jobId: number, signal?: AbortSignal) =>
     $api<string>(`${repo(repoId)}/jobs/${seg(String(jobId))}/logs`, { responseType: 'text', signal }),
-  rerunRun: (repoId: string, giteaRunId: number) => $api<Envelope<unknown>>(`${run(repoId, giteaRunId)}/rerun`, { method: 'POST' }),
+  rerunRun: (repoId: string, giteaRunId: number) =>
+    $api<Envelope<unknown>>(`${run(repoId, giteaRunId)}/rerun`, { method: 'POST' }),
   rerunFailedJobs: (repoId: string, giteaRunId: number) =>
     $api<Envelope<unknown>>(`${run(repoId, giteaRunId)}/rerun-failed`, { method: 'POST' }),
-  cancelRun: (repoId: string, giteaRunId: number) => $api<Envelope<unknown>>(`${run(repoId, giteaRunId)}/cancel`, { method: 'POST' }),
+  cancelRun: (repoId: string, giteaRunId: number) =>
+    $api<Envelope<unknown>>(`${run(repoId, giteaRunId)}/cancel`, { method: 'POST' }),
   listWorkflows: (repoId: string, signal?: AbortSignal) => $api<Envelope<CiWorkflow[]>>(`${repo(repoId)}/workflows`, { signal }),
   dispatchWorkflow: (repoId: string, workflowKey: string, body: DispatchBody) =>
     $api<Envelope<unknown>>(`${repo(repoId)}/workflows/${seg(workflowKey)}/dispatch`, { method: 'POST', body }),
-  listBranches: (repoId: string, signal?: AbortSignal) => $api<Envelope<RepoBranchInfo[]>>(`${repo(repoId)}/branches`, { signal }),
+  listBranches: (repoId: string, signal?: AbortSignal) =>
+    $api<Envelope<RepoBranchInfo[]>>(`${repo(repoId)}/branches`, { signal }),
   listCommits: (repoId: string, branch: string, signal?: AbortSignal) =>
     $api<Envelope<RepoCommit[]>>(`${repo(repoId)}/commits`, { query: { branch: blank(branch) }, signal }),
   listPulls: (repoId: string, state: 'open' | 'closed' | 'all', signal?: AbortSignal) =>

@@ -82,7 +82,12 @@ const FAILED_RUN_KEYS: readonly string[] = ['failure', 'failed', 'timed_out', 's
 
 /** A run or a job: what the run-state functions read. */
 type RunLike =
-  | { status?: RunSummary['status'] | null; conclusion?: RunSummary['conclusion']; started_at?: string | null; completed_at?: string | null }
+  | {
+      status?: RunSummary['status'] | null
+      conclusion?: RunSummary['conclusion']
+      started_at?: string | null
+      completed_at?: string | null
+    }
   | null
   | undefined
 
