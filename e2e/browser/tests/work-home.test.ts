@@ -82,6 +82,8 @@ describe('home and my work', () => {
       /design-system\s+#12\s+Button focus ring fails contrast\s+High\s+Overdue, due/,
     )
     assert.equal(await overdue.locator('[data-count]').innerText(), '5')
+    // Overdue and due rows open the issue in its project's work items.
+    assert.match((await overdue.locator('li a').first().getAttribute('href'))!, /^\/projects\/[0-9a-f-]+\/work\?issue=[^:]+:12$/)
 
     const week = section(page, 'Due this week')
     await week.getByText('Today').waitFor()
@@ -122,9 +124,18 @@ describe('home and my work', () => {
 
     await shot(page, 'work-home-1440')
     assert.deepEqual(await seriousViolations(page), [])
+    assert.match(await row218.innerText(), /Urgent/)
     await row218.click()
     await page.getByRole('dialog').getByText('Checkout fails for gift cards with a zero balance').first().waitFor()
     assert.equal(new URL(page.url()).pathname, '/')
+    // A change in the sheet shows on the row at once, not on the next refresh.
+    await page.getByRole('dialog').getByRole('button', { name: 'Edit', exact: true }).click()
+    await page.locator('#issue-edit-priority').selectOption('low')
+    await page.getByRole('button', { name: 'Save changes' }).click()
+    await page.getByText('Issue updated').waitFor()
+    await page.keyboard.press('Escape')
+    await page.getByRole('dialog').waitFor({ state: 'detached' })
+    await row218.getByText('Low').first().waitFor({ timeout: 3_000 })
     await context.close()
   })
 

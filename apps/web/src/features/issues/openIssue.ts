@@ -11,6 +11,10 @@ export interface OpenIssueRequest {
   myRole?: string | null
   defaultBranch?: string | null
   clientId?: string | null
+  /** Told of the sheet's field changes, so the list that opened it can show them at once. */
+  onPatched?: (number: number, fields: Partial<Issue>) => void
+  /** Told of any other change (comments, moves, blockers). */
+  onChanged?: () => void
 }
 
 export const openedIssue = shallowRef<OpenIssueRequest | null>(null)
