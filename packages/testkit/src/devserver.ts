@@ -14,7 +14,7 @@ const MAIN = join(REPO, 'apps/devserver/src/main.ts')
 
 export interface DevserverOptions {
   /** Initial state: "seed" (the demo company, default) or "empty" (a server that needs setup). */
-  fixture?: 'seed' | 'empty' | 'boards-scale' | 'clients-scale' | 'projects-scale'
+  fixture?: 'seed' | 'empty' | 'boards-scale' | 'clients-scale' | 'projects-scale' | 'actions-scale'
   /** Access token lifetime: milliseconds, or a text such as "30s". */
   accessTtl?: number | string
   /** Web client folder to serve at / (default apps/web/dist). */
