@@ -170,6 +170,18 @@ export function routes(ctx: Ctx): Hono<Env> {
     return ok(c, answer)
   })
 
+  // The caller's assigned issues across every project they see, as an issue list with the list filters.
+  api.get('/me/issues', (c) => {
+    const { access, user } = requirePermission(c, 'projects.read')
+    const login = user.gitea_login.toLowerCase()
+    const mine = storedIssues(store).filter((i) => canSeeProject(store, access, i.project) && login !== '' && i.issue.assignees.some((a) => a.toLowerCase() === login))
+    const list = filterIssues(c, mine, today())
+    const perPage = intQuery(c, 'per_page', 50, 1, 100)
+    const page = intQuery(c, 'page', 1, 1, 10_000)
+    const answer: IssueList = { items: list.slice((page - 1) * perPage, page * perPage).map((i) => issueListRecord(store, access, i)), total: list.length, per_page: perPage, truncated: false }
+    return ok(c, answer)
+  })
+
   api.get('/ci/status', (c) => {
     const { access } = requirePermission(c, 'projects.read')
     const projectId = c.req.query('project_id')
