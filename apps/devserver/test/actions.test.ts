@@ -57,6 +57,9 @@ describe('actions runs', () => {
     await ds.dev.clock({ advance: 10 * 60_000 })
     const done = (await data('olivia', `/project-repos/${repo}/runs`)).find((r: { id: string }) => r.id === run.id)
     assert.equal(done.conclusion, 'success')
+    // Home's CI on main reads the same runs.
+    const ci = (await data('olivia', '/ci/status')).find((r: { full_name: string }) => r.full_name === 'acme/storefront')
+    assert.deepEqual(ci.workflows.map((w: { workflow: string; conclusion: string; run_number: number }) => `${w.workflow} #${w.run_number}: ${w.conclusion}`), ['CI #412: success', 'Deploy preview #87: success'])
   })
 
   it('dispatches a workflow by id or file name with inputs, on a known branch only', async () => {
