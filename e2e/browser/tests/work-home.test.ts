@@ -125,6 +125,7 @@ describe('home and my work', () => {
     await shot(page, 'work-home-1440')
     assert.deepEqual(await seriousViolations(page), [])
     assert.match(await row218.innerText(), /Urgent/)
+    const saved = await ds.dev.state()
     await row218.click()
     await page.getByRole('dialog').getByText('Checkout fails for gift cards with a zero balance').first().waitFor()
     assert.equal(new URL(page.url()).pathname, '/')
@@ -137,6 +138,8 @@ describe('home and my work', () => {
     await page.getByRole('dialog').waitFor({ state: 'detached' })
     await row218.getByText('Low').first().waitFor({ timeout: 3_000 })
     await context.close()
+    // The other tests read the priority as it was.
+    await ds.dev.reset({ state: saved })
   })
 
   it('keeps its place while the data arrives: the placeholders take the room of the rows', async () => {
