@@ -200,6 +200,16 @@ describe('home and my work', () => {
     await context.close()
   })
 
+  it('with the Gitea account to reconnect, reviews show only the connect link while issues still list', async () => {
+    const { page, context } = await browser.newPage({ viewport: WIDE })
+    await signInThroughApi(page, users.developer2, { baseUrl: ds.url, path: '/' })
+    await section(page, 'Assigned to me').locator('[data-work-row]').first().waitFor()
+    const review = section(page, 'Waiting for my review')
+    await review.getByRole('link', { name: 'Connect your Gitea account to see pull requests' }).waitFor()
+    assert.deepEqual([await review.locator('[data-work-row]').count(), await review.locator('[data-count]').count()], [0, 0])
+    await context.close()
+  })
+
   it('someone without projects.read lands on My work, with the connect link for pull requests', async () => {
     for (const viewport of [WIDE, NARROW]) {
       const { page, context } = await browser.newPage({ viewport })
