@@ -177,6 +177,20 @@ describe('repositories', () => {
     await page.close()
   })
 
+  it('a run action refused by Gitea shows the reason above the actions and offers to reconnect', async () => {
+    const page = await open(users.developer2, 'Patient portal')
+    await section(page, 'greenleaf/patient-portal').locator('tbody tr button').first().click()
+    const sheet = page.locator('[data-run-sheet]')
+    await sheet.getByRole('button', { name: 'Rerun', exact: true }).click()
+    const alert = sheet.getByRole('alert')
+    await alert.getByText('Reconnect your Gitea account.').waitFor()
+    assert.equal(await alert.getByRole('link', { name: 'Open Gitea settings' }).getAttribute('href'), '/settings/gitea')
+    const toast = page.locator('[data-sonner-toast]').filter({ hasText: 'Run action failed' })
+    await toast.getByRole('button', { name: 'Reconnect' }).waitFor()
+    assert.equal(await sheet.getByRole('button', { name: 'Rerun', exact: true }).isDisabled(), false)
+    await page.close()
+  })
+
   it('with Gitea not configured shows only the header, with "Sync now" disabled', async () => {
     await env.ds.dev.settings({ gitea_configured: false })
     const page = await open(users.owner, 'Acme storefront')

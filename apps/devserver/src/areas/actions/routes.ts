@@ -134,7 +134,9 @@ export function routes(ctx: Ctx): Hono<Env> {
     if (!access.permissions.has('projects.ci')) throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
     const rec = store.state.gitea[user.id]
     if (!rec?.connected) throw new HttpError(403, 'gitea_not_connected', 'Connect your Gitea account to make changes.')
-    if (rec.reconnect_required) throw new HttpError(401, 'gitea_reauth_required', 'Reconnect your Gitea account.')
+    // A lapsed connection is the caller's Gitea sign-in, not this server's: 403, so the client does not refresh its session.
+    const lapsed = rec.reconnect_required || (rec.expires_at !== null && Date.parse(rec.expires_at) <= now())
+    if (lapsed) throw new HttpError(403, 'gitea_reauth_required', 'Reconnect your Gitea account.')
     return user
   }
   const html = (repo: RepoRec) => `${GITEA_BASE}/${repo.full_name}`
