@@ -18,20 +18,30 @@ import { fakeGiteaRoutes } from './areas/company-settings/index.ts'
 import { addScaleClients } from './areas/clients/scaleFixture.ts'
 import { addScaleProjects } from './areas/projects/scaleFixture.ts'
 import { addScaleIssues } from './areas/issues/scaleFixture.ts'
+import { withScaleRuns } from './areas/actions/scaleFixture.ts'
 import { ATTACHMENT_REQUEST_MAX, ATTACHMENT_UPLOAD } from './areas/issues/routes.ts'
+
+import { FIXTURES, type FixtureName } from './fixtures.ts'
 
 const API_BASE = '/api/v1'
 
-export const FIXTURES = ['seed', 'empty', 'boards-scale', 'clients-scale', 'projects-scale', 'issues-scale'] as const
+export { FIXTURES }
+
+/** Every fixture's builder; a name in FIXTURES without one does not compile. */
+const BUILDERS: Record<FixtureName, (now: number, demoPassword: string) => State> = {
+  seed: (now, pw) => demoState(now, pw),
+  empty: () => emptyState(),
+  'boards-scale': (now, pw) => withScaleBoard(demoState(now, pw)),
+  'clients-scale': (now, pw) => addScaleClients(demoState(now, pw), now),
+  'projects-scale': (now, pw) => addScaleProjects(demoState(now, pw), now),
+  'issues-scale': (now, pw) => addScaleIssues(demoState(now, pw), now),
+  'actions-scale': (now, pw) => withScaleRuns(demoState(now, pw), now),
+}
 
 export function fixtureState(name: string, now: number, demoPassword: string): State {
-  if (name === 'seed' || name === 'demo') return demoState(now, demoPassword)
-  if (name === 'empty') return emptyState()
-  if (name === 'boards-scale') return withScaleBoard(demoState(now, demoPassword))
-  if (name === 'clients-scale') return addScaleClients(demoState(now, demoPassword), now)
-  if (name === 'projects-scale') return addScaleProjects(demoState(now, demoPassword), now)
-  if (name === 'issues-scale') return addScaleIssues(demoState(now, demoPassword), now)
-  throw new HttpError(400, 'validation_failed', `fixture: unknown fixture ${JSON.stringify(name)} (use ${FIXTURES.join(', ')})`)
+  const build = name === 'demo' ? BUILDERS.seed : (BUILDERS as Record<string, (typeof BUILDERS)['seed'] | undefined>)[name]
+  if (!build) throw new HttpError(400, 'validation_failed', `fixture: unknown fixture ${JSON.stringify(name)} (use ${FIXTURES.join(', ')})`)
+  return build(now, demoPassword)
 }
 
 /** Origins of the desktop app (any qbapp: origin) and of local development pages. */

@@ -3,6 +3,7 @@ import { fileURLToPath } from 'node:url'
 import type { Options } from './core/context.ts'
 import { parseDuration } from './lib/clock.ts'
 import { DEFAULT_DEMO_PASSWORD } from './demo.ts'
+import { FIXTURES } from './fixtures.ts'
 
 export const DEFAULT_WEB_DIR = resolve(dirname(fileURLToPath(import.meta.url)), '../../web/dist')
 
@@ -16,7 +17,7 @@ export const USAGE = `usage: tsx src/main.ts [flags]
   --port N            port to listen on (0 = a free port; default 8787)
   --host ADDR         address to listen on (default 127.0.0.1)
   --data FILE         keep the store in FILE across restarts
-  --fixture NAME      initial state when there is no data file: seed (default), empty, boards-scale, clients-scale, projects-scale or issues-scale
+  --fixture NAME      initial state when there is no data file: ${FIXTURES.join(', ')} (seed by default)
   --web DIR           web client to serve at / (default apps/web/dist)
   --updates DIR       desktop release feed folder (release.json or <platform>-<arch>.json, plus the files)
   --access-ttl T      access token lifetime: 15m (default), 30s, 500ms, ...

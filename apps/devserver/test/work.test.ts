@@ -103,3 +103,15 @@ describe('CI status and the hit list', () => {
     assert.equal((await get('/hit-list', 'dmitri')).status, 403)
   })
 })
+
+describe('my issues', () => {
+  it('lists the caller’s assigned issues with the list filters, the same as My work’s', async () => {
+    const mine = (await get('/me/issues', 'olivia')).body.data
+    const work = (await get('/me/work', 'olivia')).body.data
+    assert.deepEqual(refs(mine.items).sort(), refs(work.assigned).sort())
+    assert.equal(mine.total, mine.items.length)
+    const urgent = (await get('/me/issues?priority=urgent', 'olivia')).body.data
+    assert.ok(urgent.items.length > 0 && urgent.items.every((i: { priority: string }) => i.priority === 'urgent'))
+    assert.equal((await get('/me/issues?state=bogus', 'olivia')).status, 400)
+  })
+})

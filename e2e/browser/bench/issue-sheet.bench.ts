@@ -4,17 +4,10 @@
 //     and to the whole answer drawn (long answers are appended in parts after the first screen).
 // Median and worst of several runs; run by `make bench`.
 import type { Page } from 'playwright-core'
-import { launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+import { launchBrowser, signInThroughApi, startDevserver, timingLine, users } from '../lib/index.ts'
 
 const RUNS = 15
-const stats = (xs: number[]) => {
-  const s = [...xs].sort((a, b) => a - b)
-  return { median: s[Math.floor(s.length / 2)]!, worst: s[s.length - 1]! }
-}
-const fmt = (name: string, xs: number[], goal: number) => {
-  const { median, worst } = stats(xs)
-  return `${name}: median ${median.toFixed(1)} ms, worst ${worst.toFixed(1)} ms over ${xs.length} runs (goal ≤ ${goal} ms)`
-}
+const fmt = timingLine
 
 const ds = await startDevserver()
 const browser = await launchBrowser()

@@ -2,3 +2,4 @@
 export * from '@quillbank/testkit'
 export * from './browser.ts'
 export * from './session.ts'
+export * from './stats.ts'

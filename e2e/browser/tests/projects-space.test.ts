@@ -34,12 +34,9 @@ describe('projects', () => {
     assert.equal(await row.getByRole('link', { name: 'Overview' }).getAttribute('aria-current'), 'page')
     // The repositories with their latest runs are a section of their own.
     await row.getByRole('link', { name: 'Repositories' }).click()
-    await page.locator('[data-repo]').first().waitFor()
+    await page.locator('[data-repo-section]').first().waitFor()
     assert.equal(await page.locator('[data-section-label]').innerText(), 'Repositories')
-    assert.deepEqual(await page.locator('[data-repo] [data-latest-run] [data-state]').evaluateAll((els) => els.map((e) => `${e.getAttribute('data-state')} ${(e as HTMLElement).innerText}`)), [
-      'down Failure',
-      'up Success',
-    ])
+    assert.deepEqual(await page.locator('[data-repo-section]').evaluateAll((els) => els.map((e) => e.getAttribute('data-repo-section'))), ['acme/storefront', 'acme/storefront-api'])
     assert.equal(await page.getByRole('navigation', { name: 'Project sections' }).isVisible(), false)
     await page.getByRole('button', { name: 'Project actions' }).click()
     assert.deepEqual(await page.getByRole('menuitem').allInnerTexts(), ['Settings', 'Delete'])

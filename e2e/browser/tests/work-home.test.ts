@@ -82,6 +82,8 @@ describe('home and my work', () => {
       /design-system\s+#12\s+Button focus ring fails contrast\s+High\s+Overdue, due/,
     )
     assert.equal(await overdue.locator('[data-count]').innerText(), '5')
+    // Overdue and due rows open the issue in its project's work items.
+    assert.match((await overdue.locator('li a').first().getAttribute('href'))!, /^\/projects\/[0-9a-f-]+\/work\?issue=[^:]+:12$/)
 
     const week = section(page, 'Due this week')
     await week.getByText('Today').waitFor()
@@ -122,10 +124,22 @@ describe('home and my work', () => {
 
     await shot(page, 'work-home-1440')
     assert.deepEqual(await seriousViolations(page), [])
+    assert.match(await row218.innerText(), /Urgent/)
+    const saved = await ds.dev.state()
     await row218.click()
     await page.getByRole('dialog').getByText('Checkout fails for gift cards with a zero balance').first().waitFor()
     assert.equal(new URL(page.url()).pathname, '/')
+    // A change in the sheet shows on the row at once, not on the next refresh.
+    await page.getByRole('dialog').getByRole('button', { name: 'Edit', exact: true }).click()
+    await page.locator('#issue-edit-priority').selectOption('low')
+    await page.getByRole('button', { name: 'Save changes' }).click()
+    await page.getByText('Issue updated').waitFor()
+    await page.keyboard.press('Escape')
+    await page.getByRole('dialog').waitFor({ state: 'detached' })
+    await row218.getByText('Low').first().waitFor({ timeout: 3_000 })
     await context.close()
+    // The other tests read the priority as it was.
+    await ds.dev.reset({ state: saved })
   })
 
   it('keeps its place while the data arrives: the placeholders take the room of the rows', async () => {
@@ -183,6 +197,16 @@ describe('home and my work', () => {
     await section(page, 'Due soon').locator('[data-work-row]').first().waitFor()
     assert.equal(await page.getByText('Issues and pull requests across your projects that need you.').count(), 1)
     await shot(page, 'work-my-work-owner-1440')
+    await context.close()
+  })
+
+  it('with the Gitea account to reconnect, reviews show only the connect link while issues still list', async () => {
+    const { page, context } = await browser.newPage({ viewport: WIDE })
+    await signInThroughApi(page, users.developer2, { baseUrl: ds.url, path: '/' })
+    await section(page, 'Assigned to me').locator('[data-work-row]').first().waitFor()
+    const review = section(page, 'Waiting for my review')
+    await review.getByRole('link', { name: 'Connect your Gitea account to see pull requests' }).waitFor()
+    assert.deepEqual([await review.locator('[data-work-row]').count(), await review.locator('[data-count]').count()], [0, 0])
     await context.close()
   })
 

@@ -19,6 +19,9 @@ export interface ProjectRepo {
   default_branch: string
   html_url: string
   latest_run?: RunSummary
+  private?: boolean
+  /** Missing or null: never synced. */
+  last_synced_at?: string | null
 }
 
 /** Element of `GET /projects`, and `GET /projects/{id}`. */

@@ -3,7 +3,7 @@ import type { ChildProcess } from 'node:child_process'
 import { dirname, join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { type CallInit, type CallResult, type Tokens, call, signIn } from './api.ts'
-import { type DevControl, devControl } from './control.ts'
+import { type DevControl, type ResetRequest, devControl } from './control.ts'
 import { spawnGroup, stopGroup, waitForOutput } from './process.ts'
 import { DEMO_PASSWORD, type SignIn } from './users.ts'
 
@@ -14,7 +14,7 @@ const MAIN = join(REPO, 'apps/devserver/src/main.ts')
 
 export interface DevserverOptions {
   /** Initial state: "seed" (the demo company, default) or "empty" (a server that needs setup). */
-  fixture?: 'seed' | 'empty' | 'boards-scale' | 'clients-scale' | 'projects-scale' | 'issues-scale'
+  fixture?: ResetRequest['fixture']
   /** Access token lifetime: milliseconds, or a text such as "30s". */
   accessTtl?: number | string
   /** Web client folder to serve at / (default apps/web/dist). */

@@ -1,5 +1,6 @@
 import type { StateOf } from '../core/area.ts'
 import { demoAt } from '../demo.ts'
+import { actions } from './actions/index.ts'
 import { auth } from './auth/index.ts'
 import { boards } from './boards/index.ts'
 import { clients } from './clients/index.ts'
@@ -18,7 +19,7 @@ import { views } from './views/index.ts'
 import { work } from './work/index.ts'
 
 /** Every area of the API, in the order their routes are mounted. The store is the sum of their slices. */
-export const AREAS = [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work, companySettings, boards, issues, views] as const
+export const AREAS = [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work, companySettings, boards, actions, issues, views] as const
 
 export type State = StateOf<typeof AREAS>
 

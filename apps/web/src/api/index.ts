@@ -13,6 +13,7 @@ import { viewsApi } from './issueList'
 import { markdownApi } from './markdown'
 import { notificationsApi } from './notifications'
 import { projectsApi } from './projects'
+import { reposApi } from './repos'
 import { sprintsApi } from './sprints'
 import { usersApi } from './users'
 import { workApi } from './work'
@@ -36,6 +37,7 @@ export const api = {
   issues: issuesApi,
   markdown: markdownApi,
   views: viewsApi,
+  repos: reposApi,
 }
 
 export type Api = typeof api

@@ -27,6 +27,8 @@ describe('relativeTime', () => {
     [-89, '1 minute ago'],
     [-90, '1 minute ago'], // -1.5 rounds upwards to -1
     [90, 'in 2 minutes'],
+    [-130, '2 minutes ago'],
+    [3, 'just now'],
     [300, 'in 5 minutes'],
     [-3_599, '60 minutes ago'],
     [-3_600, '1 hour ago'],
@@ -34,6 +36,7 @@ describe('relativeTime', () => {
     [-86_399, '24 hours ago'],
     [-86_400, 'yesterday'],
     [86_400, 'tomorrow'],
+    [-36 * 3_600, 'yesterday'],
     [-3 * 86_400, '3 days ago'],
     [-40 * 86_400, '40 days ago'],
   ])('%s s → %s', (s, text) => {
@@ -71,6 +74,8 @@ describe('durations', () => {
     [187_000, '3m 07s'],
     [60_000, '1m 00s'],
     [7_500_000, '2h 5m'],
+    [3_725_000, '1h 2m'],
+    [65_000, '1m 05s'],
     [3_600_000, '1h 0m'],
     [100_800_000, '1d 4h'],
     [-1, '0s'],

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import type { HitListTarget, Issue, MyWork, WorkItem } from '@quillbank/contract'
 import {
   addDays,
@@ -9,10 +9,14 @@ import {
   formatDue,
   greeting,
   isOverdue,
+  patchIssueList,
+  patchWork,
+  sheetRequest,
   workDestination,
   workProjectRole,
   workSections,
 } from '@/features/work/work'
+import { workKeys } from '@/features/work/queries'
 
 const item = (over: Partial<WorkItem> = {}): WorkItem => ({
   kind: 'issue',
@@ -215,4 +219,37 @@ describe('CI and project counts', () => {
     [2, 1, 33],
     [0, 5, 100],
   ])('closed share of %i open and %i closed is %s', (o, c, p) => expect(closedPercent(o, c)).toBe(p))
+})
+
+describe('changes from the issue sheet', () => {
+  const work = (): MyWork => ({
+    assigned: [item(), item({ number: 8 })],
+    review_requested: [item({ kind: 'pull_request' })],
+    my_prs: [],
+    due_soon: [item({ due_date: '2025-03-05' })],
+    needs_connection: false,
+  })
+
+  it('reach the matching issue in every list at once, never a pull request of the same number', async () => {
+    const { useKeyedQuery } = await import('@/shared/composables/useKeyedQuery')
+    const { effectScope } = await import('vue')
+    const scope = effectScope()
+    const q = scope.run(() => useKeyedQuery<MyWork | null>(workKeys.mine(), async () => work(), { default: () => null }))!
+    await vi.waitFor(() => expect(q.data.value).not.toBeNull())
+    const req = sheetRequest({ ...item(), project_repo_id: 'r1' }, 'dev')
+    req.onPatched!(7, { priority: 'urgent', title: 'Renamed', labels: [] })
+    const w = q.data.value!
+    expect([w.assigned[0]!.priority, w.assigned[0]!.title, w.due_soon[0]!.priority]).toEqual(['urgent', 'Renamed', 'urgent'])
+    expect(w.assigned[1]!.priority).toBeNull()
+    expect(w.review_requested[0]!.title).toBe('T')
+    expect('labels' in w.assigned[0]!).toBe(false)
+    scope.stop()
+  })
+
+  it('patch Home issue lists by repository and number', () => {
+    const list = { items: [{ ...issue('2025-03-05'), repo_full_name: 'o/r' }], total: 1, per_page: 5, truncated: false }
+    expect(patchIssueList(list, 'o/r', 1, { state: 'closed' })!.items[0]!.state).toBe('closed')
+    expect(patchIssueList(list, 'o/x', 1, { state: 'closed' })!.items[0]!.state).toBe('open')
+    expect(patchWork(null, 'o/r', 1, {})).toBeNull()
+  })
 })

@@ -1,11 +1,12 @@
 import type { ApiErrorBody, NotificationSource } from '@quillbank/contract'
 import type { Settings } from '../instance/state.ts'
+import type { FixtureName } from '../../fixtures.ts'
 
 // The shapes of the /__dev/ control API: what tests send and get back (inside the usual `data`).
 
 /** `POST /__dev/reset`: a fixture by name (default "seed"), or a whole store. */
 export interface ResetRequest {
-  fixture?: 'seed' | 'empty' | 'boards-scale' | 'clients-scale' | 'projects-scale' | 'issues-scale'
+  fixture?: FixtureName
   state?: unknown
 }
 

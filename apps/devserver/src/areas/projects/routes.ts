@@ -29,7 +29,7 @@ export function projectRecord(store: Store, a: Access, p: ProjectRec): Project {
     owner_only: p.owner_only,
     methodology: p.methodology,
     my_role: projectRole(a, p.id),
-    repos: p.repos.map((r) => ({ ...r })),
+    repos: p.repos.map((r) => ({ ...r, private: repoOf(store.state.gitea_server, r.full_name)?.private ?? false })),
     ...(p.default_board ? { default_board: { ...p.default_board } } : {}),
   }
 }

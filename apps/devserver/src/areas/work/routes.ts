@@ -1,5 +1,5 @@
-import { Hono } from 'hono'
-import type { CiRepoStatus, HitListTarget, Issue, IssueList, MyWork, WorkItem } from '@quillbank/contract'
+import { type Context, Hono } from 'hono'
+import type { CiRepoStatus, CiWorkflowStatus, HitListTarget, Issue, IssueList, MyWork, WorkItem } from '@quillbank/contract'
 import { type Access, canSeeProject, projectRole } from '../../core/access.ts'
 import type { Ctx, Env } from '../../core/context.ts'
 import { companyAccess, requirePermission } from '../../core/session.ts'
@@ -10,6 +10,10 @@ import { issueRecord, type IssueRec, type RepoIssuesRec } from '../issues/state.
 import { IssueQueryError, queryIssues } from '../issues/query.ts'
 import type { ProjectRec } from '../projects/state.ts'
 import { dayOf, type SeedPull, type SeedTarget, workData } from './seed.ts'
+import { actionsOf } from '../actions/routes.ts'
+import { runAt } from '../actions/model.ts'
+import { GITEA_BASE } from '../../demo.ts'
+import type { RepoRec } from '../projects/state.ts'
 
 /** Open prospects: not turned down and not promoted yet. */
 const OPEN_TARGET = new Set(['to_contact', 'contacted', 'follow_up'])
@@ -127,6 +131,29 @@ const byDue = ({ issue: a }: WorkIssue, { issue: b }: WorkIssue) => {
   return newestFirst(a, b)
 }
 
+/** Each workflow's latest finished run on the default branch, from the Actions runs, and whether a newer one runs. */
+function ciWorkflows(store: Store, repo: RepoRec, now: number): CiWorkflowStatus[] {
+  const actions = actionsOf(store, repo, now)
+  return actions.workflows.flatMap((w) => {
+    const runs = actions.runs
+      .filter((r) => r.workflow === w.path && r.head_branch === repo.default_branch)
+      .map((r) => runAt(r, now, `${GITEA_BASE}/${repo.full_name}`))
+    const done = runs.findIndex((r) => r.status === 'completed')
+    if (done < 0) return []
+    const last = runs[done]!
+    return [
+      {
+        workflow: w.name,
+        conclusion: last.conclusion ?? 'none',
+        running: runs.slice(0, done).length > 0,
+        run_number: last.run_number,
+        completed_at: last.completed_at,
+        html_url: last.html_url,
+      },
+    ]
+  })
+}
+
 export function routes(ctx: Ctx): Hono<Env> {
   const api = new Hono<Env>()
   const store = ctx.store
@@ -154,6 +181,17 @@ export function routes(ctx: Ctx): Hono<Env> {
     return ok(c, answer)
   })
 
+  /** One page of `list` under the issue list's filters and sorts. */
+  const issueListAnswer = (c: Context<Env>, access: Access, list: ReturnType<typeof storedIssues>): IssueList => {
+    try {
+      const found = queryIssues(store.state.issues, list, (k) => c.req.query(k), today())
+      return { items: found.page.map((i) => issueListRecord(store, access, i)), total: found.total, per_page: found.per_page, truncated: found.truncated }
+    } catch (e) {
+      if (e instanceof IssueQueryError) throw bad(e.message)
+      throw e
+    }
+  }
+
   api.get('/issues', (c) => {
     const { access } = requirePermission(c, 'projects.read')
     const projectId = c.req.query('project_id')
@@ -168,15 +206,15 @@ export function routes(ctx: Ctx): Hono<Env> {
     const visible = storedIssues(store).filter(
       (i) => canSeeProject(store, access, i.project) && (!projectId || i.project.id === projectId) && (!clientId || i.project.client_id === clientId),
     )
-    let found
-    try {
-      found = queryIssues(store.state.issues, visible, (k) => c.req.query(k), today())
-    } catch (e) {
-      if (e instanceof IssueQueryError) throw bad(e.message)
-      throw e
-    }
-    const answer: IssueList = { items: found.page.map((i) => issueListRecord(store, access, i)), total: found.total, per_page: found.per_page, truncated: found.truncated }
-    return ok(c, answer)
+    return ok(c, issueListAnswer(c, access, visible))
+  })
+
+  // The caller's assigned issues across every project they see, as an issue list with the list filters.
+  api.get('/me/issues', (c) => {
+    const { access, user } = requirePermission(c, 'projects.read')
+    const login = user.gitea_login.toLowerCase()
+    const mine = storedIssues(store).filter((i) => canSeeProject(store, access, i.project) && login !== '' && i.issue.assignees.some((a) => a.toLowerCase() === login))
+    return ok(c, issueListAnswer(c, access, mine))
   })
 
   api.get('/ci/status', (c) => {
@@ -184,13 +222,12 @@ export function routes(ctx: Ctx): Hono<Env> {
     const projectId = c.req.query('project_id')
     const projects = store.state.projects.filter((p) => canSeeProject(store, access, p) && (!projectId || p.id === projectId))
     if (projectId && projects.length === 0) throw notFound('Project not found.')
-    const workflows = data().workflows
     const answer: CiRepoStatus[] = projects.flatMap((p) =>
       p.repos.map((r) => ({
         repo_id: r.id,
         full_name: r.full_name,
         default_branch: r.default_branch,
-        workflows: (workflows.get(r.full_name) ?? []).map((w) => ({ ...w })),
+        workflows: ciWorkflows(store, r, ctx.clock.now()),
         project_id: p.id,
         project_name: p.name,
       })),

@@ -1,10 +1,10 @@
-import type { CiState, CiWorkflowStatus, HitListPriority, HitListSource, HitListStatus } from '@quillbank/contract'
+import type { CiState, HitListPriority, HitListSource, HitListStatus } from '@quillbank/contract'
 import { DEMO_COMPANY, GITEA_BASE } from '../../demo.ts'
 import { sid } from '../../lib/ids.ts'
 import type { State } from '../index.ts'
 import type { ProjectRec, RepoRec } from '../projects/state.ts'
 
-// The Gitea side of the demo: pull requests and workflow runs of the seeded repositories, and the
+// The Gitea side of the demo: pull requests and the workflows of the seeded repositories, and the
 // prospect hit list. Derived from the store's projects and users at the server's current time, so due dates
 // and "overdue" keep their meaning however long the demo runs.
 
@@ -26,10 +26,10 @@ const PULLS: PullSpec[] = [
   ['brightforge/design-system', 16, 'Spacing tokens page', 'olivia', ['priya'], 'open', 'none', 30],
 ]
 
-/** [repo, workflow, last conclusion, a newer run going on, run number, completed hours ago] */
-type WorkflowSpec = [string, string, CiState, boolean, number, number]
+/** [repo, workflow, last conclusion, a newer run going on, run number, completed hours ago]: the Actions area makes the runs. */
+export type WorkflowSpec = [string, string, CiState, boolean, number, number]
 
-const WORKFLOWS: WorkflowSpec[] = [
+export const WORKFLOWS: WorkflowSpec[] = [
   ['acme/storefront', 'CI', 'failure', false, 412, 1.9],
   ['acme/storefront', 'Deploy preview', 'success', false, 87, 5],
   ['acme/storefront-api', 'CI', 'success', false, 233, 2],
@@ -83,8 +83,6 @@ export interface SeedTarget {
 
 export interface WorkData {
   pulls: SeedPull[]
-  /** Workflows by repository full name. */
-  workflows: Map<string, CiWorkflowStatus[]>
   targets: SeedTarget[]
 }
 
@@ -102,13 +100,6 @@ export function workData(state: State, now: number): WorkData {
     if (at) pulls.push({ ...at, number, title, author, reviewers, state: st, ci, updated_at: iso(updatedH * HOUR) })
   }
 
-  const workflows = new Map<string, CiWorkflowStatus[]>()
-  for (const [full, workflow, conclusion, running, run_number, completedH] of WORKFLOWS) {
-    if (!repos.has(full)) continue
-    const list = workflows.get(full) ?? []
-    list.push({ workflow, conclusion, running, run_number, completed_at: iso(completedH * HOUR), html_url: `${GITEA_BASE}/${full}/actions/runs/${run_number}` })
-    workflows.set(full, list)
-  }
 
   const company = state.companies.find((c) => c.name === DEMO_COMPANY)
   const targets: SeedTarget[] = []
@@ -130,5 +121,5 @@ export function workData(state: State, now: number): WorkData {
         updated_at: iso((targets.length + 1) * 7 * HOUR),
       })
     }
-  return { pulls, workflows, targets }
+  return { pulls, targets }
 }

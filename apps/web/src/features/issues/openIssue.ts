@@ -11,8 +11,9 @@ export interface OpenIssueRequest {
   myRole?: string | null
   defaultBranch?: string | null
   clientId?: string | null
-  /** The opener's list hears of edits made in the sheet. */
+  /** Told of the sheet's field changes, so the list that opened it can show them at once. */
   onPatched?: (number: number, fields: Partial<Issue>) => void
+  /** Told of any other change (comments, moves, blockers). */
   onChanged?: () => void
 }
 

@@ -22,6 +22,14 @@ export {
   toastGiteaError,
   useGiteaStatus,
   useProjects,
+  GITEA_NOT_CONFIGURED_NOTE,
+  runDotState,
+  runDuration,
+  runInProgress,
+  runKey,
+  runLabel,
+  shortCommit,
+  workflowFileName,
 } from './composables/useProjects'
 export { filterProjects, hasProjectFilters, projectFiltersQuery, readProjectFilters } from './projectList'
 export type { ProjectFilters, ProjectKind } from './projectList'

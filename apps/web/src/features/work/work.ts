@@ -4,12 +4,15 @@ import type {
   CiWorkflowStatus,
   HitListTarget,
   Issue,
+  IssueList,
   MyWork,
   ProjectRole,
   User,
   WorkItem,
 } from '@quillbank/contract'
 import { issueStub, type OpenIssueRequest } from '@/features/issues'
+import { mutateKey, refreshAll } from '@/shared/composables/useKeyedQuery'
+import { workKeys } from './queries'
 
 export const WORK_POLL_MS = 60_000
 export const CI_POLL_MS = 30_000
@@ -136,7 +139,48 @@ export function sheetRequest(
     }),
     projectId: project_id ?? null,
     myRole: role,
+    onPatched: (n, fields) => applyIssuePatch(repo_full_name, n, fields),
+    onChanged: () => void refreshAll([workKeys.mine()]),
   }
+}
+
+/** The fields of an issue that work rows show. */
+type RowFields = Partial<Pick<WorkItem, 'title' | 'state' | 'type' | 'priority' | 'due_date'>>
+
+function rowFields(fields: Partial<Issue>): RowFields {
+  const out: RowFields = {}
+  for (const k of ['title', 'state', 'type', 'priority', 'due_date'] as const) if (k in fields) out[k] = fields[k] as never
+  return out
+}
+
+const samePlace = (i: { kind?: string; repo_full_name: string; number: number }, repo: string, number: number) =>
+  i.kind !== 'pull_request' && i.repo_full_name === repo && i.number === number
+
+/** My work with one issue's field changes in all four lists. */
+export function patchWork(work: MyWork | null, repo: string, number: number, fields: Partial<Issue>): MyWork | null {
+  if (!work) return work
+  const f = rowFields(fields)
+  const patch = (list: WorkItem[]) => list.map((i) => (samePlace(i, repo, number) ? { ...i, ...f } : i))
+  return {
+    ...work,
+    assigned: patch(work.assigned),
+    review_requested: patch(work.review_requested),
+    my_prs: patch(work.my_prs),
+    due_soon: patch(work.due_soon),
+  }
+}
+
+/** An issue list with one issue's field changes. */
+export function patchIssueList(list: IssueList | null, repo: string, number: number, fields: Partial<Issue>): IssueList | null {
+  if (!list) return list
+  return { ...list, items: list.items.map((i) => (samePlace(i, repo, number) ? { ...i, ...fields } : i)) }
+}
+
+/** A change made in the issue sheet, shown at once in My work and in Home's issue lists. */
+export function applyIssuePatch(repo: string, number: number, fields: Partial<Issue>): void {
+  mutateKey<MyWork | null>(workKeys.mine(), (w) => patchWork(w, repo, number, fields))
+  for (const key of [workKeys.homeOverdue(), workKeys.homeWeek()])
+    mutateKey<IssueList | null>(key, (l) => patchIssueList(l, repo, number, fields))
 }
 
 /** The in-app address of an issue in its project's work items, when both ids are known. */

@@ -51,6 +51,7 @@ export const BACKGROUND_GRACE_MS = 20_000
 interface LiveQuery {
   refresh(opts?: RefreshOptions): Promise<void>
   receive(value: unknown): void
+  mutate(fn: (current: unknown) => unknown): void
 }
 
 const cache = new Map<string, unknown>()
@@ -115,6 +116,7 @@ export function useKeyedQuery<T, R = T>(
     receive: (value) => {
       data.value = value as R
     },
+    mutate: (fn) => mutate(fn as (current: R | undefined) => R | undefined),
   }
 
   function stopLoad() {
@@ -244,6 +246,13 @@ export function clearAll(keys?: string[]): void {
     cache.delete(k)
     loadedAt.delete(k)
   }
+}
+
+/** Changes a key's value where no query is at hand: live queries show it at once, a load in flight does not undo it. */
+export function mutateKey<T>(key: string, fn: (current: T) => T): void {
+  const first = live.get(key)?.values().next().value
+  if (first) first.mutate(fn as (current: unknown) => unknown)
+  else if (cache.has(key)) cache.set(key, fn(cache.get(key) as T))
 }
 
 /** Reads a cached value without loading it. */

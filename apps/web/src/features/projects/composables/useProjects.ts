@@ -80,7 +80,16 @@ export function toastGiteaError(title: string, e: unknown): void {
 export const BUSY_RUN_KEYS: readonly string[] = ['running', 'in_progress', 'waiting', 'queued', 'pending', 'blocked', 'requested']
 const FAILED_RUN_KEYS: readonly string[] = ['failure', 'failed', 'timed_out', 'startup_failure']
 
-type RunLike = Partial<Pick<RunSummary, 'status' | 'conclusion' | 'started_at' | 'completed_at'>> | null | undefined
+/** A run or a job: what the run-state functions read. */
+type RunLike =
+  | {
+      status?: RunSummary['status'] | null
+      conclusion?: RunSummary['conclusion']
+      started_at?: string | null
+      completed_at?: string | null
+    }
+  | null
+  | undefined
 
 const lower = (v: unknown) => (typeof v === 'string' ? v.toLowerCase() : '')
 
