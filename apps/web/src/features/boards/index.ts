@@ -16,5 +16,15 @@ export {
   type NewIssueContext,
 } from './hooks'
 export { cardKey } from './boardMove'
-export { boardRole, cardRole, sheetMode, isQxLabel, mergeLabels, dueChip, safeHref, type ClientRepo } from './boardRules'
+export {
+  boardRole,
+  cardRole,
+  flattenClientRepos,
+  sheetMode,
+  isQxLabel,
+  mergeLabels,
+  dueChip,
+  safeHref,
+  type ClientRepo,
+} from './boardRules'
 export { boardKeys } from './queries'

@@ -30,15 +30,18 @@ export function closeIssue(): void {
   openedIssue.value = null
 }
 
+/** Opens the app's new-issue sheet: from a board, a project's overview or "New". */
+export function openNewIssue(ctx: BoardNewIssueContext): void {
+  boardNewIssue.value = ctx
+}
+
 /** How a board opens its cards and files new issues through the app's sheets. */
 export const issueBoardHooks = {
   openIssue(ctx: BoardIssueContext): void {
     openedIssue.value = null
     boardIssue.value = ctx
   },
-  openNewIssue(ctx: BoardNewIssueContext): void {
-    boardNewIssue.value = ctx
-  },
+  openNewIssue,
 }
 
 /** A listed issue from the little that a link or a work row knows. */

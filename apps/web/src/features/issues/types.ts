@@ -54,7 +54,8 @@ export interface BoardIssueContext {
 
 export interface BoardNewIssueContext {
   scope: IssueScope
-  boardId: number
+  /** Null outside a board: the issue is created without a column. */
+  boardId: number | null
   role: string
   columns: readonly IssueBoardColumn[]
   repos: readonly IssueClientRepo[]

@@ -37,9 +37,9 @@ export function createChoices(access: CreateAccess, opens: (key: CreateKey) => b
   return CHOICES.filter((c) => c.allowed(access) && opens(c.key)).map(({ allowed: _allowed, ...c }) => c)
 }
 
-/** The forms behind each choice. The new-issue sheet belongs to the issues area; its choice joins once it lands. */
+/** The forms behind each choice; a build without one leaves its choice out. */
 export const CREATE_FORMS: Record<CreateKey, boolean> = {
-  issue: false,
+  issue: true,
   'internal-project': true,
   'client-project': true,
   client: true,

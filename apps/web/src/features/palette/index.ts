@@ -2,3 +2,4 @@
 export { default as CommandPalette } from './CommandPalette.vue'
 export { default as CreateMenu } from './CreateMenu.vue'
 export { CREATE_FORMS, createChoices, offeredChoices, type CreateChoice } from './createChoices'
+export { openProjectNewIssue } from './useNewIssueLauncher'
