@@ -47,7 +47,7 @@ describe('starting a project', () => {
     await page.getByRole('button', { name: 'New', exact: true }).click()
     const menu = page.locator('[data-create-menu]')
     const keys = await menu.locator('[data-choice]').evaluateAll((b) => b.map((x) => x.getAttribute('data-key')))
-    assert.deepEqual(keys, ['internal-project', 'client-project', 'client'])
+    assert.deepEqual(keys, ['issue', 'internal-project', 'client-project', 'client'])
     await menu.getByRole('button', { name: /Internal project/ }).click()
     await page.getByRole('dialog', { name: 'New internal project' }).getByText("An internal project groups the Gitea repositories of this company's own work.").waitFor()
     assert.equal(await menu.count(), 0)

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { effectScope, nextTick, ref } from 'vue'
-import { BACKGROUND_GRACE_MS, clearAll, refreshAll, useKeyedQuery } from '@/shared/composables/useKeyedQuery'
+import { BACKGROUND_GRACE_MS, clearAll, primeQuery, refreshAll, useKeyedQuery } from '@/shared/composables/useKeyedQuery'
 
 /** A fetcher whose answers the test hands out one by one. */
 function controlled<T>() {
@@ -212,5 +212,26 @@ describe('useKeyedQuery', () => {
     calls[0].resolve({ data: [1, 2, 3] })
     await flush()
     expect(q.data.value).toBe(3)
+  })
+
+  it('primeQuery loads a key after its screen has closed, so the next screen starts from the new value', async () => {
+    const page = effectScope()
+    const first = controlled<string[]>()
+    page.run(() => useKeyedQuery('client-c1', first.fetcher, { default: () => [] }))
+    first.calls[0].resolve(['Shop'])
+    await flush()
+    // The screen closes while the reload is on its way; a refresh of the live query would be aborted.
+    let answer!: (v: string[]) => void
+    const primed = primeQuery('client-c1', () => new Promise<string[]>((r) => (answer = r)))
+    page.stop()
+    answer(['Shop', 'Loyalty app'])
+    await primed
+    const next = inScope(() => useKeyedQuery('client-c1', controlled<string[]>().fetcher, { default: () => [] }))
+    expect(next.data.value).toEqual(['Shop', 'Loyalty app'])
+    // A failed load keeps what was cached, and live queries on the key receive a new value.
+    await primeQuery('client-c1', () => Promise.reject(new Error('offline')))
+    expect(next.data.value).toEqual(['Shop', 'Loyalty app'])
+    await primeQuery('client-c1', async () => ['Shop'])
+    expect(next.data.value).toEqual(['Shop'])
   })
 })

@@ -1,5 +1,5 @@
 // The clients area's public face: other areas, pages and the app import only what is listed here.
-export { clientKeys, useClientList } from './queries'
+export { clientKeys, refreshClient, useClientList } from './queries'
 export { default as ClientList } from './components/ClientList.vue'
 export { default as ClientPage } from './components/ClientPage.vue'
 export { default as ClientSheet } from './components/ClientSheet.vue'

@@ -1,7 +1,7 @@
 // Cache keys of the clients area, and the client list the filters and settings share.
-import type { ClientRow } from '@quillbank/contract'
+import type { ClientDetail, ClientRow } from '@quillbank/contract'
 import { api } from '@/api'
-import { useKeyedQuery } from '@/shared/composables/useKeyedQuery'
+import { primeQuery, useKeyedQuery } from '@/shared/composables/useKeyedQuery'
 import { useAuthStore } from '@/features/session'
 
 export const clientKeys = {
@@ -28,3 +28,10 @@ export function useClientList(options: { immediate?: boolean } = {}) {
     { default: () => [], immediate: options.immediate },
   )
 }
+
+/** One client with its projects, as its page shows it. */
+export const loadClient = async (id: string, signal?: AbortSignal): Promise<ClientDetail> =>
+  (await api.clients.getClient(id, signal)).data
+
+/** Reloads a client's page data, also when the page is closing: after a project is added, its list is current. */
+export const refreshClient = (id: string): Promise<void> => primeQuery(clientKeys.client(id), () => loadClient(id))

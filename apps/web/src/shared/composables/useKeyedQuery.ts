@@ -235,6 +235,22 @@ export async function refreshAll(keys?: string[]): Promise<void> {
   await Promise.all(runs)
 }
 
+/**
+ * Loads a key whether or not a screen watches it, for a screen that is closing or not open yet: the value
+ * lands in the cache and in every live query on the key. A failure leaves the cache as it was.
+ */
+export async function primeQuery<T>(key: string, load: () => Promise<T>): Promise<void> {
+  let value: T
+  try {
+    value = await load()
+  } catch {
+    return
+  }
+  cache.set(key, value)
+  loadedAt.set(key, Date.now())
+  for (const q of live.get(key) ?? []) q.receive(value)
+}
+
 /** Forgets cached values and their times for the given keys, or for all. */
 export function clearAll(keys?: string[]): void {
   if (!keys) {
