@@ -76,6 +76,19 @@ describe('starting a project', () => {
     await page.context().close()
   })
 
+  it("lists a project created from a client's page there at once on going back, before the page reloads", async () => {
+    const acme = await acmeId()
+    const page = await open(`/clients/${acme}?tab=projects`)
+    await page.getByRole('button', { name: 'New project' }).first().click()
+    await create(page, 'New project', 'Gift cards')
+    // The client page's own reload is held back: what it shows first is the cached list.
+    await env.ds.dev.delay({ ms: 4000, path: `/api/v1/clients/${acme}`, method: 'GET', count: 1 })
+    await page.goBack()
+    await page.waitForURL(new RegExp(`/clients/${acme}`))
+    await page.getByRole('link', { name: /Gift cards/ }).waitFor({ timeout: 2000 })
+    await page.context().close()
+  })
+
   it('opens the internal project sheet from the Internal page', async () => {
     const page = await open('/internal')
     await page.getByRole('button', { name: 'New internal project' }).click()
