@@ -127,6 +127,24 @@ describe('issue sheet', () => {
     await context.close()
   })
 
+  it('keeps a comment draft through a reload, and forgets it once sent', async () => {
+    await ds.dev.reset()
+    const { page, context } = await signedIn()
+    let sheet = await openSheet(page, 'acme/storefront', 227)
+    await page.locator('#issue-comment').fill('Half a **thought**')
+    await page.reload()
+    sheet = await openSheet(page, 'acme/storefront', 227)
+    assert.equal(await page.locator('#issue-comment').inputValue(), 'Half a **thought**')
+
+    await page.locator('#issue-comment').focus()
+    await page.keyboard.press('Control+Enter')
+    await sheet.locator('[data-comment-id]').filter({ hasText: 'Half a thought' }).locator('strong').waitFor()
+    await page.reload()
+    await openSheet(page, 'acme/storefront', 227)
+    assert.equal(await page.locator('#issue-comment').inputValue(), '')
+    await context.close()
+  })
+
   it('adds and removes a blocker from another repository', async () => {
     await ds.dev.reset()
     const { page, context } = await signedIn()

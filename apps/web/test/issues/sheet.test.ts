@@ -179,3 +179,30 @@ describe('IssueSheet rights', () => {
     w.unmount()
   })
 })
+
+describe('stored comment drafts', async () => {
+  const { commentDraft, draftKey, pruneCommentDrafts, saveCommentDraft, DRAFT_MAX_AGE_MS } = await import(
+    '@/features/issues/sheetState'
+  )
+
+  it('are kept per user and issue, and an empty box removes the stored one', () => {
+    const mine = draftKey('u1', 'r1', 7)
+    saveCommentDraft(mine, 'my words')
+    expect(commentDraft(draftKey('u2', 'r1', 7))).toBe('')
+    expect(commentDraft(draftKey('u1', 'r1', 8))).toBe('')
+    expect(JSON.parse(localStorage.getItem(mine)!).text).toBe('my words')
+    saveCommentDraft(mine, '   ')
+    expect(localStorage.getItem(mine)).toBeNull()
+    expect(commentDraft(mine)).toBe('')
+  })
+
+  it('drops drafts older than the limit and stored junk, and keeps the rest and other keys', () => {
+    const now = Date.parse('2027-01-04T08:00:00Z')
+    saveCommentDraft(draftKey('u1', 'r1', 1), 'fresh', now - 1000)
+    saveCommentDraft(draftKey('u1', 'r1', 2), 'stale', now - DRAFT_MAX_AGE_MS - 1)
+    localStorage.setItem(draftKey('u1', 'r1', 3), '"no time"')
+    localStorage.setItem('qx:recent:u1', '[]')
+    pruneCommentDrafts(now)
+    expect(Object.keys(localStorage).sort()).toEqual([draftKey('u1', 'r1', 1), 'qx:recent:u1'].sort())
+  })
+})

@@ -1,13 +1,57 @@
 // What the issue sheet keeps between openings, and its small decisions.
 import type { IssueComment } from '@quillbank/contract'
+import { readJson, removeKey, writeJson } from '@/platform/storage'
 
-// Comment drafts by issue, so closing the sheet never throws typed text away.
+// Comment drafts by user and issue, kept in local storage so neither closing the sheet nor a reload or a
+// restart throws typed text away. Memory holds them when storage refuses.
+const DRAFT_PREFIX = 'quillbank:comment-draft:'
+/** A draft nobody came back to for this long is dropped. */
+export const DRAFT_MAX_AGE_MS = 30 * 24 * 3600_000
+
+interface StoredDraft {
+  text: string
+  at: number
+}
+
 const drafts = new Map<string, string>()
-export const draftKey = (repoId: string, number: number) => `${repoId}#${number}`
-export const commentDraft = (key: string) => drafts.get(key) ?? ''
-export function saveCommentDraft(key: string, text: string) {
-  if (text.trim() === '') drafts.delete(key)
-  else drafts.set(key, text)
+export const draftKey = (userId: string, repoId: string, number: number) => `${DRAFT_PREFIX}${userId}:${repoId}#${number}`
+
+export function commentDraft(key: string): string {
+  const stored = readJson<StoredDraft>('local', key)
+  if (stored && typeof stored.text === 'string') return stored.text
+  return drafts.get(key) ?? ''
+}
+
+export function saveCommentDraft(key: string, text: string, now = Date.now()) {
+  if (text.trim() === '') {
+    drafts.delete(key)
+    removeKey('local', key)
+    return
+  }
+  drafts.set(key, text)
+  writeJson('local', key, { text, at: now } satisfies StoredDraft)
+}
+
+let pruned = false
+/** Prunes once for the page's life. */
+export function pruneCommentDraftsOnce() {
+  if (pruned) return
+  pruned = true
+  pruneCommentDrafts()
+}
+
+/** Drops stored drafts older than the limit. */
+export function pruneCommentDrafts(now = Date.now()) {
+  let keys: string[]
+  try {
+    keys = Object.keys(window.localStorage).filter((k) => k.startsWith(DRAFT_PREFIX))
+  } catch {
+    return
+  }
+  for (const k of keys) {
+    const d = readJson<StoredDraft>('local', k)
+    if (!d || typeof d.at !== 'number' || now - d.at > DRAFT_MAX_AGE_MS) removeKey('local', k)
+  }
 }
 
 /** A comment shown at once while it is being sent. */
