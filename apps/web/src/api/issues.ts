@@ -59,6 +59,4 @@ export const issuesApi = {
   listRepoAssignees: (repoId: string, signal?: AbortSignal) =>
     $api<Envelope<RepoAssignee[]>>(`${repoPath(repoId)}/assignees`, { signal }),
   listRepoLabels: (repoId: string, signal?: AbortSignal) => $api<Envelope<RepoLabel[]>>(`${repoPath(repoId)}/labels`, { signal }),
-  getQxLabelStatus: (repoId: string, signal?: AbortSignal) =>
-    $api<Envelope<{ missing: { name: string }[] }>>(`${repoPath(repoId)}/labels/qx-status`, { signal }),
 }

@@ -12,7 +12,7 @@ beforeEach(() => {
   setActivePinia(createPinia())
   vi.spyOn(api.issues, 'listRepoAssignees').mockResolvedValue(envelope([{ login: 'dmitri' }]))
   vi.spyOn(api.issues, 'listRepoLabels').mockResolvedValue(envelope([{ id: 4, name: 'frontend', color: '1d76db' }]))
-  vi.spyOn(api.issues, 'getQxLabelStatus').mockResolvedValue(envelope({ missing: [] }))
+  vi.spyOn(api.boards, 'getQxLabelStatus').mockResolvedValue(envelope({ missing: [] }))
 })
 afterEach(() => {
   document.body.innerHTML = ''
@@ -104,5 +104,30 @@ describe('NewIssueSheet', () => {
       2,
     )
     w.unmount()
+  })
+})
+
+describe('missing type and priority labels', () => {
+  it("are the board notice's query: one request, one cached value both see, and a reload reaches both", async () => {
+    const { effectScope } = await import('vue')
+    const { clearAll } = await import('@/shared/composables/useKeyedQuery')
+    const { useQxLabelStatus } = await import('@/features/boards')
+    const { useQxLabels } = await import('@/features/issues')
+    clearAll()
+    const status = vi
+      .spyOn(api.boards, 'getQxLabelStatus')
+      .mockResolvedValueOnce(envelope({ missing: [{ name: 'type/bug' }] }))
+      .mockResolvedValueOnce(envelope({ missing: [] }))
+    const scope = effectScope()
+    const [notice, sheet] = scope.run(() => [useQxLabelStatus(() => 'r1'), useQxLabels('r1')])!
+    await flushPromises()
+    expect(status).toHaveBeenCalledTimes(1)
+    expect(sheet.typeLabelsMissing.value).toBe(true)
+    // The labels were added; the sheet's reload clears the notice too.
+    await sheet.load()
+    expect(status).toHaveBeenCalledTimes(2)
+    expect(notice.data.value).toEqual([])
+    expect(sheet.typeLabelsMissing.value).toBe(false)
+    scope.stop()
   })
 })

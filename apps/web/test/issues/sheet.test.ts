@@ -55,7 +55,7 @@ beforeEach(() => {
   vi.spyOn(api.issues, 'getIssueDevelopment').mockResolvedValue(envelope({ branches: [], pull_requests: [], commits: [] }))
   vi.spyOn(api.issues, 'listRepoAssignees').mockResolvedValue(envelope([]))
   vi.spyOn(api.issues, 'listRepoLabels').mockResolvedValue(envelope([]))
-  vi.spyOn(api.issues, 'getQxLabelStatus').mockResolvedValue(envelope({ missing: [] }))
+  vi.spyOn(api.boards, 'getQxLabelStatus').mockResolvedValue(envelope({ missing: [] }))
   vi.spyOn(api.issues, 'listIssues').mockResolvedValue(envelope({ items: [], total: 0, per_page: 50, truncated: false }))
   vi.spyOn(api.markdown, 'renderMarkdown').mockImplementation(async (_r, t) => envelope({ html: t.map((x) => `<p>${x}</p>`) }))
 })

@@ -28,3 +28,4 @@ export {
   type ClientRepo,
 } from './boardRules'
 export { boardKeys } from './queries'
+export { useQxLabelStatus } from './qxLabels'

@@ -8,5 +8,4 @@ export const issueKeys = {
   branches: (repoId: string) => `repo-branches-${repoId}`,
   assignees: (repoId: string) => `repo-assignees-${repoId}`,
   labels: (repoId: string) => `repo-labels-${repoId}`,
-  qxLabels: (repoId: string) => `qx-labels-${repoId}`,
 }

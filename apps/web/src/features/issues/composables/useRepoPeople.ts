@@ -3,6 +3,7 @@ import { computed, shallowRef, toValue, watch, type MaybeRefOrGetter } from 'vue
 import type { RepoAssignee, RepoLabel } from '@quillbank/contract'
 import { cachedValue } from '@/shared/composables/useKeyedQuery'
 import { reachErrorText } from '@/features/projects'
+import { useQxLabelStatus } from '@/features/boards'
 import { api } from '@/api'
 import { issueKeys } from '../queries'
 import { isPlainLabel } from '../vocabulary'
@@ -60,23 +61,9 @@ export function useRepoPeople(repoId: MaybeRefOrGetter<string | null | undefined
 
 /** Whether the repository lacks the type and priority labels, which the type and priority fields need. */
 export function useQxLabels(repoId: MaybeRefOrGetter<string | null | undefined>) {
-  const missing = shallowRef<string[]>([])
-  let seq = 0
-  async function load() {
-    const id = toValue(repoId)
-    const mine = ++seq
-    if (!id) {
-      missing.value = []
-      return
-    }
-    try {
-      const reply = await api.issues.getQxLabelStatus(id)
-      if (mine === seq) missing.value = (reply.data?.missing ?? []).map((m) => m.name)
-    } catch {
-      // Unknown: the fields stay usable and the server refuses with its own message.
-      if (mine === seq) missing.value = []
-    }
-  }
+  // A failed load leaves the list empty: the fields stay usable and the server refuses with its own message.
+  const status = useQxLabelStatus(() => toValue(repoId), { immediate: false })
+  const missing = computed(() => (status.error.value ? [] : status.data.value))
   const typeLabelsMissing = computed(() => missing.value.some((n) => n.startsWith('type/') || n.startsWith('priority/')))
-  return { missing, typeLabelsMissing, load }
+  return { missing, typeLabelsMissing, load: () => status.refresh() }
 }
