@@ -103,8 +103,9 @@ export interface CreateIssueBody {
   priority?: IssuePriority
   story_points?: number
   due_date?: string
-  board_id?: string
-  column_id?: string
+  /** With `column_id`: the board column the new issue is placed in. */
+  board_id?: number
+  column_id?: number
 }
 
 /** Reply of creating an issue: `placed` false when it could not be put on the board. */

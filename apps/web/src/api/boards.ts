@@ -15,12 +15,6 @@ import type {
 
 const seg = encodeURIComponent
 
-/** An issue as the create call answers it; the board only needs its number. */
-export interface CreatedIssue {
-  number: number
-  [key: string]: unknown
-}
-
 /** `/project-repos/{id}` or `/clients/{id}`: the two board owners share every path below them. */
 export type BoardOwnerPath = string
 
@@ -66,7 +60,4 @@ export const boardsApi = {
   applyQxLabels: (repoId: string) => $api<Envelope<unknown>>(`${repoBoardsBase(repoId)}/labels/apply-qx`, { method: 'POST' }),
   listRepoLabels: (repoId: string, signal?: AbortSignal) =>
     $api<Envelope<RepoLabel[]>>(`${repoBoardsBase(repoId)}/labels`, { signal }),
-  /** A board's new issue: the repo board places it in `column_id`. */
-  createRepoIssue: (repoId: string, body: Record<string, unknown>) =>
-    $api<Envelope<CreatedIssue>>(`${repoBoardsBase(repoId)}/issues`, { method: 'POST', body }),
 }

@@ -46,5 +46,5 @@ export function useApi(): Api {
   return api
 }
 
-export { clientBoardsBase, repoBoardsBase, type CreatedIssue } from './boards'
+export { clientBoardsBase, repoBoardsBase } from './boards'
 export { $api, ApiError, errorMessage, isTransient, statusOf, type ApiRequestOptions } from './client'

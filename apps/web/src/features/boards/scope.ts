@@ -7,8 +7,10 @@ import type {
   BoardColumnPatch,
   BoardListEntry,
   BoardMoveBody,
+  CreatedIssue,
+  CreateIssueBody,
 } from '@quillbank/contract'
-import { api, clientBoardsBase, repoBoardsBase, type CreatedIssue } from '@/api'
+import { api, clientBoardsBase, repoBoardsBase } from '@/api'
 import { cardRepo, settingsBody, type ClientRepo, type ScopeKind } from './boardRules'
 
 export const UNKNOWN_CARD_REPO = 'Unknown repository for this card.'
@@ -30,10 +32,10 @@ export interface BoardScope {
   putSettings(boardId: number, intakeIds: number[], automation?: BoardAutomationFields, roles?: BoardRoleFields): Promise<void>
   createIssue(
     repoId: string,
-    fields: Record<string, unknown>,
+    fields: CreateIssueBody,
     boardId?: number,
     columnId?: number,
-  ): Promise<CreatedIssue & { placed?: boolean }>
+  ): Promise<CreatedIssue>
 }
 
 function commonOps(base: string): Omit<BoardScope, 'kind' | 'key' | 'listBoards' | 'move' | 'deleteBoard' | 'createIssue'> {
@@ -66,7 +68,7 @@ export function repoScope(repoId: string): BoardScope {
         ...(boardId != null ? { board_id: boardId } : {}),
         ...(columnId != null ? { column_id: columnId } : {}),
       }
-      return (await api.boards.createRepoIssue(toRepo, body)).data
+      return (await api.issues.createIssue(toRepo, body)).data
     },
   }
 }
@@ -98,7 +100,7 @@ export function clientScope(clientId: string, repos: () => readonly ClientRepo[]
     },
     deleteBoard: async (boardId) => void (await api.boards.deleteClientBoard(clientId, boardId)),
     createIssue: async (toRepo, fields, boardId, columnId) => {
-      const issue = (await api.boards.createRepoIssue(toRepo, fields)).data
+      const issue = (await api.issues.createIssue(toRepo, fields)).data
       if (boardId == null || columnId == null) return issue
       try {
         await api.boards.placeClientIssue(clientId, boardId, columnId, { project_repo_id: toRepo, issue_number: issue.number })

@@ -1,5 +1,5 @@
 // What the issue sheets need from the board that opens them.
-import type { Issue } from '@quillbank/contract'
+import type { CreateIssueBody, Issue } from '@quillbank/contract'
 
 export interface IssueBoardColumn {
   id: number
@@ -17,7 +17,7 @@ export interface IssueScope {
   move: (boardId: number, card: BoardIssue, columnId: number, sorting: number) => Promise<unknown>
   createIssue: (
     repoId: string,
-    fields: Record<string, unknown>,
+    fields: CreateIssueBody,
     boardId?: number,
     columnId?: number,
   ) => Promise<{ placed?: boolean }>
