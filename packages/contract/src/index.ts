@@ -18,3 +18,5 @@ export type * from './boards'
 export type * from './clients'
 export type * from './issues'
 export type * from './repos'
+// The one list of values shared at run time.
+export * from './labels'

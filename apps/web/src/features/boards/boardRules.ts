@@ -10,6 +10,7 @@ import type {
   Project,
   ProjectRole,
 } from '@quillbank/contract'
+import { isQxLabel } from '@quillbank/contract'
 import { addDays, datePart, formatDue } from '@/features/work'
 
 export type ScopeKind = 'repo' | 'client'
@@ -271,7 +272,7 @@ export function settingsBody(parts: SettingsParts): BoardSettingsBody {
 
 // --- labels ---
 
-export const isQxLabel = (name: string) => name.startsWith('type/') || name.startsWith('priority/')
+export { isQxLabel }
 
 export function qxLabelsConfirmText(missing: readonly string[]): string {
   return `Creates ${missing.length} missing ${missing.length === 1 ? 'label' : 'labels'} in Gitea as you: ${missing.join(', ')}.`

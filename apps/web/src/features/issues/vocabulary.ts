@@ -1,5 +1,6 @@
 // The issue vocabulary every work screen shares: types, priorities, story points, label colours.
 import type { IssueDetail } from '@quillbank/contract'
+import { isPriorityLabel, isQxLabel, isTypeLabel } from '@quillbank/contract'
 
 export {
   TYPE_LABELS,
@@ -17,10 +18,9 @@ export const ISSUE_TYPES = ['bug', 'feature', 'task', 'chore'] as const
 export const ISSUE_PRIORITIES = ['low', 'medium', 'high', 'urgent'] as const
 export const STORY_POINTS = [1, 2, 3, 5, 8, 13, 21] as const
 
-export const isTypeLabel = (name: string) => name.startsWith('type/')
-export const isPriorityLabel = (name: string) => name.startsWith('priority/')
+export { isPriorityLabel, isTypeLabel }
 /** Type and priority live in labels of their own, which lists of labels never show. */
-export const isPlainLabel = (name: string) => !isTypeLabel(name) && !isPriorityLabel(name)
+export const isPlainLabel = (name: string) => !isQxLabel(name)
 
 /** A label colour as six hex digits, or null when it cannot be read. */
 export function hexColour(color: string | null | undefined): string | null {
