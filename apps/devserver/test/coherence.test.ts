@@ -66,3 +66,51 @@ describe('one model of issues', () => {
     assert.ok(refs((await work('dmitri')).assigned).includes(ref))
   })
 })
+
+describe('one model of labels', () => {
+  const labelNames = async (repoId: string) => ((await as('dmitri', `/project-repos/${repoId}/labels`)).body.data as { name: string }[]).map((l) => l.name)
+  const missing = async (repoId: string) => ((await as('dmitri', `/project-repos/${repoId}/labels/qx-status`)).body.data.missing as unknown[]).length
+
+  it('labels added on a board are the ones an issue edit may use', async () => {
+    const projects = (await as('dmitri', '/projects')).body.data as { name: string; repos: { id: string }[] }[]
+    const repo = projects.find((p) => p.name === 'Design system')!.repos[0]!.id
+    const issues = (await as('dmitri', `/project-repos/${repo}/issues?state=all`)).body.data.items as { number: number }[]
+    const edit = () => as('dmitri', `/project-repos/${repo}/issues/${issues[0]!.number}`, { method: 'PATCH', body: { type: 'bug' } })
+    assert.equal((await edit()).body.code, 'qx_labels_missing')
+    await as('dmitri', `/project-repos/${repo}/labels/apply-qx`, { method: 'POST' })
+    const r = await edit()
+    assert.equal(r.status, 200)
+    assert.ok((r.body.data.labels as { name: string }[]).some((l) => l.name === 'type/bug'))
+    assert.equal((await labelNames(repo)).filter((n) => n === 'type/bug').length, 1)
+  })
+
+  it("a repository made or linked with a project comes with its labels in Gitea", async () => {
+    const clients = (await as('olivia', '/clients')).body.data as { id: string; name: string }[]
+    const acme = clients.find((c) => c.name === 'Acme Outdoor')!.id
+    const create = (body: Record<string, unknown>) =>
+      as('olivia', `/clients/${acme}/projects`, { body: { notes: '', methodology: 'kanban', board_template: null, ...body } })
+    const made = (await create({ name: 'Label check', create_repo: true })).body.data
+    const madeRepo = (await as('olivia', `/projects/${made.id}`)).body.data.repos[0].id
+    assert.equal(await missing(madeRepo), 0)
+    const linked = (await create({ name: 'Linked labels', create_repo: false, link_repo: 'acme/marketing-site' })).body.data
+    const linkedRepo = (await as('olivia', `/projects/${linked.id}`)).body.data.repos[0].id
+    assert.ok((await labelNames(linkedRepo)).includes('frontend'))
+  })
+})
+
+describe('the scale board', async () => {
+  const scale = await startServer({ fixture: 'boards-scale' })
+  it('its cards are stored issues: a move to Done closes the issue itself', async () => {
+    const token = (await scale.signIn('dmitri')).access_token
+    const call = (path: string, init: { method?: string; body?: unknown } = {}) => scale.call(path, { ...init, token })
+    const projects = (await call('/projects')).body.data as { name: string; default_board: { project_repo_id: string; board_id: number } }[]
+    const { project_repo_id: repo, board_id: id } = projects.find((p) => p.name === 'Acme storefront')!.default_board
+    const board = (await call(`/project-repos/${repo}/boards/${id}`)).body.data as { columns: { id: number; title: string; issues: { number: number }[] }[] }
+    assert.equal(board.columns.flatMap((c) => c.issues).length, 1000)
+    const done = board.columns.find((c) => c.title === 'Done')!
+    const card = board.columns[0]!.issues[0]!.number
+    assert.equal((await call(`/project-repos/${repo}/boards/${id}/move`, { body: { issue_number: card, column_id: done.id, sorting: 0 } })).status, 200)
+    const issue = (await call(`/project-repos/${repo}/issues/${card}`)).body.data
+    assert.deepEqual([issue.number, issue.state], [card, 'closed'])
+  })
+})

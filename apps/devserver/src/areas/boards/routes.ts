@@ -2,6 +2,7 @@
 import { Hono, type Context } from 'hono'
 import type { Env } from '../../core/context.ts'
 import type { BoardTemplate, ProjectRole, RepoLabel } from '@quillbank/contract'
+import { QX_LABELS, missingQxLabels } from '@quillbank/contract'
 import {
   BoardError,
   boardView,
@@ -11,12 +12,10 @@ import {
   deleteColumn,
   findBoard,
   listBoards,
-  missingQxLabels,
   moveCard,
   orderColumns,
   placeCard,
   putSettings,
-  QX_LABELS,
   setDefaultColumn,
   updateColumn,
   type BoardIssues,

@@ -3,7 +3,8 @@
 import type { BoardTemplate } from '@quillbank/contract'
 import { GITEA_BASE, demoIds } from '../../demo.ts'
 import { sid } from '../../lib/ids.ts'
-import { QX_LABELS, createBoard, emptyBoards, type BoardsState, type CardRef } from './state.ts'
+import type { IssueRec, IssuesData } from '../issues/state.ts'
+import { createBoard, emptyBoards, type BoardsState, type CardRef } from './state.ts'
 
 interface SeedBoardRepo {
   id: string
@@ -61,14 +62,6 @@ const REPOS: [string, string, BoardTemplate, number[], number[]][] = [
   ['bf-website', 'brightforge/website', 'kanban', [95, 97], [87]],
 ]
 
-/** Labels every seeded repository has besides the type and priority ones. */
-const PLAIN_LABELS = [
-  { name: 'frontend', color: '1d76db' },
-  { name: 'backend', color: '5319e7' },
-  { name: 'ux', color: 'e99695' },
-  { name: 'needs-design', color: 'fef2c0' },
-]
-
 export const repoIdOf = (projectKey: string, fullName: string) => sid(`repo:${projectKey}:${fullName}`)
 
 export function seed(): Partial<BoardsState> {
@@ -79,13 +72,7 @@ export function seed(): Partial<BoardsState> {
     issues: [...open.map((number) => ({ number, state: 'open' as const })), ...closed.map((number) => ({ number, state: 'closed' as const }))],
   }))
   const acme = repos.filter((r) => r.id === repoIdOf('acme-store', 'acme/storefront') || r.id === repoIdOf('acme-app', 'acme/mobile-app'))
-  const s = seedBoards(repos, [{ clientId: demoIds.client('acme'), htmlBase: `${GITEA_BASE}/acme`, repos: acme }])
-  let id = 1
-  const withQx = (plain: boolean) => [...(plain ? PLAIN_LABELS : []), ...QX_LABELS].map((l) => ({ id: id++, ...l }))
-  for (const [project, full] of REPOS) s.board_labels[repoIdOf(project, full)] = withQx(true)
-  // One repository has not had the type and priority labels added yet.
-  s.board_labels[repoIdOf('bf-design', 'brightforge/design-system')] = PLAIN_LABELS.slice(0, 2).map((l) => ({ id: id++, ...l }))
-  return s
+  return seedBoards(repos, [{ clientId: demoIds.client('acme'), htmlBase: `${GITEA_BASE}/acme`, repos: acme }])
 }
 
 export const SCALE_COLUMNS = 10
@@ -101,11 +88,48 @@ export function addScaleBoard(s: BoardsState, repoId: string, htmlUrl: string, n
   return b.id
 }
 
-/** The demo with a 10 × 100 board on acme/storefront-api, which the Acme storefront's Board section opens. */
-export function withScaleBoard<S extends BoardsState & { projects: { id: string; default_board?: { project_repo_id: string; board_id: number } }[] }>(s: S): S {
+/** A stored issue of the scale fixture: numbered from 1001, with fields cycling through their values. */
+function scaleIssue(number: number, at: string): IssueRec {
+  return {
+    number,
+    title: `Scale issue ${number}: check the layout with a long enough title`,
+    body: '',
+    state: 'open',
+    type: (['bug', 'feature', 'task', 'chore'] as const)[number % 4]!,
+    priority: (['low', 'medium', 'high', 'urgent'] as const)[number % 4]!,
+    story_points: (number % 5) + 1,
+    due_date: null,
+    labels: ['frontend'],
+    assignees: ['dmitri'],
+    author: { id: 0, login: 'dmitri' },
+    created_at: at,
+    updated_at: at,
+    comments: [],
+    timeline: [],
+    blocked_by: [],
+    branches: [],
+    pulls: [],
+    commits: [],
+    sprint: null,
+    incidents: [],
+  }
+}
+
+/**
+ * The demo with a 10 × 100 board on acme/storefront-api, which the Acme storefront's Board section opens. Its
+ * 1,000 issues are stored issues of the repository like any other, so moves close and reopen them alike.
+ */
+export function withScaleBoard<
+  S extends BoardsState & { issues: IssuesData; projects: { id: string; default_board?: { project_repo_id: string; board_id: number } }[] },
+>(s: S): S {
   const repoId = repoIdOf('acme-store', 'acme/storefront-api')
-  s.board_scale = { repo_id: repoId, count: SCALE_COLUMNS * SCALE_CARDS_PER_COLUMN }
-  const numbers = Array.from({ length: s.board_scale.count }, (_, i) => 1001 + i)
+  const numbers = Array.from({ length: SCALE_COLUMNS * SCALE_CARDS_PER_COLUMN }, (_, i) => 1001 + i)
+  const repo = s.issues.repos.find((r) => r.id === repoId)
+  if (repo) {
+    const at = repo.issues[0]?.created_at ?? new Date(0).toISOString()
+    repo.issues.push(...numbers.filter((n) => !repo.issues.some((i) => i.number === n)).map((n) => scaleIssue(n, at)))
+    repo.next_number = Math.max(repo.next_number, numbers.at(-1)! + 1)
+  }
   const id = addScaleBoard(s, repoId, `${GITEA_BASE}/acme/storefront-api`, numbers)
   const project = s.projects.find((p) => p.id === demoIds.project('acme-store'))
   if (project) project.default_board = { project_repo_id: repoId, board_id: id }

@@ -36,14 +36,8 @@ export interface BoardsState {
   boards: BoardRec[]
   /** Ids of boards and columns come from one counter, as in Gitea. */
   board_next_id: number
-  /** Issue states changed by moves into and out of Done, by `<repo id>#<number>`. */
-  board_issue_states: Record<string, 'open' | 'closed'>
-  /** Each repository's labels in Gitea, by repo id. */
-  board_labels: Record<string, { id: number; name: string; color: string }[]>
   /** The bot account exists, so pull-request automation is available. */
   board_bot: boolean
-  /** Synthetic issues of the scale fixture: this many, numbered from 1001, in one repository. */
-  board_scale: { repo_id: string; count: number } | null
 }
 
 /** What the boards area needs of the issues model. */
@@ -62,7 +56,7 @@ export class BoardError extends Error {
   }
 }
 
-export const emptyBoards = (): BoardsState => ({ boards: [], board_next_id: 1, board_issue_states: {}, board_labels: {}, board_bot: true, board_scale: null })
+export const emptyBoards = (): BoardsState => ({ boards: [], board_next_id: 1, board_bot: true })
 
 export const TEMPLATE_COLUMNS: Record<BoardTemplate, string[]> = {
   scrum: ['Backlog', 'Sprint Backlog', 'In Progress', 'In Review', 'QA', 'Done'],
@@ -266,21 +260,4 @@ export function putSettings(b: BoardRec, body: Record<string, unknown>, role: Pr
 export function cardColumn(s: BoardsState, ref: CardRef): { board: BoardRec; column: BoardColumnRec } | null {
   for (const board of s.boards) for (const c of board.columns) if (c.cards.some((r) => sameRef(r, ref))) return { board, column: c }
   return null
-}
-
-/** The type and priority labels every Quillbank repository should have. */
-export const QX_LABELS: readonly { name: string; color: string }[] = [
-  { name: 'type/bug', color: 'ef4444' },
-  { name: 'type/feature', color: '3b82f6' },
-  { name: 'type/task', color: '6b7280' },
-  { name: 'type/chore', color: '8b5cf6' },
-  { name: 'priority/low', color: '9ca3af' },
-  { name: 'priority/medium', color: 'f59e0b' },
-  { name: 'priority/high', color: 'f97316' },
-  { name: 'priority/urgent', color: 'dc2626' },
-]
-
-export function missingQxLabels(labels: readonly { name: string }[]): { name: string }[] {
-  const have = new Set(labels.map((l) => l.name))
-  return QX_LABELS.filter((l) => !have.has(l.name)).map((l) => ({ name: l.name }))
 }

@@ -6,6 +6,7 @@ import { companyAccess } from '../../core/session.ts'
 import { GITEA_BASE } from '../../demo.ts'
 import { HttpError, type ErrorCode } from '../../lib/http.ts'
 import { findBoard, placeCard } from '../boards/state.ts'
+import { linkedRepoLabels } from '../projects/state.ts'
 import { issuesRoutes } from './routes.ts'
 import { seed } from './seed.ts'
 import { issuesState, type Caller, type RepoIssuesRec } from './state.ts'
@@ -17,8 +18,8 @@ function routes(ctx: Ctx): Hono<Env> {
     state: () => store.state.issues,
     now: () => ctx.clock.now(),
     giteaBase: GITEA_BASE,
-    // One set of labels per repository: the boards area's, which its label routes serve.
-    labels: (repoId) => store.state.board_labels[repoId] ?? [],
+    // One set of labels per repository: Gitea's, which the boards area's label routes also serve.
+    labels: (repoId) => linkedRepoLabels(store.state, repoId),
     place: (repo, issue, boardId, columnId, caller) => {
       try {
         const board = findBoard(store.state, { kind: 'repo', repo_id: repo.id }, Number(boardId))

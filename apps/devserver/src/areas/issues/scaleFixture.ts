@@ -1,6 +1,7 @@
 // The issue list fixture: one project repository with enough issues to page and to pass the sort window.
 import type { IssuePriority, IssueType } from '@quillbank/contract'
 import type { State } from '../index.ts'
+import { linkedRepoLabels } from '../projects/state.ts'
 import { findRepoByName, newIssueRec, syncKindLabels } from './state.ts'
 
 export const SCALE_ISSUES_REPO = 'nordic/tracking'
@@ -18,7 +19,7 @@ const POINTS = [1, 2, 3, 5, 8, null]
 export function addScaleIssues(state: State, now: number): State {
   const repo = findRepoByName(state.issues, SCALE_ISSUES_REPO)
   if (!repo) return state
-  const labels = state.board_labels[repo.id] ?? repo.labels
+  const labels = linkedRepoLabels(state, repo.id)
   const total = SCALE_OPEN_ISSUES + SCALE_CLOSED_ISSUES
   let number = repo.next_number
   const author = { id: state.users.find((u) => u.gitea_login === 'olivia')?.gitea_user_id ?? 0, login: 'olivia' }

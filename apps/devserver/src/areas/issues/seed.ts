@@ -3,7 +3,7 @@ import type { CiState, IssuePriority, IssueState, IssueType, RepoLabel } from '@
 import type { Demo } from '../../demo.ts'
 import { seed as seedProjects } from '../projects/seed.ts'
 import { seed as seedUsers } from '../users/seed.ts'
-import { seed as seedBoards } from '../boards/seed.ts'
+import { labelsOf } from '../projects/giteaModel.ts'
 import { dayOf, workData } from '../work/seed.ts'
 import { TYPE_LABEL_COLOURS, type IssueRec, type IssuesData, type IssuesState, type RepoIssuesRec } from './state.ts'
 
@@ -233,14 +233,14 @@ export type { RepoIssuesRec }
 export function seed(demo: Demo): Partial<IssuesState> {
   const projects = seedProjects(demo).projects ?? []
   const users = seedUsers(demo).users ?? []
-  const boardLabels = seedBoards().board_labels ?? {}
+  const gitea = seedProjects(demo).gitea_server
+  const labelsOfRepo = (full: string) => (gitea ? labelsOf(gitea, full) : [])
   const derived = workData({ projects, companies: [], users: [] } as unknown as Parameters<typeof workData>[0], demo.now)
   const repos = projects.flatMap((p) => p.repos.map((r) => ({ id: r.id, project_id: p.id, full_name: r.full_name, html_url: r.html_url, default_branch: r.default_branch })))
   const people = users.filter((u) => u.gitea_login).map((u) => ({ login: u.gitea_login, gitea_id: u.gitea_user_id, avatar_url: '' }))
   const known = new Set(repos.map((r) => r.full_name))
   const iso = (ago: number) => new Date(demo.now - ago).toISOString()
   const list: SeedIssueInput[] = ISSUES.filter(([full]) => known.has(full)).map(([full, number, title, type, priority, due, assignees, open, updatedH, ci]) => {
-    const repoId = repos.find((r) => r.full_name === full)!.id
     return {
       repo: full,
       number,
@@ -254,7 +254,7 @@ export function seed(demo: Demo): Partial<IssuesState> {
       updated_at: iso(updatedH * HOUR),
       ci: ci ?? 'none',
       // A plain label or two of the repository's, picked by number, so issues carry labels as in Gitea.
-      labels: (boardLabels[repoId] ?? []).filter((l, k) => !l.name.includes('/') && (number + k) % 3 === 0).map((l) => l.name),
+      labels: labelsOfRepo(full).filter((l, k) => !l.name.includes('/') && (number + k) % 3 === 0).map((l) => l.name),
     }
   })
   const issues = seedIssuesData(
@@ -264,9 +264,9 @@ export function seed(demo: Demo): Partial<IssuesState> {
     people,
     demo.now,
   )
-  // The repositories' labels are the boards area's; an issue keeps only the labels its repository has.
+  // The repositories' labels are Gitea's; an issue keeps only the labels its repository has.
   for (const repo of issues.repos) {
-    repo.labels = boardLabels[repo.id] ?? repo.labels
+    repo.labels = labelsOfRepo(repo.full_name)
     for (const i of repo.issues) i.labels = i.labels.filter((n) => repo.labels.some((l) => l.name === n))
   }
   return { issues }

@@ -1,4 +1,5 @@
 // The fake Gitea's issues: plain data, so the store can save it as JSON.
+import { QX_LABELS } from '@quillbank/contract'
 import type { CiState, IssueDetail, IssuePriority, IssueState, IssueType, ProjectRole, PullState, RepoLabel, ReviewState } from '@quillbank/contract'
 
 export interface CommentRec {
@@ -110,16 +111,7 @@ export interface Caller {
   can_write: boolean
 }
 
-export const TYPE_LABEL_COLOURS: Record<string, string> = {
-  'type/bug': 'ee0701',
-  'type/feature': '0e8a16',
-  'type/task': '1d76db',
-  'type/chore': 'cccccc',
-  'priority/low': 'c2e0c6',
-  'priority/medium': 'fbca04',
-  'priority/high': 'f9a03f',
-  'priority/urgent': 'b60205',
-}
+export const TYPE_LABEL_COLOURS: Record<string, string> = Object.fromEntries(QX_LABELS.map((l) => [l.name, l.color]))
 
 /** A new open issue with nothing set but what is given. */
 export function newIssueRec(fields: Pick<IssueRec, 'number' | 'author' | 'created_at'> & Partial<IssueRec>): IssueRec {

@@ -1,7 +1,8 @@
 // The demo agency's Gitea: its repositories (linked and not), boards, labels and everyone's rights,
 // the projects' bot settings and sprints; and the scale fixture's repositories.
 import type { Methodology, ProjectSettingsBody, Sprint } from '@quillbank/contract'
-import { addBoard, addLabel, addRepo, emptyGitea, setRights, type GiteaModel, type Level, type Unit } from './giteaModel.ts'
+import { QX_LABELS } from '@quillbank/contract'
+import { addBoard, addLabels, addRepo, emptyGitea, setRights, type GiteaModel, type Level, type Unit } from './giteaModel.ts'
 
 export interface SeedProject {
   id: string
@@ -39,23 +40,19 @@ const EXTRA_BRANCHES: Record<string, string[]> = {
   'brightforge/website': ['case-study-greenleaf'],
 }
 
-/** Labels every repository has, beside the type/ and priority/ ones the issues carry. */
-export const REPO_LABELS: [string, string][] = [
-  ['type/bug', 'd73a4a'],
-  ['type/feature', 'a2eeef'],
-  ['type/task', '0e8a16'],
-  ['type/chore', 'cfd3d7'],
-  ['priority/low', 'c5def5'],
-  ['priority/medium', 'fbca04'],
-  ['priority/high', 'f9a03f'],
-  ['priority/urgent', 'b60205'],
-  ['frontend', '1d76db'],
-  ['backend', '5319e7'],
-  ['design', 'e99695'],
-  ['docs', '0075ca'],
-  ['performance', 'fef2c0'],
-  ['security', 'b60205'],
+/** Labels every seeded repository has besides the type and priority ones. */
+export const PLAIN_LABELS: readonly { name: string; color: string }[] = [
+  { name: 'frontend', color: '1d76db' },
+  { name: 'backend', color: '5319e7' },
+  { name: 'ux', color: 'e99695' },
+  { name: 'needs-design', color: 'fef2c0' },
 ]
+
+/** Repositories that have not had the type and priority labels added, as a fresh Gitea repository. */
+const WITHOUT_QX: Record<string, readonly { name: string; color: string }[]> = {
+  'brightforge/design-system': PLAIN_LABELS.slice(0, 2),
+  'brightforge/ops': PLAIN_LABELS,
+}
 
 type Rights = Partial<Record<Unit, Level>>
 const DEV: Rights = { code: 'write', issues: 'write', pulls: 'write', projects: 'write', actions: 'read' }
@@ -93,7 +90,7 @@ export function seedGitea(projects: SeedProject[], at: string): GiteaModel {
     addRepo(g, u.full_name, { description: u.description, private: u.private, created_at: at })
     for (const title of u.boards) addBoard(g, u.full_name, title === 'Kanban' ? 'kanban' : 'scrum', title)
   }
-  for (const repo of g.repos) for (const [name, color] of REPO_LABELS) addLabel(g, repo.full_name, name, color)
+  for (const repo of g.repos) addLabels(g, repo.full_name, WITHOUT_QX[repo.full_name] ?? [...PLAIN_LABELS, ...QX_LABELS])
   for (const repo of g.repos)
     for (const [login, where, rights] of RIGHTS)
       if (where === '*' || where === repo.full_name || `${where}/` === repo.full_name.slice(0, where.length + 1))

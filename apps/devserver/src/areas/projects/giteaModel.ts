@@ -133,9 +133,18 @@ export function dropBoards(g: GiteaModel, repo: string): void {
 }
 
 export function addLabel(g: GiteaModel, repo: string, name: string, color: string): GiteaLabelRec {
-  const l = { id: nextId(g), repo, name, color }
+  const l = { id: nextId(g), repo, name, color: color.replace(/^#/, '') }
   g.labels.push(l)
   return l
+}
+
+/** A repository's labels as Gitea lists them. */
+export const labelsOf = (g: GiteaModel, repo: string): { id: number; name: string; color: string }[] =>
+  g.labels.filter((l) => l.repo === repo).map(({ id, name, color }) => ({ id, name, color }))
+
+/** Adds the labels the repository does not have by name yet. */
+export function addLabels(g: GiteaModel, repo: string, labels: readonly { name: string; color: string }[]): void {
+  for (const l of labels) if (!g.labels.some((x) => x.repo === repo && x.name === l.name)) addLabel(g, repo, l.name, l.color)
 }
 
 export function setRights(g: GiteaModel, login: string, repo: string, level: Level, units: Partial<Record<Unit, Level>> | null = null): void {

@@ -1,6 +1,6 @@
 // What creating a project does in Gitea: a new repository, or a linked one, and the board that goes with it.
-import { REPO_LABELS } from './demoGitea.ts'
-import { addLabel, createRepoFor, repoOf, type BoardTemplate, type GiteaModel, type GiteaRepoRec } from './giteaModel.ts'
+import { QX_LABELS } from '@quillbank/contract'
+import { addLabels, createRepoFor, repoOf, type BoardTemplate, type GiteaModel, type GiteaRepoRec } from './giteaModel.ts'
 
 /** A repository's boards: the boards area keeps those of linked repositories, the Gitea model the others. */
 export interface RepoBoards {
@@ -38,7 +38,8 @@ export function setupProject(g: GiteaModel, boards: RepoBoards, i: SetupInput, r
   const out: SetupResult = { repo: null, boardId: null, errors: [], notices: [] }
   if (i.createRepo) {
     const repo = createRepoFor(g, i.org, i.name, i.at)
-    for (const [name, color] of REPO_LABELS) addLabel(g, repo.full_name, name, color)
+    // A repository made here starts with the type and priority labels.
+    addLabels(g, repo.full_name, QX_LABELS)
     out.repo = repo
     if (i.template) out.boardId = boards.add(repoIdFor(repo.full_name), repo.full_name, i.template)
     return out

@@ -1,7 +1,7 @@
-import type { Project, ProjectRepo, ProjectSettingsBody, Sprint } from '@quillbank/contract'
+import type { Project, ProjectRepo, ProjectSettingsBody, RepoLabel, Sprint } from '@quillbank/contract'
 import { type Access, canSeeProject } from '../../core/access.ts'
 import type { Store } from '../../core/store.ts'
-import { emptyGitea, type GiteaModel } from './giteaModel.ts'
+import { emptyGitea, labelsOf, type GiteaModel } from './giteaModel.ts'
 
 export type RepoRec = ProjectRepo
 
@@ -21,6 +21,16 @@ export interface ProjectsState {
 }
 
 export const projectsState = (): ProjectsState => ({ projects: [], favorites: [], gitea_server: emptyGitea(), project_settings: {}, sprints: [] })
+
+/** A linked repository's full name in Gitea, by its project repo id. */
+export const linkedRepoName = (s: Pick<ProjectsState, 'projects'>, repoId: string): string | undefined =>
+  s.projects.flatMap((p) => p.repos).find((r) => r.id === repoId)?.full_name
+
+/** The labels of a linked repository: Gitea's, the one place labels are kept. */
+export function linkedRepoLabels(s: Pick<ProjectsState, 'projects' | 'gitea_server'>, repoId: string): RepoLabel[] {
+  const full = linkedRepoName(s, repoId)
+  return full ? labelsOf(s.gitea_server, full) : []
+}
 
 export function visibleProjects(store: Store, a: Access): ProjectRec[] {
   return store.state.projects.filter((p) => canSeeProject(store, a, p)).sort((x, y) => x.name.localeCompare(y.name))

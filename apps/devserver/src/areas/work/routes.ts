@@ -8,7 +8,7 @@ import { bad, notFound, ok } from '../../lib/http.ts'
 import { avatarUrl } from '../users/state.ts'
 import { issueRecord, type IssueRec, type RepoIssuesRec } from '../issues/state.ts'
 import { IssueQueryError, queryIssues } from '../issues/query.ts'
-import type { ProjectRec } from '../projects/state.ts'
+import { linkedRepoLabels, type ProjectRec } from '../projects/state.ts'
 import { dayOf, type SeedPull, type SeedTarget, workData } from './seed.ts'
 import { actionsOf } from '../actions/routes.ts'
 import { runAt } from '../actions/model.ts'
@@ -41,7 +41,7 @@ function storedIssues(store: Store): WorkIssue[] {
 }
 
 function issueListRecord(store: Store, a: Access, { repo, issue }: WorkIssue): Issue {
-  const labels = store.state.board_labels[repo.id] ?? repo.labels
+  const labels = linkedRepoLabels(store.state, repo.id)
   const { body: _body, author: _author, incidents: _incidents, ...rec } = issueRecord(store.state.issues, repo, issue, () => '', false, labels)
   return { ...rec, my_role: projectRole(a, repo.project_id) }
 }
