@@ -21,7 +21,5 @@ export function useProfileErrors<F extends string>(fields: readonly F[]) {
   }
 
   /** The id of a field's message, for `aria-describedby`. */
-  const describedBy = (field: F, id: string) => (fieldErrors[field] ? `${id}-error` : undefined)
-
-  return { fieldErrors, formError, clear, fail, describedBy }
+  return { fieldErrors, formError, clear, fail }
 }

@@ -50,8 +50,5 @@ export function useFormErrors<F extends string>(fields: readonly F[]) {
     return text
   }
 
-  /** The id of a field's message, for `aria-describedby`. */
-  const describedBy = (field: F, id: string) => (fieldErrors[field] ? `${id}-error` : undefined)
-
-  return { fieldErrors, formError, show, apply, clear, clearField, describedBy }
+  return { fieldErrors, formError, show, apply, clear, clearField }
 }
