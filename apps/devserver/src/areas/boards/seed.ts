@@ -3,7 +3,7 @@
 import type { BoardTemplate } from '@quillbank/contract'
 import { GITEA_BASE, demoIds } from '../../demo.ts'
 import { sid } from '../../lib/ids.ts'
-import type { IssueRec, IssuesData } from '../issues/state.ts'
+import { newIssueRec, type IssueRec, type IssuesData } from '../issues/state.ts'
 import { createBoard, emptyBoards, type BoardsState, type CardRef } from './state.ts'
 
 interface SeedBoardRepo {
@@ -90,29 +90,17 @@ export function addScaleBoard(s: BoardsState, repoId: string, htmlUrl: string, n
 
 /** A stored issue of the scale fixture: numbered from 1001, with fields cycling through their values. */
 function scaleIssue(number: number, at: string): IssueRec {
-  return {
+  return newIssueRec({
     number,
+    author: { id: 0, login: 'dmitri' },
+    created_at: at,
     title: `Scale issue ${number}: check the layout with a long enough title`,
-    body: '',
-    state: 'open',
     type: (['bug', 'feature', 'task', 'chore'] as const)[number % 4]!,
     priority: (['low', 'medium', 'high', 'urgent'] as const)[number % 4]!,
     story_points: (number % 5) + 1,
-    due_date: null,
     labels: ['frontend'],
     assignees: ['dmitri'],
-    author: { id: 0, login: 'dmitri' },
-    created_at: at,
-    updated_at: at,
-    comments: [],
-    timeline: [],
-    blocked_by: [],
-    branches: [],
-    pulls: [],
-    commits: [],
-    sprint: null,
-    incidents: [],
-  }
+  })
 }
 
 /**
