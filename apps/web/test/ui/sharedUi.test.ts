@@ -44,29 +44,32 @@ describe('UiDialogShell', () => {
     ['side sheet without close', { variant: 'side-sheet', closable: false }, false],
     ['dialog', {}, false],
     ['dialog with close', { closable: true }, true],
-  ])('draws the header and its close button: %s', async (_n, props, closeButton) => {
-    const open = ref(true)
-    const w = mount(
-      defineComponent({
-        setup: () => () =>
-          h(
-            UiDialogShell,
-            { ...props, open: open.value, 'onUpdate:open': (v: boolean) => (open.value = v), title: 'Edit contact' },
-            { description: () => 'A person at the client.', default: () => h('p', 'body') },
-          ),
-      }),
-      { attachTo: document.body },
-    )
-    await flushPromises()
-    const dialog = q('[role="dialog"]')!
-    expect(dialog.querySelector('h2')?.textContent).toBe('Edit contact')
-    const describedBy = dialog.getAttribute('aria-describedby')!
-    expect(document.getElementById(describedBy)?.textContent).toBe('A person at the client.')
-    const close = dialog.querySelector<HTMLButtonElement>('button[aria-label="Close"]')
-    expect(!!close).toBe(closeButton)
-    close?.click()
-    await nextTick()
-    if (closeButton) expect(open.value).toBe(false)
-    w.unmount()
-  })
+  ] as [string, { variant?: 'dialog' | 'side-sheet'; closable?: boolean }, boolean][])(
+    'draws the header and its close button: %s',
+    async (_n, props, closeButton) => {
+      const open = ref(true)
+      const w = mount(
+        defineComponent({
+          setup: () => () =>
+            h(
+              UiDialogShell,
+              { ...props, open: open.value, 'onUpdate:open': (v: boolean) => (open.value = v), title: 'Edit contact' },
+              { description: () => 'A person at the client.', default: () => h('p', 'body') },
+            ),
+        }),
+        { attachTo: document.body },
+      )
+      await flushPromises()
+      const dialog = q('[role="dialog"]')!
+      expect(dialog.querySelector('h2')?.textContent).toBe('Edit contact')
+      const describedBy = dialog.getAttribute('aria-describedby')!
+      expect(document.getElementById(describedBy)?.textContent).toBe('A person at the client.')
+      const close = dialog.querySelector<HTMLButtonElement>('button[aria-label="Close"]')
+      expect(!!close).toBe(closeButton)
+      close?.click()
+      await nextTick()
+      if (closeButton) expect(open.value).toBe(false)
+      w.unmount()
+    },
+  )
 })

@@ -1,5 +1,5 @@
 // Cache keys of the clients area, and the client list the filters and settings share.
-import type { ClientDetail, ClientRow } from '@quillbank/contract'
+import type { ClientDetail, ClientRow, Project } from '@quillbank/contract'
 import { api } from '@/api'
 import { primeQuery, useKeyedQuery } from '@/shared/composables/useKeyedQuery'
 import { useAuthStore } from '@/features/session'
@@ -33,5 +33,18 @@ export function useClientList(options: { immediate?: boolean } = {}) {
 export const loadClient = async (id: string, signal?: AbortSignal): Promise<ClientDetail> =>
   (await api.clients.getClient(id, signal)).data
 
-/** Reloads a client's page data, also when the page is closing: after a project is added, its list is current. */
-export const refreshClient = (id: string): Promise<void> => primeQuery(clientKeys.client(id), () => loadClient(id))
+/** The internal client and its projects, as the Internal page shows them. */
+export async function loadInternalProjects(signal?: AbortSignal): Promise<{ clientId: string; projects: Project[] }> {
+  const { id } = (await api.clients.getInternalClient(signal)).data
+  const projects = (await api.projects.list({ client_id: id }, signal)).data ?? []
+  return { clientId: id, projects }
+}
+
+/**
+ * Reloads what a client's page (or, for the internal client, the Internal page) shows, also while that page is
+ * closing: after a project is added there, going back lists it at once.
+ */
+export function refreshClient(id: string, internal = false): Promise<void> {
+  if (internal) return primeQuery(clientKeys.internalProjects(), () => loadInternalProjects())
+  return primeQuery(clientKeys.client(id), () => loadClient(id))
+}
