@@ -181,9 +181,8 @@ describe('IssueSheet rights', () => {
 })
 
 describe('stored comment drafts', async () => {
-  const { commentDraft, draftKey, pruneCommentDrafts, saveCommentDraft, DRAFT_MAX_AGE_MS } = await import(
-    '@/features/issues/sheetState'
-  )
+  const { commentDraft, draftKey, pruneCommentDrafts, saveCommentDraft, DRAFT_MAX_AGE_MS } =
+    await import('@/features/issues/sheetState')
 
   it('are kept per user and issue, and an empty box removes the stored one', () => {
     const mine = draftKey('u1', 'r1', 7)

@@ -30,12 +30,7 @@ export interface BoardScope {
   setDefaultColumn(boardId: number, columnId: number): Promise<void>
   deleteBoard(boardId: number): Promise<void>
   putSettings(boardId: number, intakeIds: number[], automation?: BoardAutomationFields, roles?: BoardRoleFields): Promise<void>
-  createIssue(
-    repoId: string,
-    fields: CreateIssueBody,
-    boardId?: number,
-    columnId?: number,
-  ): Promise<CreatedIssue>
+  createIssue(repoId: string, fields: CreateIssueBody, boardId?: number, columnId?: number): Promise<CreatedIssue>
 }
 
 function commonOps(base: string): Omit<BoardScope, 'kind' | 'key' | 'listBoards' | 'move' | 'deleteBoard' | 'createIssue'> {

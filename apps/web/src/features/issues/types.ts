@@ -15,12 +15,7 @@ export interface IssueScope {
   repoId?: string
   clientId?: string
   move: (boardId: number, card: BoardIssue, columnId: number, sorting: number) => Promise<unknown>
-  createIssue: (
-    repoId: string,
-    fields: CreateIssueBody,
-    boardId?: number,
-    columnId?: number,
-  ) => Promise<{ placed?: boolean }>
+  createIssue: (repoId: string, fields: CreateIssueBody, boardId?: number, columnId?: number) => Promise<{ placed?: boolean }>
 }
 
 /** A client repository a new issue or a blocker may come from. */
