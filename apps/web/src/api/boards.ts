@@ -10,7 +10,6 @@ import type {
   CreateRepoBoardBody,
   Envelope,
   QxLabelStatus,
-  RepoLabel,
 } from '@quillbank/contract'
 
 const seg = encodeURIComponent
@@ -58,6 +57,4 @@ export const boardsApi = {
   getQxLabelStatus: (repoId: string, signal?: AbortSignal) =>
     $api<Envelope<QxLabelStatus>>(`${repoBoardsBase(repoId)}/labels/qx-status`, { signal }),
   applyQxLabels: (repoId: string) => $api<Envelope<unknown>>(`${repoBoardsBase(repoId)}/labels/apply-qx`, { method: 'POST' }),
-  listRepoLabels: (repoId: string, signal?: AbortSignal) =>
-    $api<Envelope<RepoLabel[]>>(`${repoBoardsBase(repoId)}/labels`, { signal }),
 }
