@@ -131,3 +131,25 @@ describe('missing type and priority labels', () => {
     scope.stop()
   })
 })
+
+describe('repository people and labels', () => {
+  it('a second form on the same repository starts from the last answer while it reloads', async () => {
+    const { effectScope } = await import('vue')
+    const { clearAll } = await import('@/shared/composables/useKeyedQuery')
+    const { useRepoPeople } = await import('@/features/issues')
+    clearAll()
+    const first = effectScope()
+    const people = first.run(() => useRepoPeople('r1'))!
+    await people.load()
+    expect(people.assigneeOptions.value.map((o) => o.value)).toEqual(['dmitri'])
+    first.stop()
+    vi.spyOn(api.issues, 'listRepoAssignees').mockReturnValue(new Promise(() => {}))
+    const second = effectScope()
+    const again = second.run(() => useRepoPeople('r1'))!
+    void again.load()
+    expect(again.loading.value).toBe(true)
+    expect(again.assigneeOptions.value.map((o) => o.value)).toEqual(['dmitri'])
+    expect(again.labelOptions.value.map((o) => o.label)).toEqual(['frontend'])
+    second.stop()
+  })
+})

@@ -1,7 +1,7 @@
 // The assignees and labels of a repository, loaded together; only the newest load counts.
-import { computed, shallowRef, toValue, watch, type MaybeRefOrGetter } from 'vue'
+import { computed, toValue, type MaybeRefOrGetter } from 'vue'
 import type { RepoAssignee, RepoLabel } from '@quillbank/contract'
-import { cachedValue } from '@/shared/composables/useKeyedQuery'
+import { useKeyedQuery } from '@/shared/composables/useKeyedQuery'
 import { reachErrorText } from '@/features/projects'
 import { useQxLabelStatus } from '@/features/boards'
 import { api } from '@/api'
@@ -14,42 +14,35 @@ export interface Option {
 }
 
 export function useRepoPeople(repoId: MaybeRefOrGetter<string | null | undefined>) {
-  const assignees = shallowRef<RepoAssignee[] | null>(null)
-  const labels = shallowRef<RepoLabel[] | null>(null)
-  const loading = shallowRef(false)
-  const error = shallowRef('')
-  let seq = 0
+  const id = () => toValue(repoId) || null
+  // Cached per repository, so the second sheet on a repository shows its people and labels at once.
+  const assigneesQuery = useKeyedQuery<RepoAssignee[] | null>(
+    () => issueKeys.assignees(id() ?? 'none'),
+    async ({ signal }) => {
+      const r = id()
+      return r ? ((await api.issues.listRepoAssignees(r, signal)).data ?? []) : null
+    },
+    { default: () => null, immediate: false },
+  )
+  const labelsQuery = useKeyedQuery<RepoLabel[] | null>(
+    () => issueKeys.labels(id() ?? 'none'),
+    async ({ signal }) => {
+      const r = id()
+      return r ? ((await api.issues.listRepoLabels(r, signal)).data ?? []) : null
+    },
+    { default: () => null, immediate: false },
+  )
+  const assignees = computed(() => (id() ? assigneesQuery.data.value : null))
+  const labels = computed(() => (id() ? labelsQuery.data.value : null))
+  const loading = computed(() => !!id() && (assigneesQuery.pending.value || labelsQuery.pending.value))
+  const error = computed(() => {
+    const e = assigneesQuery.error.value ?? labelsQuery.error.value
+    return id() && e ? reachErrorText(e) : ''
+  })
 
   async function load() {
-    const id = toValue(repoId)
-    const mine = ++seq
-    error.value = ''
-    if (!id) {
-      assignees.value = null
-      labels.value = null
-      loading.value = false
-      return
-    }
-    assignees.value = cachedValue<RepoAssignee[]>(issueKeys.assignees(id)) ?? null
-    labels.value = cachedValue<RepoLabel[]>(issueKeys.labels(id)) ?? null
-    loading.value = true
-    try {
-      const [a, l] = await Promise.all([api.issues.listRepoAssignees(id), api.issues.listRepoLabels(id)])
-      if (mine !== seq) return
-      assignees.value = a.data ?? []
-      labels.value = l.data ?? []
-    } catch (e) {
-      if (mine !== seq) return
-      error.value = reachErrorText(e)
-    } finally {
-      if (mine === seq) loading.value = false
-    }
+    await Promise.all([assigneesQuery.refresh(), labelsQuery.refresh()])
   }
-
-  watch(
-    () => toValue(repoId),
-    () => void load(),
-  )
 
   const assigneeOptions = computed<Option[]>(() => (assignees.value ?? []).map((a) => ({ label: a.login, value: a.login })))
   const labelOptions = computed<Option[]>(() =>
