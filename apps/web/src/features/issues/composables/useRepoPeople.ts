@@ -16,22 +16,17 @@ export interface Option {
 export function useRepoPeople(repoId: MaybeRefOrGetter<string | null | undefined>) {
   const id = () => toValue(repoId) || null
   // Cached per repository, so the second sheet on a repository shows its people and labels at once.
-  const assigneesQuery = useKeyedQuery<RepoAssignee[] | null>(
-    () => issueKeys.assignees(id() ?? 'none'),
-    async ({ signal }) => {
-      const r = id()
-      return r ? ((await api.issues.listRepoAssignees(r, signal)).data ?? []) : null
-    },
-    { default: () => null, immediate: false },
-  )
-  const labelsQuery = useKeyedQuery<RepoLabel[] | null>(
-    () => issueKeys.labels(id() ?? 'none'),
-    async ({ signal }) => {
-      const r = id()
-      return r ? ((await api.issues.listRepoLabels(r, signal)).data ?? []) : null
-    },
-    { default: () => null, immediate: false },
-  )
+  const repoList = <T>(key: (repo: string) => string, call: (repo: string, signal: AbortSignal) => Promise<{ data: T[] }>) =>
+    useKeyedQuery<T[] | null>(
+      () => key(id() ?? 'none'),
+      async ({ signal }) => {
+        const r = id()
+        return r ? ((await call(r, signal)).data ?? []) : null
+      },
+      { default: () => null, immediate: false },
+    )
+  const assigneesQuery = repoList<RepoAssignee>(issueKeys.assignees, api.issues.listRepoAssignees)
+  const labelsQuery = repoList<RepoLabel>(issueKeys.labels, api.issues.listRepoLabels)
   const assignees = computed(() => (id() ? assigneesQuery.data.value : null))
   const labels = computed(() => (id() ? labelsQuery.data.value : null))
   const loading = computed(() => !!id() && (assigneesQuery.pending.value || labelsQuery.pending.value))
