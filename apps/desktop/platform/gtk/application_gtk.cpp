@@ -174,15 +174,32 @@ class GtkApp final : public Application {
     const char* probe = std::getenv("QUILLBANK_STARTUP_PROBE");
     startupProbe_ = probe != nullptr;
     stayAfterProbe_ = probe && std::string_view(probe) == "stay";
+    // QUILLBANK_PROBE_FETCH=/path: after the first frame, time 200 fetches of that app file.
+    const char* fetch = std::getenv("QUILLBANK_PROBE_FETCH");
+    if (startupProbe_ && fetch && fetch[0] == '/' && fetch[1] != '/') fetchProbe_ = fetch;
   }
 
   bool startupProbe() const { return startupProbe_; }
+  json probeOptions() const {
+    json o{{"reportFirstFrame", startupProbe_}};
+    if (!fetchProbe_.empty()) o["fetchProbe"] = json{{"path", fetchProbe_}, {"count", kFetchProbeCount}};
+    return o;
+  }
+  bool mainWindow(GtkWin& win) const { return !windows_.empty() && windows_.front().get() == &win; }
   void firstFrame(GtkWin& win, double epochMs) {
-    if (!startupProbe_ || windows_.empty() || windows_.front().get() != &win || frameSeen_) return;
+    if (!startupProbe_ || !mainWindow(win) || frameSeen_) return;
     frameSeen_ = true;
     char at[32];
     std::snprintf(at, sizeof at, "%.1f", epochMs);
     options_.logger->info("startup: first frame", {{"epoch_ms", at}});
+    if (!stayAfterProbe_ && fetchProbe_.empty()) quit();
+  }
+  void fetchProbed(GtkWin& win, double ms) {
+    if (fetchProbe_.empty() || !mainWindow(win) || fetchSeen_) return;
+    fetchSeen_ = true;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", ms);
+    options_.logger->info("startup: fetch", {{"count", std::to_string(kFetchProbeCount)}, {"ms", text}});
     if (!stayAfterProbe_) quit();
   }
 
@@ -273,7 +290,10 @@ class GtkApp final : public Application {
   bool automation_ = false;
   bool startupProbe_ = false;
   bool stayAfterProbe_ = false;
+  static constexpr int kFetchProbeCount = 200;
+  std::string fetchProbe_;
   bool frameSeen_ = false;
+  bool fetchSeen_ = false;
   bool activated_ = false;
   GRef<GtkApplication> app_;
   GRef<WebKitWebContext> context_;
@@ -292,7 +312,11 @@ void GtkWin::create(WebKitWebContext* context, bool automation) {
   content_ = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   key_ = bridge::newKey();
   std::string runtime =
-      bridge::runtimeScript(app_.env(id_), json{{"reportFirstFrame", app_.startupProbe()}, {"key", key_}});
+      bridge::runtimeScript(app_.env(id_), [this] {
+        auto o = app_.probeOptions();
+        o["key"] = key_;
+        return o;
+      }());
   GOwned<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(runtime.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
@@ -468,6 +492,9 @@ gboolean GtkWin::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScr
   };
   from.firstFrame = [weak = self->weak_from_this()](double at) {
     if (auto w = weak.lock()) w->app_.firstFrame(*w, at);
+  };
+  from.fetchProbe = [weak = self->weak_from_this()](double ms) {
+    if (auto w = weak.lock()) w->app_.fetchProbed(*w, ms);
   };
   self->app_.bridge().receive(text.get(), from, [answer](Result<std::string> result) {
     if (result) {
