@@ -67,11 +67,6 @@ void Bridge::receive(std::string_view text, const Sender& from, Reply reply) {
     if (from.firstFrame && msg.contains("at") && msg["at"].is_number()) from.firstFrame(msg["at"].get<double>());
     return;
   }
-  if (kind == "probe") {
-    reply(std::string());
-    if (from.fetchProbe && msg.contains("ms") && msg["ms"].is_number()) from.fetchProbe(msg["ms"].get<double>());
-    return;
-  }
   if (kind == "emit") {
     if (!textMember(msg, "n")) return reply(fail("event name must be text"));
     events_.fromPage(msg["n"].get<std::string>(), msg.value("d", json()));

@@ -65,7 +65,6 @@ struct Sender {
   std::string key;
   std::function<void()> close;                     // the framework's own Window.Close
   std::function<void(double epochMs)> firstFrame;  // may be empty
-  std::function<void(double ms)> fetchProbe;       // the start-up probe's fetch timing; may be empty
 };
 
 // Called exactly once per message: JSON text, or the error text that rejects the page's promise.

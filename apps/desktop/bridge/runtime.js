@@ -92,7 +92,7 @@
     var fetchProbe = function (probe) {
       var started = performance.now();
       var step = function (i) {
-        if (i >= probe.count) return post({ t: 'probe', ms: performance.now() - started }).catch(function () {});
+        if (i >= probe.count) return emit(probe.event, performance.now() - started);
         return fetch(probe.path + '?n=' + i, { cache: 'no-store' })
           .then(function (r) {
             return r.arrayBuffer();

@@ -176,13 +176,20 @@ class GtkApp final : public Application {
     stayAfterProbe_ = probe && std::string_view(probe) == "stay";
     // QUILLBANK_PROBE_FETCH=/path: after the first frame, time 200 fetches of that app file.
     const char* fetch = std::getenv("QUILLBANK_PROBE_FETCH");
-    if (startupProbe_ && fetch && fetch[0] == '/' && fetch[1] != '/') fetchProbe_ = fetch;
+    if (startupProbe_ && fetch && fetch[0] == '/' && fetch[1] != '/') {
+      fetchProbe_ = fetch;
+      events_.on(kFetchProbeEvent, [this](const json& ms) {
+        if (ms.is_number()) fetchProbed(ms.get<double>());
+      });
+    }
   }
 
   bool startupProbe() const { return startupProbe_; }
   json probeOptions() const {
     json o{{"reportFirstFrame", startupProbe_}};
-    if (!fetchProbe_.empty()) o["fetchProbe"] = json{{"path", fetchProbe_}, {"count", kFetchProbeCount}};
+    if (!fetchProbe_.empty()) {
+      o["fetchProbe"] = json{{"path", fetchProbe_}, {"count", kFetchProbeCount}, {"event", kFetchProbeEvent}};
+    }
     return o;
   }
   bool mainWindow(GtkWin& win) const { return !windows_.empty() && windows_.front().get() == &win; }
@@ -194,8 +201,8 @@ class GtkApp final : public Application {
     options_.logger->info("startup: first frame", {{"epoch_ms", at}});
     if (!stayAfterProbe_ && fetchProbe_.empty()) quit();
   }
-  void fetchProbed(GtkWin& win, double ms) {
-    if (fetchProbe_.empty() || !mainWindow(win) || fetchSeen_) return;
+  void fetchProbed(double ms) {
+    if (fetchProbe_.empty() || fetchSeen_) return;
     fetchSeen_ = true;
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", ms);
@@ -291,6 +298,7 @@ class GtkApp final : public Application {
   bool startupProbe_ = false;
   bool stayAfterProbe_ = false;
   static constexpr int kFetchProbeCount = 200;
+  static constexpr const char* kFetchProbeEvent = "startup:fetch-probe";
   std::string fetchProbe_;
   bool frameSeen_ = false;
   bool fetchSeen_ = false;
@@ -492,9 +500,6 @@ gboolean GtkWin::onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScr
   };
   from.firstFrame = [weak = self->weak_from_this()](double at) {
     if (auto w = weak.lock()) w->app_.firstFrame(*w, at);
-  };
-  from.fetchProbe = [weak = self->weak_from_this()](double ms) {
-    if (auto w = weak.lock()) w->app_.fetchProbed(*w, ms);
   };
   self->app_.bridge().receive(text.get(), from, [answer](Result<std::string> result) {
     if (result) {
