@@ -692,9 +692,27 @@ WebKitWebView* GtkApp::onCreateAutomationView(WebKitAutomationSession*, gpointer
   return nullptr;
 }
 
+// Without a GPU, WebKit's GL is the CPU emulating one: painting through it compiles shaders on the CPU
+// (about half a second just after the first paint) and keeps their buffers (some 45 MiB in the web
+// process). Painting on the CPU does neither. A choice made in the environment is left alone. Before any
+// web process starts, which inherits it.
+void paintOnCpuWithoutGpu() {
+  if (std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING")) return;
+  const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  bool gpu = false;
+  if (!software || std::string_view(software) == "0" || std::string_view(software).empty()) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+      if (entry.path().filename().string().starts_with("renderD")) gpu = true;
+    }
+  }
+  if (!gpu) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+}
+
 }  // namespace
 
 std::unique_ptr<Application> newApplication(ApplicationOptions options) {
+  paintOnCpuWithoutGpu();
   return std::make_unique<GtkApp>(std::move(options));
 }
 
