@@ -18,7 +18,7 @@ const char* kPage =
     "<!doctype html><html><head><meta charset=utf-8><title>floor</title></head>"
     "<body style=\"background:#111;color:#eee;font:16px sans-serif\"><h1>Sign in</h1><p>floor</p></body></html>";
 
-std::string fetchPath;  // QUILLBANK_PROBE_FETCH
+std::string fetchPath;    // QUILLBANK_PROBE_FETCH
 GBytes* asset = nullptr;  // FLOOR_ASSET's bytes
 
 void onRequest(WebKitURISchemeRequest* request, gpointer) {
@@ -50,7 +50,8 @@ void onMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpoint
 const char* kFetchProbe =
     "window.floorFetch = function (path) { var started = performance.now();"
     "  var step = function (i) {"
-    "    if (i >= 200) return window.webkit.messageHandlers.floor.postMessage('f' + (performance.now() - started).toFixed(2));"
+    "    if (i >= 200) return window.webkit.messageHandlers.floor.postMessage('f' + (performance.now() - "
+    "started).toFixed(2));"
     "    return fetch(path + '?n=' + i, { cache: 'no-store' }).then(function (r) { return r.arrayBuffer(); })"
     "      .then(function () { return step(i + 1); }); };"
     "  step(0); };";

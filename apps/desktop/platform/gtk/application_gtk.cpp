@@ -319,12 +319,9 @@ class GtkApp final : public Application {
 void GtkWin::create(WebKitWebContext* context, bool automation) {
   content_ = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   key_ = bridge::newKey();
-  std::string runtime =
-      bridge::runtimeScript(app_.env(id_), [this] {
-        auto o = app_.probeOptions();
-        o["key"] = key_;
-        return o;
-      }());
+  json options = app_.probeOptions();
+  options["key"] = key_;
+  std::string runtime = bridge::runtimeScript(app_.env(id_), options);
   GOwned<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(runtime.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
