@@ -39,8 +39,12 @@ work=$(mktemp -d /tmp/qb-page-XXXXXX)
 eval "$(printf pw | HOME="$work" XDG_DATA_HOME="$work" gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
 export GNOME_KEYRING_CONTROL
 homeEnv=()
+homeFailed=0
 cleanup() {
-  [[ -n "${HP_PID:-}" ]] && { exec {HP[1]}>&-; wait "$HP_PID" 2>/dev/null; }
+  if [[ -n "${HP_PID:-}" ]]; then
+    [[ -n "${HP[1]:-}" ]] && exec {HP[1]}>&-
+    wait "$HP_PID" 2>/dev/null
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -48,8 +52,13 @@ if [[ "${HOME_BENCH:-1}" != 0 ]]; then
   coproc HP { cd "$root/e2e/desktop" && QUILLBANK_BIN=$bin exec node --import tsx bench/home-profile.ts 2>"$work/home-profile.log"; }
   line=""
   read -r -t 180 line <&"${HP[0]}" || true
-  [[ "$line" == "home-profile: "* ]] || { echo "page: could not sign in for Home:" >&2; cat "$work/home-profile.log" >&2; exit 1; }
-  read -r -a homeEnv <<<"${line#home-profile: }"
+  if [[ "$line" == "home-profile: "* ]]; then
+    read -r -a homeEnv <<<"${line#home-profile: }"
+  else
+    echo "page: could not sign in for Home; its figure is left out:" >&2
+    cat "$work/home-profile.log" >&2
+    homeFailed=1
+  fi
 fi
 
 # fresh <name>: a new empty profile for one run.
@@ -148,3 +157,4 @@ fi
 echo "  paint runs (ms) floor: ${ft[*]} | shell: ${st[*]}"
 echo "  fetch runs (ms, /assets/$asset) floor: ${fg[*]} | shell: ${sg[*]}"
 echo "  Pss_Anon runs (KiB) floor: ${fm[*]} | shell: ${sm[*]}${hm[0]:+ | Home: ${hm[*]}}"
+((homeFailed == 0))
