@@ -86,6 +86,22 @@
       reported = true;
       var at = Date.now() - (performance.now() - entry.startTime);
       post({ t: 'frame', at: at }).catch(function () {});
+      if (options.fetchProbe) setTimeout(fetchProbe, 1000, options.fetchProbe);
+    };
+    // Scheme round trips: count fetches of one app file, one after the other, once the page has settled.
+    var fetchProbe = function (probe) {
+      var started = performance.now();
+      var step = function (i) {
+        if (i >= probe.count) return emit(probe.event, performance.now() - started);
+        return fetch(probe.path + '?n=' + i, { cache: 'no-store' })
+          .then(function (r) {
+            return r.arrayBuffer();
+          })
+          .then(function () {
+            return step(i + 1);
+          });
+      };
+      step(0).catch(function () {});
     };
     try {
       new PerformanceObserver(function (list) {

@@ -160,6 +160,7 @@ class ViewContent : public Content {
     std::memcpy(buf, data_.data() + offset, k);
     return k;
   }
+  std::optional<std::string_view> memory() const override { return data_; }
 
  protected:
   std::string_view data_;
@@ -210,6 +211,15 @@ class ContentBody final : public BodyReader {
       return *got;
     }
     return 0;
+  }
+
+  // A whole file or one range of content held in memory.
+  std::optional<std::string_view> contiguous() const override {
+    if (index_ != 0 || pieces_.size() != 1 || !pieces_[0].fromContent) return std::nullopt;
+    auto data = content_->memory();
+    const Piece& p = pieces_[0];
+    if (!data || p.offset + p.length > data->size()) return std::nullopt;
+    return data->substr(static_cast<std::size_t>(p.offset + pos_), static_cast<std::size_t>(p.length - pos_));
   }
 
  private:

@@ -37,6 +37,8 @@ class Content {
   // Seconds since the epoch; none for built-in files.
   virtual std::optional<std::time_t> modTime() const = 0;
   virtual Result<std::size_t> readAt(char* buf, std::size_t n, std::uint64_t offset) const = 0;
+  // All of it, when it is held in memory.
+  virtual std::optional<std::string_view> memory() const { return std::nullopt; }
 };
 
 std::shared_ptr<const Content> memoryContent(std::string data, std::optional<std::time_t> modTime);

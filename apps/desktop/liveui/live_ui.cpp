@@ -510,42 +510,51 @@ liveui::FileTree LiveUI::activeFS() const {
 
 // ---- serving ----
 
-AssetResponse LiveUI::serve(const AssetRequest& request) {
-  auto r = respond(request);
-  if (request.method == "HEAD") r.body.reset();  // error texts too: HEAD answers carry headers only
-  return r;
-}
+AssetResponse LiveUI::serve(const AssetRequest& request) { return *respond(request, false); }
 
-AssetResponse LiveUI::respond(const AssetRequest& request) {
+std::optional<AssetResponse> LiveUI::serveFromMemory(const AssetRequest& request) { return respond(request, true); }
+
+// memoryOnly: none when the answer needs the disk (a downloaded version, or pin() for the page).
+std::optional<AssetResponse> LiveUI::respond(const AssetRequest& request, bool memoryOnly) {
   using namespace liveui;
+  auto headOnly = [&request](AssetResponse r) {
+    if (request.method == "HEAD") r.body.reset();  // error texts too: HEAD answers carry headers only
+    return r;
+  };
   if (request.method != "GET" && request.method != "HEAD") {
     auto r = errorResponse(405, "method not allowed");
     r.headers.emplace_back("Allow", "GET, HEAD");
-    return r;
+    return headOnly(std::move(r));
   }
   std::string name = cleanPath(request.path);
-  if (name == "index.html") pin();
+  if (name == "index.html") {
+    if (memoryOnly) return std::nullopt;
+    pin();
+  }
   const FileTree builtIn{{}, embedded_};
-  auto file = openFile(activeFS(), name);
+  auto active = activeFS();
+  if (memoryOnly && !active.embedded) return std::nullopt;
+  auto file = openFile(active, name);
   if (!file) file = openFile(builtIn, name);
   if (!file) {
     auto slash = name.rfind('/');
     auto last = slash == std::string::npos ? std::string_view(name) : std::string_view(name).substr(slash + 1);
-    if (last.find('.') != std::string_view::npos) return errorResponse(404, "404 page not found");
+    if (last.find('.') != std::string_view::npos) return headOnly(errorResponse(404, "404 page not found"));
     // A route of the single-page app: the page itself.
+    if (memoryOnly) return std::nullopt;
     pin();
     name = "index.html";
     file = openFile(activeFS(), name);
     if (!file) file = openFile(builtIn, name);
-    if (!file) return errorResponse(404, "404 page not found");
+    if (!file) return headOnly(errorResponse(404, "404 page not found"));
   }
   if (name == "index.html") {
     auto html = readAll(*file);
-    if (!html) return errorResponse(500, "read error");
+    if (!html) return headOnly(errorResponse(500, "read error"));
     auto page = injectServer(*html, base());
-    return serveContent(request, name, contentType(name), memoryContent(std::move(page), file->modTime()));
+    return headOnly(serveContent(request, name, contentType(name), memoryContent(std::move(page), file->modTime())));
   }
-  return serveContent(request, name, contentType(name), std::move(file));
+  return headOnly(serveContent(request, name, contentType(name), std::move(file)));
 }
 
 }  // namespace qb

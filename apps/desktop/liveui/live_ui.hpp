@@ -75,6 +75,7 @@ class LiveUI final : public AssetHandler, public LiveUILink {
 
   // ---- the asset handler (any thread) ----
   AssetResponse serve(const AssetRequest& request) override;
+  std::optional<AssetResponse> serveFromMemory(const AssetRequest& request) override;
 
   // ---- for the server switch ----
   std::filesystem::path dataDir() const override { return dir_; }
@@ -134,7 +135,7 @@ class LiveUI final : public AssetHandler, public LiveUILink {
                      const std::vector<LiveManifestFile>& files, const std::atomic<bool>* cancel);
   Status download(Clock::time_point deadline, const std::filesystem::path& folder, const LiveManifestFile& file,
                   const std::atomic<bool>* cancel);
-  AssetResponse respond(const AssetRequest& request);
+  std::optional<AssetResponse> respond(const AssetRequest& request, bool memoryOnly);
   void bootTimeout(const std::string& version, std::uint64_t trial);
   const std::atomic<bool>* cancelOr(const std::atomic<bool>* cancel) const { return cancel ? cancel : &stopping_; }
   Logger& logger() const;

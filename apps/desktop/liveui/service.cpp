@@ -17,6 +17,7 @@ class BuiltInAssets final : public AssetHandler {
     if (request.method == "HEAD") r.body.reset();
     return r;
   }
+  std::optional<AssetResponse> serveFromMemory(const AssetRequest& request) override { return serve(request); }
 
  private:
   AssetResponse respond(const AssetRequest& request) {

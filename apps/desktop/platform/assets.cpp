@@ -31,6 +31,7 @@ class MemoryBody final : public BodyReader {
     pos_ += k;
     return k;
   }
+  std::optional<std::string_view> contiguous() const override { return std::string_view(data_).substr(pos_); }
 
  private:
   std::string data_;
@@ -39,5 +40,20 @@ class MemoryBody final : public BodyReader {
 }  // namespace
 
 std::unique_ptr<BodyReader> memoryBody(std::string data) { return std::make_unique<MemoryBody>(std::move(data)); }
+
+std::optional<std::string> readBody(BodyReader& body, std::size_t limit) {
+  constexpr std::size_t kChunk = 64 * 1024;
+  std::string out;
+  out.reserve(limit + 1);
+  for (;;) {
+    std::size_t at = out.size();
+    out.resize(at + kChunk);
+    auto n = body.read(out.data() + at, kChunk);
+    if (!n) return std::nullopt;
+    out.resize(at + *n);
+    if (*n == 0) return out;
+    if (out.size() > limit) return std::nullopt;
+  }
+}
 
 }  // namespace qb

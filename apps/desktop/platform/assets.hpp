@@ -3,6 +3,7 @@
 // streamed body comes out. The GTK backend adapts it to WebKit's custom URI scheme.
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,8 @@ class BodyReader {
   virtual ~BodyReader() = default;
   // Reads up to n bytes into buf; 0 means the end of the body.
   virtual Result<std::size_t> read(char* buf, std::size_t n) = 0;
+  // The rest of the body when it is already in memory (valid while the reader lives); none otherwise.
+  virtual std::optional<std::string_view> contiguous() const { return std::nullopt; }
 };
 
 struct AssetResponse {
@@ -49,9 +52,16 @@ class AssetHandler {
   virtual ~AssetHandler() = default;
   // Called on any thread; must not touch GTK.
   virtual AssetResponse serve(const AssetRequest& request) = 0;
+  // The same answer when it takes no file system access or waiting, so it can be given on the calling
+  // thread; none sends the request to serve() on a worker.
+  virtual std::optional<AssetResponse> serveFromMemory(const AssetRequest&) { return std::nullopt; }
 };
 
 // A body held in memory (index.html, error texts).
 std::unique_ptr<BodyReader> memoryBody(std::string data);
+
+// Reads what is left of body into memory (at most limit bytes); none when it is longer or a read fails,
+// and then the body may be partly read.
+std::optional<std::string> readBody(BodyReader& body, std::size_t limit);
 
 }  // namespace qb

@@ -177,6 +177,48 @@ TEST_F(Serving, FilesComeFromTheActiveTreeThenTheBuiltInOne) {
   EXPECT_EQ(drain(r), "console.log('built-in')");
 }
 
+// What can be answered without the disk is answered the same; the page and its routes (which pin) and
+// any file of a downloaded version are left to serve().
+TEST_F(Serving, FromMemoryOnlyWhatNeedsNoDisk) {
+  auto now = [this](std::string path, qb::Headers h = {}, std::string method = "GET") {
+    return ui->serveFromMemory(request(std::move(path), std::move(h), std::move(method)));
+  };
+  serve("/");
+  ASSERT_TRUE(ui->live());
+  for (std::string path : {"/", "/index.html", "/assets/app.js", "/only-builtin.txt", "/projects/12/board"}) {
+    EXPECT_FALSE(now(path)) << path;
+  }
+  fs::remove(dir / "current");
+  serve("/");
+  ASSERT_FALSE(ui->live());
+  lt::writeText(dir / "current", "1.1.0");
+  for (std::string path : {"/", "/index.html", "/projects/12/board"}) {
+    EXPECT_FALSE(now(path)) << path;
+    EXPECT_FALSE(ui->live()) << path;  // not pinned: that is serve()'s
+  }
+  struct Case {
+    std::string path;
+    qb::Headers headers;
+    std::string method;
+  };
+  for (const auto& c : std::vector<Case>{{"/assets/app.js", {}, "GET"},
+                                         {"/assets/app.js", {{"Range", "bytes=8-10"}}, "GET"},
+                                         {"/assets/app.js", {}, "HEAD"},
+                                         {"/assets/missing.js", {}, "GET"},
+                                         {"/index.html", {}, "POST"}}) {
+    auto fast = now(c.path, c.headers, c.method);
+    ASSERT_TRUE(fast) << c.path;
+    auto slow = ui->serve(request(c.path, c.headers, c.method));
+    EXPECT_EQ(fast->status, slow.status) << c.path;
+    EXPECT_EQ(fast->headers, slow.headers) << c.path;
+    EXPECT_EQ(fast->body == nullptr, slow.body == nullptr) << c.path;
+    if (fast->body) {
+      EXPECT_TRUE(fast->body->contiguous()) << c.path;
+    }
+    EXPECT_EQ(drain(*fast), drain(slow)) << c.path;
+  }
+}
+
 TEST_F(Serving, OnlyGetAndHead) {
   for (std::string m : {"POST", "PUT", "OPTIONS", "DELETE", "get", "PATCH"}) {
     auto r = serve("/index.html", {}, m);

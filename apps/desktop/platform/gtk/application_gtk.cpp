@@ -174,15 +174,39 @@ class GtkApp final : public Application {
     const char* probe = std::getenv("QUILLBANK_STARTUP_PROBE");
     startupProbe_ = probe != nullptr;
     stayAfterProbe_ = probe && std::string_view(probe) == "stay";
+    // QUILLBANK_PROBE_FETCH=/path: after the first frame, time 200 fetches of that app file.
+    const char* fetch = std::getenv("QUILLBANK_PROBE_FETCH");
+    if (startupProbe_ && fetch && fetch[0] == '/' && fetch[1] != '/') {
+      fetchProbe_ = fetch;
+      events_.on(kFetchProbeEvent, [this](const json& ms) {
+        if (ms.is_number()) fetchProbed(ms.get<double>());
+      });
+    }
   }
 
   bool startupProbe() const { return startupProbe_; }
+  json probeOptions() const {
+    json o{{"reportFirstFrame", startupProbe_}};
+    if (!fetchProbe_.empty()) {
+      o["fetchProbe"] = json{{"path", fetchProbe_}, {"count", kFetchProbeCount}, {"event", kFetchProbeEvent}};
+    }
+    return o;
+  }
+  bool mainWindow(GtkWin& win) const { return !windows_.empty() && windows_.front().get() == &win; }
   void firstFrame(GtkWin& win, double epochMs) {
-    if (!startupProbe_ || windows_.empty() || windows_.front().get() != &win || frameSeen_) return;
+    if (!startupProbe_ || !mainWindow(win) || frameSeen_) return;
     frameSeen_ = true;
     char at[32];
     std::snprintf(at, sizeof at, "%.1f", epochMs);
     options_.logger->info("startup: first frame", {{"epoch_ms", at}});
+    if (!stayAfterProbe_ && fetchProbe_.empty()) quit();
+  }
+  void fetchProbed(double ms) {
+    if (fetchProbe_.empty() || fetchSeen_) return;
+    fetchSeen_ = true;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", ms);
+    options_.logger->info("startup: fetch", {{"count", std::to_string(kFetchProbeCount)}, {"ms", text}});
     if (!stayAfterProbe_) quit();
   }
 
@@ -273,7 +297,11 @@ class GtkApp final : public Application {
   bool automation_ = false;
   bool startupProbe_ = false;
   bool stayAfterProbe_ = false;
+  static constexpr int kFetchProbeCount = 200;
+  static constexpr const char* kFetchProbeEvent = "startup:fetch-probe";
+  std::string fetchProbe_;
   bool frameSeen_ = false;
+  bool fetchSeen_ = false;
   bool activated_ = false;
   GRef<GtkApplication> app_;
   GRef<WebKitWebContext> context_;
@@ -291,8 +319,9 @@ class GtkApp final : public Application {
 void GtkWin::create(WebKitWebContext* context, bool automation) {
   content_ = GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
   key_ = bridge::newKey();
-  std::string runtime =
-      bridge::runtimeScript(app_.env(id_), json{{"reportFirstFrame", app_.startupProbe()}, {"key", key_}});
+  json options = app_.probeOptions();
+  options["key"] = key_;
+  std::string runtime = bridge::runtimeScript(app_.env(id_), options);
   GOwned<WebKitUserScript, webkit_user_script_unref> script(
       webkit_user_script_new(runtime.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
@@ -660,9 +689,27 @@ WebKitWebView* GtkApp::onCreateAutomationView(WebKitAutomationSession*, gpointer
   return nullptr;
 }
 
+// Without a GPU, WebKit's GL is the CPU emulating one: painting through it compiles shaders on the CPU
+// (about half a second just after the first paint) and keeps their buffers (some 45 MiB in the web
+// process). Painting on the CPU does neither. A choice made in the environment is left alone. Before any
+// web process starts, which inherits it.
+void paintOnCpuWithoutGpu() {
+  if (std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING")) return;
+  const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
+  bool gpu = false;
+  if (!software || std::string_view(software) == "0" || std::string_view(software).empty()) {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+      if (entry.path().filename().string().starts_with("renderD")) gpu = true;
+    }
+  }
+  if (!gpu) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+}
+
 }  // namespace
 
 std::unique_ptr<Application> newApplication(ApplicationOptions options) {
+  paintOnCpuWithoutGpu();
   return std::make_unique<GtkApp>(std::move(options));
 }
 

@@ -11,3 +11,4 @@ qb_module(NAME gtk
 # Keychain, notifications, save dialog, reveal, command runner and browser (their own file).
 include("${CMAKE_CURRENT_SOURCE_DIR}/platform/gtk/desktop_services.cmake")
 target_link_libraries(qb_gtk PUBLIC qb_desktop_gtk)
+qb_test(NAME gtk_scheme SOURCES tests/gtk_scheme_test.cpp DEPS qb_gtk)

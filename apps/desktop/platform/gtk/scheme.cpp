@@ -2,17 +2,23 @@
 
 #include <libsoup/soup.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "platform/application.hpp"
 
-// A GInputStream over a BodyReader. GIO runs the synchronous read on its own threads for the async
-// reads WebKit makes, so a body that reads files never blocks the main thread.
+// A GInputStream over a BodyReader, for bodies too large to hold in memory. Its async read runs the
+// blocking reads on a worker and keeps a read-ahead buffer, so WebKit's small reads mostly complete at
+// once instead of each taking a trip through GIO's thread pool.
 extern "C" {
 typedef struct {
   GInputStream parent;
   qb::BodyReader* reader;
+  std::string* ahead;  // read but not yet taken
+  std::size_t taken;
+  bool ended;
 } QbBodyStream;
 typedef struct {
   GInputStreamClass parent_class;
@@ -21,15 +27,77 @@ typedef struct {
 
 G_DEFINE_TYPE(QbBodyStream, qb_body_stream, G_TYPE_INPUT_STREAM)
 
+namespace {
+
+constexpr std::size_t kReadAhead = 256 * 1024;
+
+qb::gtk::WorkerPool& streamPool() {
+  static auto* pool = new qb::gtk::WorkerPool("qb-asset-reads", 2);  // lives as long as the process
+  return *pool;
+}
+
+// Fills the read-ahead buffer when it is empty; false with error set when the body fails.
+bool fillAhead(QbBodyStream* self, GError** error) {
+  if (self->taken < self->ahead->size() || self->ended || !self->reader) return true;
+  self->ahead->resize(kReadAhead);
+  self->taken = 0;
+  std::size_t got = 0;
+  while (got < kReadAhead) {
+    auto n = self->reader->read(self->ahead->data() + got, kReadAhead - got);
+    if (!n) {
+      self->ahead->clear();
+      g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, n.error().message.c_str());
+      return false;
+    }
+    if (*n == 0) {
+      self->ended = true;
+      break;
+    }
+    got += *n;
+  }
+  self->ahead->resize(got);
+  return true;
+}
+
+gssize takeAhead(QbBodyStream* self, void* buffer, gsize count) {
+  std::size_t n = std::min<std::size_t>(count, self->ahead->size() - self->taken);
+  std::memcpy(buffer, self->ahead->data() + self->taken, n);
+  self->taken += n;
+  return static_cast<gssize>(n);
+}
+
+}  // namespace
+
 static gssize qb_body_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError** error) {
   auto* self = reinterpret_cast<QbBodyStream*>(stream);
-  if (!self->reader) return 0;
-  auto n = self->reader->read(static_cast<char*>(buffer), count);
-  if (!n) {
-    g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_FAILED, n.error().message.c_str());
-    return -1;
+  if (!fillAhead(self, error)) return -1;
+  return takeAhead(self, buffer, count);
+}
+
+// GInputStream allows one operation at a time, so the buffer is never used by two threads at once.
+static void qb_body_stream_read_async(GInputStream* stream, void* buffer, gsize count, int priority,
+                                      GCancellable* cancellable, GAsyncReadyCallback callback, gpointer data) {
+  auto* self = reinterpret_cast<QbBodyStream*>(stream);
+  GTask* task = g_task_new(stream, cancellable, callback, data);
+  g_task_set_priority(task, priority);
+  if (self->taken < self->ahead->size() || self->ended || !self->reader) {
+    g_task_return_int(task, takeAhead(self, buffer, count));
+    g_object_unref(task);
+    return;
   }
-  return static_cast<gssize>(*n);
+  streamPool().submit([task, self, buffer, count] {
+    GError* error = nullptr;
+    if (fillAhead(self, &error)) {
+      g_task_return_int(task, takeAhead(self, buffer, count));
+    } else {
+      g_task_return_error(task, error);
+    }
+    g_object_unref(task);
+  });
+}
+
+static gssize qb_body_stream_read_finish(GInputStream*, GAsyncResult* result, GError** error) {
+  return g_task_propagate_int(G_TASK(result), error);
 }
 
 static gboolean qb_body_stream_close(GInputStream* stream, GCancellable*, GError**) {
@@ -43,16 +111,25 @@ static void qb_body_stream_finalize(GObject* object) {
   auto* self = reinterpret_cast<QbBodyStream*>(object);
   delete self->reader;
   self->reader = nullptr;
+  delete self->ahead;
+  self->ahead = nullptr;
   G_OBJECT_CLASS(qb_body_stream_parent_class)->finalize(object);
 }
 
 static void qb_body_stream_class_init(QbBodyStreamClass* klass) {
   G_OBJECT_CLASS(klass)->finalize = qb_body_stream_finalize;
   G_INPUT_STREAM_CLASS(klass)->read_fn = qb_body_stream_read;
+  G_INPUT_STREAM_CLASS(klass)->read_async = qb_body_stream_read_async;
+  G_INPUT_STREAM_CLASS(klass)->read_finish = qb_body_stream_read_finish;
   G_INPUT_STREAM_CLASS(klass)->close_fn = qb_body_stream_close;
 }
 
-static void qb_body_stream_init(QbBodyStream* self) { self->reader = nullptr; }
+static void qb_body_stream_init(QbBodyStream* self) {
+  self->reader = nullptr;
+  self->ahead = new std::string();
+  self->taken = 0;
+  self->ended = false;
+}
 
 namespace qb::gtk {
 
@@ -60,6 +137,17 @@ GInputStream* newBodyStream(std::unique_ptr<BodyReader> body) {
   auto* s = static_cast<QbBodyStream*>(g_object_new(qb_body_stream_get_type(), nullptr));
   s->reader = body.release();
   return G_INPUT_STREAM(s);
+}
+
+GInputStream* bodyInputStream(std::unique_ptr<BodyReader> body) {
+  auto data = body->contiguous();
+  if (!data) return newBodyStream(std::move(body));
+  // The bytes stay where they are; the reader that owns them goes with the last reference.
+  GBytes* bytes = g_bytes_new_with_free_func(
+      data->data(), data->size(), [](gpointer reader) { delete static_cast<BodyReader*>(reader); }, body.release());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  return stream;
 }
 
 namespace {
@@ -86,7 +174,7 @@ void finish(WebKitURISchemeRequest* request, AssetResponse response, bool head) 
     else if (!response.body)
       length = 0;
   } else {
-    stream = GRef<GInputStream>::adopt(newBodyStream(std::move(response.body)));
+    stream = GRef<GInputStream>::adopt(bodyInputStream(std::move(response.body)));
   }
   auto answer = GRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(stream.get(), length));
   webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status),
@@ -109,6 +197,22 @@ AssetResponse plainAnswer(int status, const char* reason, std::string text) {
   r.headers = {{"Content-Type", "text/plain; charset=utf-8"}, {"Content-Length", std::to_string(text.size())}};
   r.body = memoryBody(std::move(text));
   return r;
+}
+
+class FailedBody final : public BodyReader {
+ public:
+  Result<std::size_t> read(char*, std::size_t) override { return fail("read error"); }
+};
+
+// Bodies up to this size are read on the worker, so WebKit reads them from memory.
+constexpr gint64 kReadWhole = 1024 * 1024;
+
+void readWhole(AssetResponse& response) {
+  if (!response.body || response.body->contiguous()) return;
+  gint64 length = contentLength(response.headers);
+  if (length < 0 || length > kReadWhole) return;
+  auto data = readBody(*response.body, static_cast<std::size_t>(length));
+  response.body = data ? memoryBody(std::move(*data)) : std::make_unique<FailedBody>();
 }
 
 AssetRequest describe(WebKitURISchemeRequest* request, std::string& host) {
@@ -169,9 +273,15 @@ void SchemeHandler::serve(WebKitURISchemeRequest* request) {
     finish(request, plainAnswer(404, "Not Found", "404 page not found"), head);
     return;
   }
+  // Built-in files come from memory: answered here, without a trip to a worker and back.
+  if (auto now = handler_->serveFromMemory(req)) {
+    finish(request, std::move(*now), head);
+    return;
+  }
   auto ref = std::make_shared<RequestRef>(RequestRef::ref(request));
   pool_.submit([handler = handler_, req = std::move(req), ref, head] {
     auto response = std::make_shared<AssetResponse>(handler->serve(req));
+    if (!head) readWhole(*response);
     MainQueue::instance().post([ref, response, head] { finish(ref->get(), std::move(*response), head); });
   });
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The app origin's custom URI scheme: every WebKit request of qbapp://app goes to an AssetHandler
-// on a worker thread and is answered on the main thread with the body streamed from a GInputStream.
+// The app origin's custom URI scheme: a WebKit request of qbapp://app that the AssetHandler can answer
+// from memory is answered at once on the main thread; any other goes to the handler on a worker thread
+// and is answered on the main thread, its body from memory or, when large, from a GInputStream.
 // In the development set-up requests are forwarded to the development server instead.
 #include <webkit2/webkit2.h>
 
@@ -37,7 +38,9 @@ class SchemeHandler {
   WorkerPool pool_;
 };
 
-// A GInputStream reading from a BodyReader (owned by the stream).
+// A GInputStream reading from a BodyReader (owned by the stream), with an async read of its own.
 GInputStream* newBodyStream(std::unique_ptr<BodyReader> body);
+// A memory stream over the body's bytes when they are in memory; newBodyStream otherwise.
+GInputStream* bodyInputStream(std::unique_ptr<BodyReader> body);
 
 }  // namespace qb::gtk
