@@ -17,6 +17,9 @@ class LoopbackServer {
   LoopbackServer() {
     // As servers in the field do: without it, a kept connection waits on delayed acknowledgements.
     server_.set_tcp_nodelay(true);
+    // Kept-alive connections each hold a thread, and some tests park handlers on a Gate: with the default
+    // pool (8 threads on a small machine) later requests could queue behind them until a test times out.
+    server_.new_task_queue = [] { return new httplib::ThreadPool(64); };
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("loopback server: no free port");
   }
