@@ -4,6 +4,7 @@ import tailwindcss from '@tailwindcss/vite'
 import vue from '@vitejs/plugin-vue'
 import { defineConfig } from 'vite'
 import VueRouter from 'vue-router/vite'
+import { restParamsPlugin } from './tooling/rest-params.ts'
 import { uiManifest } from './tooling/ui-manifest.ts'
 
 const here = (p: string) => fileURLToPath(new URL(p, import.meta.url))
@@ -23,6 +24,7 @@ export default defineConfig({
     }),
     vue(),
     tailwindcss(),
+    restParamsPlugin(['dompurify']),
     {
       // A feature's index.ts only re-exports: importing one name from it must not pull the whole area into the chunk.
       name: 'feature-faces',

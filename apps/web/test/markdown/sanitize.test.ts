@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { sanitizeMarkdownHtml, splitBlocks } from '@/features/markdown/sanitize'
+import { sanitizeMarkdown } from '@/features/markdown/sanitize'
 import { HOSTILE_PAYLOADS, ORDINARY_HTML } from './hostilePayloads'
 
 const UNSAFE_TAGS =
@@ -7,7 +7,7 @@ const UNSAFE_TAGS =
 
 function mount(html: string) {
   const host = document.createElement('div')
-  host.innerHTML = sanitizeMarkdownHtml(html)
+  host.append(sanitizeMarkdown(html))
   document.body.appendChild(host)
   return host
 }
@@ -80,17 +80,5 @@ describe('rendered markdown sanitiser', () => {
       '<p data-x="1" data-quillbank-attachment="3"><a data-quillbank-attachment="4" href="https://a.test">a</a><img src="https://a.test/i.png" data-quillbank-open="5"></p>',
     )
     expect(host.querySelectorAll('[data-x],[data-quillbank-attachment],[data-quillbank-open]')).toHaveLength(0)
-  })
-
-  it('cuts long HTML between top-level blocks, and every part is sanitised on its own', () => {
-    const long = [...Array.from({ length: 40 }, (_, i) => `<h2>Part ${i}</h2><p>a &lt; b</p>`), ...HOSTILE_PAYLOADS].join('\n')
-    const parts = splitBlocks(long, 200)
-    expect(parts.length).toBeGreaterThan(5)
-    const host = document.createElement('div')
-    for (const p of parts) host.insertAdjacentHTML('beforeend', sanitizeMarkdownHtml(p))
-    expect(host.querySelectorAll('h2')).toHaveLength(40)
-    expect(host.textContent).toContain('a < b')
-    expect(host.querySelector('script,svg,math,iframe,form,style,[onerror],[onload]')).toBeNull()
-    expect(splitBlocks('<p>x</p>', 500)).toEqual(['<p>x</p>'])
   })
 })

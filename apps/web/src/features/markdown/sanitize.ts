@@ -120,62 +120,39 @@ function build(): DOMPurify {
   return p
 }
 
-/** The server's HTML reduced to safe markdown markup. */
-export function sanitizeMarkdownHtml(html: string): string {
-  purifier ??= build()
-  return purifier.sanitize(html, {
-    ALLOWED_TAGS,
-    ALLOWED_ATTR: [...ALLOWED_ATTR, ...MARKERS, 'target', 'rel'],
-    ALLOW_DATA_ATTR: false,
-    ALLOW_ARIA_ATTR: false,
-    ALLOW_UNKNOWN_PROTOCOLS: false,
-    FORBID_TAGS: [
-      'style',
-      'form',
-      'svg',
-      'math',
-      'iframe',
-      'frame',
-      'object',
-      'embed',
-      'script',
-      'template',
-      'button',
-      'textarea',
-      'select',
-      'link',
-      'meta',
-      'base',
-    ],
-    FORBID_ATTR: ['style', 'id', 'name', 'action', 'formaction'],
-    RETURN_TRUSTED_TYPE: false,
-  }) as string
+const CONFIG = {
+  ALLOWED_TAGS,
+  ALLOWED_ATTR: [...ALLOWED_ATTR, ...MARKERS, 'target', 'rel'],
+  ALLOW_DATA_ATTR: false,
+  ALLOW_ARIA_ATTR: false,
+  ALLOW_UNKNOWN_PROTOCOLS: false,
+  FORBID_TAGS: [
+    'style',
+    'form',
+    'svg',
+    'math',
+    'iframe',
+    'frame',
+    'object',
+    'embed',
+    'script',
+    'template',
+    'button',
+    'textarea',
+    'select',
+    'link',
+    'meta',
+    'base',
+  ],
+  FORBID_ATTR: ['style', 'id', 'name', 'action', 'formaction'],
 }
 
-const escapeText = (t: string) => t.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;')
-
 /**
- * Long HTML cut between its top-level blocks: a first part of about `first` characters, then parts of about
- * `size`, so the first part can be sanitised and shown while the rest follows. Parsing happens in an inert
- * document: nothing loads or runs.
+ * The server's HTML reduced to safe markdown markup, as nodes ready to insert. Handing over the nodes
+ * DOMPurify checked, rather than a string parsed again, saves a serialise and a parse, and what is
+ * inserted is exactly what was checked.
  */
-export function splitBlocks(html: string, first: number, size = first): string[] {
-  const body = new DOMParser().parseFromString(html, 'text/html').body
-  const parts: string[] = []
-  let current = ''
-  for (const node of body.childNodes) {
-    const piece =
-      node.nodeType === Node.ELEMENT_NODE
-        ? (node as Element).outerHTML
-        : node.nodeType === Node.TEXT_NODE
-          ? escapeText(node.textContent ?? '')
-          : ''
-    current += piece
-    if (current.length >= (parts.length === 0 ? first : size)) {
-      parts.push(current)
-      current = ''
-    }
-  }
-  if (current || parts.length === 0) parts.push(current)
-  return parts
+export function sanitizeMarkdown(html: string): DocumentFragment {
+  purifier ??= build()
+  return purifier.sanitize(html, { ...CONFIG, RETURN_DOM_FRAGMENT: true }) ?? document.createDocumentFragment()
 }
