@@ -1,12 +1,13 @@
 // Benchmark: from a click on "All projects" in the sidebar to the project rows on screen, in headless Chromium,
 // with the seeded list and with the 300-project fixture. Prints the medians and their ratio.
+// BENCH_WEB=<folder> measures another built client (default apps/web/dist).
 import { launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
 
 const RUNS = Number(process.env['BENCH_RUNS'] ?? 15)
 const LIMIT = 1.5
 
 async function measure(fixture: string): Promise<{ median: number; rows: number }> {
-  const ds = await startDevserver({ fixture })
+  const ds = await startDevserver({ fixture, web: process.env['BENCH_WEB'] || undefined })
   const b = await launchBrowser()
   try {
     const times: number[] = []

@@ -134,4 +134,58 @@ describe('projects', () => {
     assert.equal(await page.getByRole('group', { name: 'Kind' }).count(), 0)
     await context.close()
   })
+
+  it('builds only the rows near the screen of a long list, and keyboard, screen reader and scrolling still reach every row', async () => {
+    await env.ds.dev.reset('projects-scale')
+    try {
+      for (const [viewport, list, rowStops] of [
+        [WIDE, '[data-project-table]', 3],
+        [NARROW, '[data-project-rows]', 2],
+      ] as const) {
+        const { page, context } = await env.browser.newPage({ viewport })
+        await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/projects' })
+        const rows = page.locator(`${list} [data-project]`)
+        await rows.first().waitFor()
+        const built = await rows.count()
+        assert.ok(built > 10 && built < 60, `${built} rows built`)
+        if (list === '[data-project-table]') {
+          const count = Number(await page.locator(list).getAttribute('aria-rowcount'))
+          assert.ok(count > 300, `aria-rowcount ${count}`)
+          assert.equal(await rows.first().getAttribute('aria-rowindex'), '2')
+        } else {
+          assert.ok(Number(await rows.first().getAttribute('aria-setsize')) > 300)
+        }
+        // Scrolled to the end: the last rows are built, and the screen never shows an empty gap.
+        await page.evaluate(() => {
+          const col = document.querySelector<HTMLElement>('[data-page-column]')
+          const s = col && getComputedStyle(col).overflowY === 'auto' ? col : document.scrollingElement!
+          s.scrollTop = s.scrollHeight
+        })
+        await page.waitForFunction((sel) => {
+          const last = [...document.querySelectorAll(`${sel} [data-row-index]`)].at(-1)
+          const rowCount = document.querySelector(sel)!.getAttribute('aria-rowcount')
+          const size = rowCount ? Number(rowCount) - 1 : Number(last?.getAttribute('aria-setsize'))
+          return !!last && Number(last.getAttribute('data-row-index')) === size - 1
+        }, list)
+        assert.ok(await rows.last().isVisible())
+        // Tab from the first row walks on through rows that were not built when it started.
+        await page.evaluate(() => {
+          const col = document.querySelector<HTMLElement>('[data-page-column]')
+          const s = col && getComputedStyle(col).overflowY === 'auto' ? col : document.scrollingElement!
+          s.scrollTop = 0
+        })
+        await page.locator(`${list} [data-row-index="0"] a`).first().focus()
+        for (let i = 0; i < 80 * rowStops; i++) await page.keyboard.press('Tab')
+        const at = await page.evaluate(() => Number(document.activeElement?.closest('[data-row-index]')?.getAttribute('data-row-index') ?? -1))
+        assert.ok(at >= 75, `focus on row ${at}`)
+        for (let i = 0; i < 20 * rowStops; i++) await page.keyboard.press('Shift+Tab')
+        const back = await page.evaluate(() => Number(document.activeElement?.closest('[data-row-index]')?.getAttribute('data-row-index') ?? -1))
+        assert.ok(back >= 50 && back < at, `focus back on row ${back}`)
+        if (viewport === WIDE) assert.deepEqual(await seriousViolations(page), [])
+        await context.close()
+      }
+    } finally {
+      await env.ds.dev.reset('seed')
+    }
+  })
 })
