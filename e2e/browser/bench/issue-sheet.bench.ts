@@ -2,14 +2,14 @@
 //  1. a cached issue opened again, from the request to its description drawn (goal ≤ 150 ms);
 //  2. a 60 KB markdown answer from the renderer to its first screen drawn in the sheet (goal ≤ 100 ms),
 //     and to the whole answer drawn (long answers are appended in parts after the first screen).
-// Median and worst of several runs; run by `make bench`.
+// Median and worst of several runs; run by `make bench`. BENCH_WEB=<folder> measures another built client.
 import type { Page } from 'playwright-core'
 import { launchBrowser, signInThroughApi, startDevserver, timingLine, users } from '../lib/index.ts'
 
 const RUNS = 15
 const fmt = timingLine
 
-const ds = await startDevserver()
+const ds = await startDevserver({ web: process.env['BENCH_WEB'] || undefined })
 const browser = await launchBrowser()
 try {
   const { access_token } = await signInThroughApi(ds.url, users.developer)
