@@ -134,12 +134,12 @@ describe('MarkdownBody attachments', () => {
   })
 
   it('replaces a long answer whole with the next one, and falls back to the text when nothing safe is left', async () => {
-    const long = Array.from({ length: 300 }, (_, i) => `<h2>Part ${i}</h2><p>a &lt; b</p>`).join('')
+    const long = Array.from({ length: 300 }, (_, i) => `<h2>Section ${i}</h2><p>a &lt; b</p>`).join('')
     const w = mount(MarkdownBody, { props: { repoId: 'r1', text: '<b>raw</b>', html: long }, attachTo: document.body })
     await flushPromises()
     expect(w.findAll('.md h2')).toHaveLength(300)
     expect(w.find('.md p').text()).toBe('a < b')
-    await w.setProps({ html: '<h2>Part 0</h2><p>new</p>' })
+    await w.setProps({ html: '<h2>Section 0</h2><p>new</p>' })
     expect(w.findAll('.md h2')).toHaveLength(1)
     expect(w.find('.md p').text()).toBe('new')
     await w.setProps({ html: '<script>window.__pwned()</script>' })
