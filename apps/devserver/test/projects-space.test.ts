@@ -123,12 +123,6 @@ describe('members and their Gitea access', () => {
   })
 })
 
-it('lists the sprints of a project', async () => {
-  const sprints = (await data('olivia', `/sprints?scope=project&scope_id=${ids['Acme storefront']}`)) as { name: string; state: string }[]
-  assert.deepEqual(sprints.map((s) => `${s.name}:${s.state}`), ['Sprint 13:closed', 'Sprint 14:active', 'Sprint 15:planned'])
-  assert.equal((await as('olivia', '/sprints?scope=team&scope_id=x')).status, 400)
-})
-
 it('scales to 300 more projects with 600 repositories', async () => {
   await ds.dev.reset('projects-scale')
   tokens['olivia'] = (await ds.signIn('olivia')).access_token

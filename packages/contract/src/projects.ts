@@ -1,4 +1,5 @@
 import type { ProjectRole } from './project'
+import type { Issue } from './work'
 
 // Project settings, members and the Gitea access check; the sprint summary the project overview reads.
 
@@ -75,4 +76,79 @@ export interface Sprint {
   scope_id: string
   /** Null before the sprint has started. */
   progress: SprintProgress | null
+}
+
+/** A repository whose Gitea milestone could not be written. */
+export interface FailedRepo {
+  repo_full_name: string
+}
+
+/** Reply `data` of `GET /sprints/{id}`: the sprint and its issues. */
+export interface SprintDetail extends Sprint {
+  issues: Issue[]
+}
+
+/** Create, update and close answers: the sprint, and the repositories Gitea did not update. */
+export interface SprintWriteResult extends Sprint {
+  failed_repos?: FailedRepo[]
+}
+
+/** Body of `POST /sprints`; `PATCH /sprints/{id}` takes the first four. */
+export interface SprintBody {
+  name: string
+  goal: string
+  start_date: string
+  end_date: string
+  scope?: 'project' | 'client'
+  scope_id?: string
+}
+
+/** Body of `POST /sprints/{id}/close`. */
+export interface SprintCloseBody {
+  carry_over_to: 'backlog' | (string & {})
+}
+
+/** Body of `POST` and `DELETE /sprints/{id}/issues`. */
+export interface SprintIssueBody {
+  project_repo_id: string
+  issue_number: number
+}
+
+/** Reply `data` of adding or removing a sprint issue. */
+export interface SprintIssueResult {
+  /** False when the card was not moved on the board. */
+  card_moved: boolean
+}
+
+/** Element of `GET /sprints/{id}/burndown`. */
+export interface BurndownRow {
+  /** YYYY-MM-DD. */
+  day: string
+  remaining_points: number
+  remaining_issues: number
+  ideal_points: number
+}
+
+/** Element of `GET /sprints/velocity`. */
+export interface VelocityRow {
+  sprint_id: string
+  name: string
+  committed_points: number
+  completed_points: number
+}
+
+/** Reply `data` of `GET /sprints/{id}/report`. */
+export interface SprintReport {
+  /** True while the values are computed on the fly. */
+  live: boolean
+  committed_points: number
+  completed_points: number
+  /** Issue count. */
+  carried_over: number
+  cycle_time_p50_h: number | null
+  cycle_time_p85_h: number | null
+  cycle_time_sampled: number
+  cycle_time_fallback: number
+  cycle_time_truncated: boolean
+  cycle_time_cap: number
 }

@@ -42,6 +42,8 @@ export interface DevControl {
   gitea(patch: GiteaPatch): Promise<void>
   patchUser(username: string, patch: UserPatch): Promise<void>
   revokeSessions(username: string): Promise<void>
+  /** Gitea refuses the sprint milestones of these repositories (full names); an empty list ends it. */
+  milestoneFailures(repos: string[]): Promise<void>
 }
 
 /** The control API of the server at `base`; a refused call throws with the server's text. */
@@ -72,5 +74,6 @@ export function devControl(base: string): DevControl {
     gitea: (p) => none(dev('PATCH', '/gitea', p)),
     patchUser: (u, p) => none(dev('PATCH', `/users/${encodeURIComponent(u)}`, p)),
     revokeSessions: (u) => none(dev('POST', `/users/${encodeURIComponent(u)}/revoke-sessions`)),
+    milestoneFailures: (repos) => none(dev('PUT', '/milestone-failures', { repos })),
   }
 }

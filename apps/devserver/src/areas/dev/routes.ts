@@ -49,6 +49,7 @@ export function routes(ctx: Ctx): Hono<Env> {
         'GET /__dev/setup-token',
         'PATCH /__dev/settings',
         'PATCH /__dev/gitea {bot?, permissions_readable?, unit_rights?}',
+        'PUT /__dev/milestone-failures {repos: full names whose sprint milestones Gitea refuses}',
         'PATCH /__dev/users/:username',
         'POST /__dev/users/:username/revoke-sessions',
       ],
@@ -102,6 +103,13 @@ export function routes(ctx: Ctx): Hono<Env> {
   dev.delete('/delay', (c) => {
     ctx.delays.length = 0
     return ok(c, { delays: 0 })
+  })
+
+  dev.put('/milestone-failures', async (c) => {
+    const repos = (await body(c))['repos']
+    if (!Array.isArray(repos) || repos.some((r) => typeof r !== 'string')) throw bad('repos: a list of repository full names')
+    store.state.sprint_failing_repos = repos as string[]
+    return ok(c, { repos })
   })
 
   dev.get('/clock', (c) => ok(c, { now: ctx.clock.iso() }))

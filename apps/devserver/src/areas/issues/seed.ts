@@ -5,6 +5,7 @@ import { seed as seedProjects } from '../projects/seed.ts'
 import { seed as seedUsers } from '../users/seed.ts'
 import { labelsOf } from '../projects/giteaModel.ts'
 import { dayOf, workData } from '../work/seed.ts'
+import { seedSprintOf } from '../sprints/seed.ts'
 import { TYPE_LABEL_COLOURS, type IssueRec, type IssuesData, type IssuesState, type RepoIssuesRec } from './state.ts'
 
 const HOUR = 3_600_000
@@ -217,7 +218,7 @@ export function seedIssuesData(
       commits: BRANCHES[key]
         ? [{ sha: (i.number * 2654435761).toString(16).padStart(8, '0').repeat(5).slice(0, 40), message: `Start on #${i.number}\n\nFirst pass.`, author, date: iso(2 * HOUR) }]
         : [],
-      sprint: null,
+      sprint: seedSprintOf(key),
       incidents: [],
     }
     repo.issues.push(rec)

@@ -1,6 +1,6 @@
 // The demo agency's Gitea: its repositories (linked and not), boards, labels and everyone's rights,
-// the projects' bot settings and sprints; and the scale fixture's repositories.
-import type { Methodology, ProjectSettingsBody, Sprint } from '@quillbank/contract'
+// the projects' bot settings; and the scale fixture's repositories.
+import type { Methodology, ProjectSettingsBody } from '@quillbank/contract'
 import { QX_LABELS } from '@quillbank/contract'
 import { addBoard, addLabels, addRepo, emptyGitea, setRights, type GiteaModel, type Level, type Unit } from './giteaModel.ts'
 
@@ -101,24 +101,6 @@ export function seedGitea(projects: SeedProject[], at: string): GiteaModel {
 }
 
 export const DEFAULT_PROJECT_SETTINGS: ProjectSettingsBody = { auto_issue_on_ci_failed: false, comment_on_resolve: false }
-
-/** Sprints of the scrum projects: one running in the storefront, one ending today in the design system. */
-export function seedSprints(projects: SeedProject[], today: (offsetDays: number) => string, sid: (key: string) => string): Sprint[] {
-  const out: Sprint[] = []
-  const byName = (n: string) => projects.find((p) => p.name === n)
-  const store = byName('Acme storefront')
-  if (store) {
-    out.push(
-      { id: sid('sprint:store-13'), name: 'Sprint 13', goal: 'Gift cards', state: 'closed', start_date: today(-24), end_date: today(-11), scope: 'project', scope_id: store.id, progress: { done_points: 21, total_points: 24, done_issues: 9, total_issues: 10 } },
-      { id: sid('sprint:store-14'), name: 'Sprint 14', goal: 'Klarna and faster images', state: 'active', start_date: today(-10), end_date: today(4), scope: 'project', scope_id: store.id, progress: { done_points: 13, total_points: 34, done_issues: 5, total_issues: 12 } },
-      { id: sid('sprint:store-15'), name: 'Sprint 15', goal: '', state: 'planned', start_date: today(4), end_date: today(18), scope: 'project', scope_id: store.id, progress: { done_points: 0, total_points: 8, done_issues: 0, total_issues: 3 } },
-    )
-  }
-  const design = byName('Design system')
-  if (design)
-    out.push({ id: sid('sprint:design-3'), name: 'Tokens sprint', goal: 'Spacing and colour tokens', state: 'active', start_date: today(-13), end_date: today(0), scope: 'project', scope_id: design.id, progress: { done_points: 5, total_points: 8, done_issues: 2, total_issues: 4 } })
-  return out
-}
 
 /** Repositories for the scale fixture. */
 export function addFixtureRepos(g: GiteaModel, fullNames: string[], at: string): void {

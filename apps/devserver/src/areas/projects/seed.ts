@@ -1,6 +1,6 @@
 import { GITEA_BASE, MS, type Demo } from '../../demo.ts'
 import { sid } from '../../lib/ids.ts'
-import { seedGitea, seedSprints } from './demoGitea.ts'
+import { seedGitea } from './demoGitea.ts'
 import type { ProjectRec, ProjectsState } from './state.ts'
 
 export function seed({ iso, ids }: Demo): Partial<ProjectsState> {
@@ -48,8 +48,6 @@ export function seed({ iso, ids }: Demo): Partial<ProjectsState> {
   ]
   // Each project with a repository opens its first repository's board.
   const gitea_server = seedGitea(projects, iso(400 * DAY))
-  const day = (offset: number) => iso(-offset * DAY).slice(0, 10)
-  const sprints = seedSprints(projects, day, sid)
   const project_settings = { [pid('acme-store')]: { auto_issue_on_ci_failed: true, comment_on_resolve: false } }
 
   const favorites = [
@@ -59,5 +57,5 @@ export function seed({ iso, ids }: Demo): Partial<ProjectsState> {
     { user_id: uid('quinn'), project_id: pid('greenleaf-portal') },
   ]
 
-  return { projects, favorites, gitea_server, project_settings, sprints }
+  return { projects, favorites, gitea_server, project_settings }
 }

@@ -1,4 +1,4 @@
-// The project space's own endpoints: bot settings, members and their scopes, the Gitea access check, sprints.
+// The project space's own endpoints: bot settings, members and their scopes, the Gitea access check.
 import type { Context } from 'hono'
 import type { AccessCheck, ProjectSettings } from '@quillbank/contract'
 import { canSeeClient, canSeeProject } from '../../core/access.ts'
@@ -95,20 +95,5 @@ export function registerSpace(api: Api, ctx: Ctx): void {
     const members = checkedMembers(projectMembers(membersInput(), project.company_id, project.id))
     const data: AccessCheck = { members: accessCheck(g, members, project.repos.map((r) => r.full_name)) }
     return ok(c, data)
-  })
-
-  api.get('/sprints', (c) => {
-    const { access } = requirePermission(c, 'projects.read')
-    const scope = c.req.query('scope') ?? ''
-    const scopeId = c.req.query('scope_id') ?? ''
-    if (scope !== 'project' && scope !== 'client') throw bad('scope: use project or client')
-    if (scope === 'project') {
-      const p = st().projects.find((x) => x.id === scopeId)
-      if (!p || !canSeeProject(store, access, p)) throw notFound('Project not found.')
-    } else {
-      const cl = st().clients.find((x) => x.id === scopeId)
-      if (!cl || !canSeeClient(access, cl)) throw notFound('Client not found.')
-    }
-    return ok(c, st().sprints.filter((s) => s.scope === scope && s.scope_id === scopeId))
   })
 }

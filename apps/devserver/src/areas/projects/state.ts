@@ -1,4 +1,4 @@
-import type { Project, ProjectRepo, ProjectSettingsBody, RepoLabel, Sprint } from '@quillbank/contract'
+import type { Project, ProjectRepo, ProjectSettingsBody, RepoLabel } from '@quillbank/contract'
 import { type Access, canSeeProject } from '../../core/access.ts'
 import type { Store } from '../../core/store.ts'
 import { emptyGitea, labelsOf, type GiteaModel } from './giteaModel.ts'
@@ -17,10 +17,9 @@ export interface ProjectsState {
   gitea_server: GiteaModel
   /** The bot's switches per project id. */
   project_settings: Record<string, ProjectSettingsBody>
-  sprints: Sprint[]
 }
 
-export const projectsState = (): ProjectsState => ({ projects: [], favorites: [], gitea_server: emptyGitea(), project_settings: {}, sprints: [] })
+export const projectsState = (): ProjectsState => ({ projects: [], favorites: [], gitea_server: emptyGitea(), project_settings: {} })
 
 /** A linked repository's full name in Gitea, by its project repo id. */
 export const linkedRepoName = (s: Pick<ProjectsState, 'projects'>, repoId: string): string | undefined =>
