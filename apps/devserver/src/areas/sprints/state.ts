@@ -74,7 +74,7 @@ export const isDay = (v: unknown): v is string => typeof v === 'string' && /^\d{
 export function idealPoints(s: Pick<SprintRec, 'start_date' | 'end_date' | 'committed_points'>, day: string, fallback: number): number {
   const committed = s.committed_points ?? fallback
   const span = Math.max(1, Math.round((dayMs(s.end_date) - dayMs(s.start_date)) / DAY))
-  const i = Math.round((dayMs(day) - dayMs(s.start_date)) / DAY)
+  const i = Math.max(0, Math.round((dayMs(day) - dayMs(s.start_date)) / DAY))
   return Math.max(0, Math.round(committed * (1 - i / span) * 10) / 10)
 }
 
@@ -86,7 +86,8 @@ function remaining(members: readonly Member[]) {
 /** Records today's snapshot of a running sprint (replacing an earlier one of the same day). */
 export function takeSnapshot(s: SprintRec, members: readonly Member[], now: number): void {
   const day = dayOf(now)
-  if (s.state !== 'active' || day < s.start_date || day > s.end_date) return
+  // A sprint started ahead of its first day is followed from the day it started.
+  if (s.state !== 'active' || day > s.end_date) return
   const row = { day, ...remaining(members) }
   const at = s.snapshots.findIndex((r) => r.day === day)
   if (at >= 0) s.snapshots[at] = row
@@ -99,7 +100,7 @@ export function burndown(s: SprintRec, members: readonly Member[], now: number):
   const rows = [...s.snapshots]
   const today = dayOf(now)
   // The running sprint's row for today is always current.
-  if (s.state === 'active' && today >= s.start_date && today <= s.end_date) {
+  if (s.state === 'active' && today <= s.end_date) {
     const live = { day: today, ...remaining(members) }
     const at = rows.findIndex((r) => r.day === today)
     if (at >= 0) rows[at] = live
