@@ -46,6 +46,7 @@ const routeOf = (src) =>
 const pages = chunks.filter((c) => c.src?.startsWith('src/pages/')).sort((a, b) => routeOf(a.src).localeCompare(routeOf(b.src)))
 const entry = chunks.find((c) => c.entry)
 const authLayout = chunks.find((c) => c.src === 'src/layouts/auth.vue')
+const defaultLayout = chunks.find((c) => c.src?.endsWith('layouts/default.vue'))
 const login = pages.find((c) => c.src === 'src/pages/login.vue')
 
 const rows = pages.map((c) => ({
@@ -54,7 +55,16 @@ const rows = pages.map((c) => ({
   gzip: gzipOf(c.file),
   withImports: total(closure([c.file])),
 }))
-const signIn = login ? total(closure([entry.file, login.file, ...(authLayout ? [authLayout.file] : [])])) : null
+const signInFiles = login ? closure([entry.file, login.file, ...(authLayout ? [authLayout.file] : [])]) : null
+const signIn = signInFiles ? total(signInFiles) : null
+
+// The chart library loads only with the pages that draw a chart: never with the sign-in route or Home.
+const home = pages.find((c) => c.src === 'src/pages/index.vue')
+const homeFiles = home ? closure([entry.file, home.file, ...(defaultLayout ? [defaultLayout.file] : [])]) : new Set()
+const charts = chunks
+  .filter((c) => c.src?.includes('node_modules/chart.js/'))
+  .map((c) => ({ file: c.file, gzip: gzipOf(c.file), inSignIn: !!signInFiles?.has(c.file), inHome: homeFiles.has(c.file) }))
+const chartsLeak = charts.some((c) => c.inSignIn || c.inHome)
 
 if (process.argv.includes('--json')) {
   console.log(
@@ -64,6 +74,8 @@ if (process.argv.includes('--json')) {
         pages: rows,
         signInTotalGzip: signIn,
         budget: LOGIN_BUDGET_KIB * 1024,
+        homeTotalGzip: home ? total(homeFiles) : null,
+        charts,
       },
       null,
       2,
@@ -79,4 +91,16 @@ if (process.argv.includes('--json')) {
     console.log(
       `sign-in route loads ${kib(signIn)} KiB of JavaScript gzip (goal ≤ ${LOGIN_BUDGET_KIB} KiB)${signIn > LOGIN_BUDGET_KIB * 1024 ? '  OVER' : ''}`,
     )
+}
+if (!process.argv.includes('--json')) {
+  if (home) console.log(`Home loads ${kib(total(homeFiles))} KiB of JavaScript gzip with the app frame`)
+  if (charts.length === 0) console.log('chart library: not in this build')
+  for (const c of charts)
+    console.log(
+      `chart library ${c.file}: ${kib(c.gzip)} KiB gzip; in the sign-in route: ${c.inSignIn ? 'yes' : 'no'}; in Home's chunks: ${c.inHome ? 'yes' : 'no'}`,
+    )
+}
+if (chartsLeak) {
+  console.error('chunk-sizes: the chart library is loaded by the sign-in route or Home')
+  process.exit(1)
 }

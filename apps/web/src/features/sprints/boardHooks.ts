@@ -1,6 +1,6 @@
 // What the boards area asks of sprints: the active sprint of a project and a client, for its sprint filter.
 import { computed } from 'vue'
-import { useSprintOptions } from './composables/useSprints'
+import { useSprintOptions } from './composables/useSprintOptions'
 
 export const sprintBoardHooks = {
   useActiveSprint(projectId: () => string | undefined, clientId: () => string | undefined) {

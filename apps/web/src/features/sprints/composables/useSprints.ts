@@ -1,42 +1,14 @@
-// Sprint options for boards and issue lists, what the caller may do in a sprint's scope, and the sprint column check.
+// What the caller may do in a sprint's scope, and the sprint column check.
 import { computed } from 'vue'
-import type { ClientDetail, Project, ProjectRole, Sprint } from '@quillbank/contract'
+import type { ClientDetail, Project, ProjectRole } from '@quillbank/contract'
 import { api, clientBoardsBase, repoBoardsBase } from '@/api'
 import { useKeyedQuery } from '@/shared/composables/useKeyedQuery'
 import { useAuthStore } from '@/features/session'
 import { useClientRepos } from '@/features/boards'
 import { sprintKeys } from '../queries'
-import { selectableOrder, uniqueById, type SprintScope } from '../sprints'
+import type { SprintScope } from '../sprints'
 
 type Id = () => string | null | undefined
-
-/**
- * The sprints of a project and of a client, together: `list`, the `active` one, `selectable` (active, planned,
- * closed, newest first) and `loaded`. Failures leave a side out; callers without `projects.read` get none.
- */
-export function useSprintOptions(projectId: Id, clientId: Id = () => null) {
-  const auth = useAuthStore()
-  const query = useKeyedQuery<Sprint[] | null>(
-    () => sprintKeys.options(projectId() || '', clientId() || ''),
-    async ({ signal }) => {
-      const p = projectId()
-      const c = clientId()
-      if (!auth.can('projects.read') || (!p && !c)) return []
-      const calls = [p ? api.sprints.list('project', p, signal) : null, c ? api.sprints.list('client', c, signal) : null]
-      const results = await Promise.allSettled(calls.filter((x) => x !== null))
-      return uniqueById(results.flatMap((r) => (r.status === 'fulfilled' ? (r.value.data ?? []) : [])))
-    },
-    { default: () => null },
-  )
-  const list = computed(() => query.data.value ?? [])
-  return {
-    list,
-    active: computed(() => list.value.find((s) => s.state === 'active') ?? null),
-    selectable: computed(() => selectableOrder(list.value)),
-    loaded: computed(() => query.data.value !== null),
-    refresh: () => query.refresh(),
-  }
-}
 
 export interface ScopeRepo {
   id: string
