@@ -84,3 +84,19 @@ it('refuses bad plans: dates, kanban projects and people who cannot plan', async
   const reader = await as('rory', '/sprints', { method: 'POST', body: body({}) })
   assert.ok([403, 404].includes(reader.status), String(reader.status))
 })
+
+it('plans a client sprint across the client’s repositories, naming those Gitea refused', async () => {
+  const clients = (await data('olivia', '/clients')) as { id: string; name: string }[]
+  const acme = clients.find((c) => c.name.startsWith('Acme'))!.id
+  await ds.dev.milestoneFailures(['acme/mobile-app'])
+  const made = await as('olivia', '/sprints', { method: 'POST', body: { name: 'Acme week', goal: '', start_date: '2030-01-07', end_date: '2030-01-13', scope: 'client', scope_id: acme } })
+  assert.equal(made.status, 201)
+  assert.deepEqual(made.body.data.failed_repos, [{ repo_full_name: 'acme/mobile-app' }])
+  const state = await ds.dev.state()
+  const rec = (state as unknown as { sprints: { id: string; milestones: { full_name: string }[] }[] }).sprints.find((s) => s.id === made.body.data.id)!
+  assert.deepEqual(rec.milestones.map((m) => m.full_name).sort(), ['acme/storefront', 'acme/storefront-api'])
+  const added = await as('olivia', `/sprints/${made.body.data.id}/issues`, { method: 'POST', body: { project_repo_id: repos['acme/storefront'], issue_number: 205 } })
+  assert.deepEqual(added.body.data, { card_moved: true })
+  const list = await data('olivia', `/sprints?scope=client&scope_id=${acme}`)
+  assert.deepEqual(list.map((s: S) => s.name), ['Acme week'])
+})

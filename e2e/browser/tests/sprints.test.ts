@@ -85,6 +85,26 @@ describe('sprint pages', () => {
   })
 })
 
+describe('client sprints', () => {
+  it('shows a client’s sprints on its Sprints tab', async () => {
+    const tokens = await env.ds.signIn(users.owner)
+    const clients = await env.ds.call<{ data: { id: string; name: string }[] }>('/clients', { token: tokens.access_token })
+    const acme = clients.body.data.find((c) => c.name.startsWith('Acme'))!.id
+    const page = await open(`/clients/${acme}?tab=sprints`, NARROW)
+    await page.getByText('No sprints yet').waitFor()
+    await page.getByText('No closed sprints yet').waitFor()
+    await env.ds.call('/sprints', {
+      token: tokens.access_token,
+      method: 'POST',
+      body: { name: 'Acme launch week', goal: '', start_date: '2027-02-01', end_date: '2027-02-07', scope: 'client', scope_id: acme },
+    })
+    await page.reload()
+    await page.locator('[data-sprint-row]', { hasText: 'Acme launch week' }).waitFor()
+    assert.deepEqual(await ownViolations(page), [])
+    await shot(page, 'client-sprints-narrow')
+  })
+})
+
 describe('planning and closing', () => {
   it('plans a sprint, fills it from the backlog with one failure, closes the running one into it and starts it', async () => {
     const ids = await projectIds()

@@ -31,7 +31,11 @@ describe('the sprint sheet’s checks', () => {
   it.each([
     ['a sound form', form, {}],
     ['the same day', { ...form, end_date: '2027-01-11' }, {}],
-    ['an end before the start', { ...form, end_date: '2027-01-10' }, { end_date: 'The end date must be on or after the start date.' }],
+    [
+      'an end before the start',
+      { ...form, end_date: '2027-01-10' },
+      { end_date: 'The end date must be on or after the start date.' },
+    ],
     [
       'an empty form, all at once',
       { name: '  ', goal: '', start_date: '', end_date: '' },
@@ -122,13 +126,22 @@ describe('texts', () => {
   })
 
   it('points back to the scope’s sprints', () => {
-    expect([backTarget('client', 'c 1'), backTarget('project', 'p1')]).toEqual(['/clients/c%201?tab=sprints', '/projects/p1?section=sprints'])
+    expect([backTarget('client', 'c 1'), backTarget('project', 'p1')]).toEqual([
+      '/clients/c%201?tab=sprints',
+      '/projects/p1?section=sprints',
+    ])
   })
 })
 
 describe('orders', () => {
   const s = (id: string, state: 'planned' | 'active' | 'closed', start: string) => ({ id, state, start_date: start })
-  const list = [s('c1', 'closed', '2026-10-01'), s('p2', 'planned', '2027-02-01'), s('c2', 'closed', '2026-11-01'), s('a', 'active', '2027-01-01'), s('p1', 'planned', '2027-01-15')]
+  const list = [
+    s('c1', 'closed', '2026-10-01'),
+    s('p2', 'planned', '2027-02-01'),
+    s('c2', 'closed', '2026-11-01'),
+    s('a', 'active', '2027-01-01'),
+    s('p1', 'planned', '2027-01-15'),
+  ]
   it('lists active, planned by start, closed newest first', () => {
     expect(listOrder(list).map((x) => x.id)).toEqual(['a', 'p1', 'p2', 'c2', 'c1'])
   })

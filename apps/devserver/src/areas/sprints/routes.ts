@@ -32,7 +32,7 @@ export function routes(ctx: Ctx): Hono<Env> {
     if (scope === 'client') {
       const cl = st().clients.find((x) => x.id === scopeId)
       if (!cl || !canSeeClient(access, cl)) throw notFound('Client not found.')
-      return st().projects.filter((p) => p.client_id === cl.id && p.methodology !== 'kanban' && canSeeProject(store, access, p))
+      return st().projects.filter((p) => p.client_id === cl.id && canSeeProject(store, access, p))
     }
     throw bad('scope: use project or client')
   }

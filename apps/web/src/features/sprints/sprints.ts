@@ -35,7 +35,9 @@ export function progressView(progress: SprintProgress | null | undefined): Progr
   const points = `${progress.done_points} of ${progress.total_points} points`
   const issues = `${progress.done_issues} of ${progress.total_issues} issues`
   const value =
-    progress.total_points > 0 ? percent(progress.done_points, progress.total_points) : percent(progress.done_issues, progress.total_issues)
+    progress.total_points > 0
+      ? percent(progress.done_points, progress.total_points)
+      : percent(progress.done_issues, progress.total_issues)
   return { points, issues, value, text: `${points} · ${issues}` }
 }
 
@@ -116,7 +118,8 @@ export function checkSprintForm(form: SprintForm): SprintFormErrors {
   if (!form.name.trim()) errors.name = 'Name is required.'
   if (!form.start_date) errors.start_date = 'Pick a start date.'
   if (!form.end_date) errors.end_date = 'Pick an end date.'
-  else if (form.start_date && form.end_date < form.start_date) errors.end_date = 'The end date must be on or after the start date.'
+  else if (form.start_date && form.end_date < form.start_date)
+    errors.end_date = 'The end date must be on or after the start date.'
   return errors
 }
 

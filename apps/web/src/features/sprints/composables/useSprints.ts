@@ -50,7 +50,10 @@ export function useSprintScope(scope: () => SprintScope | null | undefined, id: 
  */
 export function useSprintColumnCheck() {
   const known = new Map<string, Promise<boolean>>()
-  async function anyBoard(listBoards: () => Promise<{ id: number }[]>, getBoard: (id: number) => Promise<{ sprint_column_id: number | null }>) {
+  async function anyBoard(
+    listBoards: () => Promise<{ id: number }[]>,
+    getBoard: (id: number) => Promise<{ sprint_column_id: number | null }>,
+  ) {
     try {
       for (const b of await listBoards()) if ((await getBoard(b.id)).sprint_column_id != null) return true
     } catch {

@@ -29,7 +29,11 @@ export interface ChartSeries {
 }
 
 /** Each series' colour: its own, else the palette's in order. */
-export function seriesColours(series: readonly ChartSeries[], theme: ChartTheme, root: Element = document.documentElement): string[] {
+export function seriesColours(
+  series: readonly ChartSeries[],
+  theme: ChartTheme,
+  root: Element = document.documentElement,
+): string[] {
   return series.map((s, i) => {
     const own = s.color?.startsWith('--') ? getComputedStyle(root).getPropertyValue(s.color).trim() : s.color
     return own || theme.palette[i % theme.palette.length]
