@@ -85,6 +85,55 @@ describe('sprint pages', () => {
   })
 })
 
+describe('working in a sprint', () => {
+  it('edits with a partial Gitea failure, opens an issue in the sheet, removes one, and names a missing sprint', async () => {
+    const ids = await projectIds()
+    const page = await open(`/projects/${ids['Acme storefront']}/sprints`)
+    await page.locator('[data-sprint-row]').first().click()
+    await page.locator('[data-sprint-issue]').first().waitFor()
+    const sprintUrl = page.url()
+
+    await env.ds.dev.milestoneFailures(['acme/storefront-api'])
+    await page.locator('[data-sprint-actions]').getByRole('button', { name: 'Edit' }).click()
+    const sheet = page.locator('[data-sprint-sheet]')
+    await sheet.getByRole('heading', { name: 'Edit sprint' }).waitFor()
+    assert.equal(await sheet.getByLabel('Name').inputValue(), 'Sprint 14')
+    await sheet.getByLabel('Goal').fill('Klarna, faster images\nand the gift card fix')
+    await sheet.getByRole('button', { name: 'Save sprint' }).click()
+    await sheet
+      .getByText('The sprint was saved, but Gitea did not update these repositories: acme/storefront-api. Check your access to them, then edit the sprint to retry.')
+      .waitFor()
+    await sheet.getByRole('button', { name: 'Done' }).click()
+    await sheet.waitFor({ state: 'detached' })
+    assert.equal(await page.locator('[data-sprint-goal]').innerText(), 'Klarna, faster images\nand the gift card fix')
+
+    await page.locator('[data-sprint-issue="acme/storefront#224"] button').first().click()
+    await page.locator('[data-issue-sheet][data-issue-number="224"]').waitFor()
+    await page.keyboard.press('Escape')
+    await page.locator('[data-issue-sheet]').waitFor({ state: 'detached' })
+
+    await page.getByRole('button', { name: 'Remove #224 from sprint' }).click()
+    await page.locator('[data-sprint-issue="acme/storefront#224"]').waitFor({ state: 'detached' })
+    await page.reload()
+    await page.locator('[data-sprint-issue]').first().waitFor()
+    assert.equal(await page.locator('[data-sprint-issue="acme/storefront#224"]').count(), 0)
+    assert.ok(sprintUrl.includes('/sprints/'))
+
+    await page.goto(`${env.ds.url}/sprints/no-such-sprint`)
+    await page.getByRole('heading', { name: 'Sprint not found' }).waitFor()
+    await page.getByText('It may have been deleted, or you do not have access to it.').waitFor()
+  })
+
+  it('shows QA the sprint without planning actions', async () => {
+    const ids = await projectIds()
+    const page = await open(`/projects/${ids['Acme storefront']}/sprints`, WIDE, users.qa)
+    await page.locator('[data-sprint-row]').first().click()
+    await page.locator('[data-sprint-issue]').first().waitFor()
+    assert.equal(await page.locator('[data-sprint-actions]').count(), 0)
+    assert.equal(await page.getByRole('button', { name: /^Remove #/ }).count(), 0)
+  })
+})
+
 describe('client sprints', () => {
   it('shows a client’s sprints on its Sprints tab', async () => {
     const tokens = await env.ds.signIn(users.owner)
