@@ -33,7 +33,7 @@ export function baseOptions(theme: ChartTheme, seriesCount: number) {
     animation: false as const,
     interaction: { mode: 'index' as const, intersect: false },
     plugins: {
-      legend: { display: seriesCount > 1, labels: { color: theme.label, boxWidth: 12 } },
+      legend: { display: seriesCount > 1, labels: { color: theme.label, boxWidth: 12, usePointStyle: true } },
       tooltip: {
         backgroundColor: theme.tooltip,
         titleColor: theme.tooltipText,
