@@ -32,7 +32,11 @@ async function openBoard(user: (typeof users)[keyof typeof users], viewport = WI
   page.on('request', (r: Request) => {
     if (r.method() === 'POST' && /\/boards\/\d+\/move$/.test(new URL(r.url()).pathname)) moves.push(r.postDataJSON())
   })
-  await signInThroughApi(page, user, { baseUrl: env.ds.url, path: `/projects/${id}/board` })
+  // These cases work on the whole board, not only the active sprint's cards (the sprint filter has its own test).
+  const tokens = await env.ds.signIn(users.owner)
+  const project = await env.ds.call<{ data: { repos: { id: string }[] } }>(`/projects/${id}`, { token: tokens.access_token })
+  const all = `sprint_repo-${project.body.data.repos[0]!.id}=all`
+  await signInThroughApi(page, user, { baseUrl: env.ds.url, path: `/projects/${id}/board?${all}` })
   await page.locator('[data-column-id]').first().waitFor()
   return { page, context, moves, id }
 }

@@ -283,7 +283,9 @@ describe('issue sheet', () => {
 
   async function openBoard(user = users.developer) {
     const { page, context } = await signedIn(user)
-    await page.goto(`${ds.url}/projects/${repo('acme/storefront').project_id}/board`)
+    // The whole board, not only the active sprint's cards.
+    const r = repo('acme/storefront')
+    await page.goto(`${ds.url}/projects/${r.project_id}/board?sprint_repo-${r.id}=all`)
     await page.locator('[data-column-id]').first().waitFor()
     return { page, context }
   }
