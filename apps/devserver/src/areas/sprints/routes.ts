@@ -201,7 +201,13 @@ export function routes(ctx: Ctx): Hono<Env> {
     sprint.report = stored
     sprint.final_progress = sprintRecord(sprint, list).progress
     sprint.state = 'closed'
-    for (const m of list) if (m.issue.state === 'open') m.issue.sprint = target ? { id: target.id, name: target.name } : null
+    const at = new Date(now()).toISOString()
+    const actor = c.get('session').user.username
+    for (const m of list) {
+      if (m.issue.state !== 'open') continue
+      m.issue.sprint = target ? { id: target.id, name: target.name } : null
+      m.issue.timeline.push(target ? { type: 'milestone_set', actor, detail: target.name, at } : { type: 'milestone_cleared', actor, detail: '', at })
+    }
     const failed = writeMilestones(sprint, projects, 'closed')
     const answer: SprintWriteResult = { ...sprintRecord(sprint, list), failed_repos: failed }
     return ok(c, answer)
@@ -246,7 +252,7 @@ export function routes(ctx: Ctx): Hono<Env> {
   api.post('/sprints/:id/issues', async (c) => {
     const { sprint, repo, issue } = await issueIn(c)
     issue.sprint = { id: sprint.id, name: sprint.name }
-    issue.timeline.push({ type: 'milestoned', actor: c.get('session').user.username, detail: sprint.name, at: new Date(now()).toISOString() })
+    issue.timeline.push({ type: 'milestone_set', actor: c.get('session').user.username, detail: sprint.name, at: new Date(now()).toISOString() })
     const answer: SprintIssueResult = { card_moved: moveCard(sprint, repo.id, issue.number, true) }
     return ok(c, answer)
   })
@@ -255,7 +261,7 @@ export function routes(ctx: Ctx): Hono<Env> {
     const { sprint, repo, issue } = await issueIn(c)
     if (issue.sprint?.id !== sprint.id) throw bad('This issue is not in the sprint.')
     issue.sprint = null
-    issue.timeline.push({ type: 'demilestoned', actor: c.get('session').user.username, detail: sprint.name, at: new Date(now()).toISOString() })
+    issue.timeline.push({ type: 'milestone_cleared', actor: c.get('session').user.username, detail: '', at: new Date(now()).toISOString() })
     const answer: SprintIssueResult = { card_moved: moveCard(sprint, repo.id, issue.number, false) }
     return ok(c, answer)
   })
