@@ -114,7 +114,10 @@ describe('managing projects', () => {
     const closed = await get<{ total: number }>(users.owner, `/issues?project_id=${id}&state=closed`)
     assert.deepEqual(await view.locator('[data-stat-card]').allInnerTexts(), [`Open\n${open_.total}`, `Overdue\n2`, `Closed\n${closed.total}`].map((t) => t.replace('\n', '\n')))
     assert.ok(await view.getByRole('link', { name: 'Current sprint' }).isVisible())
-    assert.match(await view.locator('[data-active-sprint]').innerText(), /Sprint 14\s+4 days left\n.* · 5 done · 7 remaining/)
+    // The sprint's progress comes from its issues.
+    const sprints = await get<{ name: string; state: string; progress: { done_issues: number; total_issues: number } }[]>(users.owner, `/sprints?scope=project&scope_id=${id}`)
+    const { done_issues: done, total_issues: all } = sprints.find((s) => s.state === 'active')!.progress
+    assert.match(await view.locator('[data-active-sprint]').innerText(), new RegExp(`Sprint 14\\s+4 days left\n.* · ${done} done · ${all - done} remaining`))
     assert.ok(await view.getByRole('heading', { name: 'Assigned to me' }).isVisible())
     assert.ok(await view.locator('[data-project-ci]').getByText('acme/storefront', { exact: true }).isVisible())
     const labels = await view.locator('[data-label]').allInnerTexts()
