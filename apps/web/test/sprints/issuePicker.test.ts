@@ -31,7 +31,7 @@ const issue = (number: number, repo = 'acme/storefront', repoId = 'r1'): Issue =
 })
 const page = (items: Issue[], total: number) => ({ data: { items, total, per_page: 2, truncated: false } })
 
-function mountPicker(hasSprintColumn = vi.fn(async () => false)) {
+function mountPicker(hasSprintColumn: (repoId: string) => Promise<boolean> = async () => false) {
   const w = mount(SprintIssuePicker, {
     props: {
       open: false,
