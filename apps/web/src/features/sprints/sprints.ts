@@ -1,6 +1,6 @@
 // The sprint vocabulary: states, percentages, progress and range texts, hours, back targets, default dates,
 // day labels, the ideal issues line and the sheet's checks. Plain functions, so every screen says the same.
-import type { BurndownRow, Sprint, SprintProgress, SprintReport, SprintState } from '@quillbank/contract'
+import type { BurndownRow, SprintProgress, SprintReport, SprintState } from '@quillbank/contract'
 
 export type SprintScope = 'project' | 'client'
 
@@ -123,27 +123,7 @@ export function checkSprintForm(form: SprintForm): SprintFormErrors {
   return errors
 }
 
-const RANK: Record<string, number> = { active: 0, planned: 1, closed: 2 }
-const startOf = (s: Pick<Sprint, 'start_date'>) => s.start_date ?? ''
-
-/** The sprints list: active, planned, closed; the open ones by start, the closed newest first. */
-export function listOrder<T extends Pick<Sprint, 'state' | 'start_date'>>(list: readonly T[]): T[] {
-  return [...list].sort((a, b) => {
-    const r = (RANK[a.state] ?? 3) - (RANK[b.state] ?? 3)
-    if (r !== 0) return r
-    return a.state === 'closed' ? startOf(b).localeCompare(startOf(a)) : startOf(a).localeCompare(startOf(b))
-  })
-}
-
-/** Sprint options: active, planned, closed, each newest start first. */
-export function selectableOrder<T extends Pick<Sprint, 'state' | 'start_date'>>(list: readonly T[]): T[] {
-  return [...list].sort((a, b) => (RANK[a.state] ?? 3) - (RANK[b.state] ?? 3) || startOf(b).localeCompare(startOf(a)))
-}
-
-export function uniqueById<T extends { id: string }>(list: readonly T[]): T[] {
-  const seen = new Set<string>()
-  return list.filter((s) => !seen.has(s.id) && (seen.add(s.id), true))
-}
+export { listOrder, selectableOrder, uniqueById } from './order'
 
 export const issueNoun = (n: number) => (n === 1 ? 'issue' : 'issues')
 

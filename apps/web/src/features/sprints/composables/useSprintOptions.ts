@@ -5,7 +5,7 @@ import { api } from '@/api'
 import { useKeyedQuery } from '@/shared/composables/useKeyedQuery'
 import { useAuthStore } from '@/features/session'
 import { sprintKeys } from '../queries'
-import { selectableOrder, uniqueById } from '../sprints'
+import { selectableOrder, uniqueById } from '../order'
 
 type Id = () => string | null | undefined
 
