@@ -124,6 +124,18 @@ describe('working in a sprint', () => {
     await page.getByText('It may have been deleted, or you do not have access to it.').waitFor()
   })
 
+  it('asks a planner without a Gitea connection to connect, and leaves out what writes to Gitea', async () => {
+    await env.ds.dev.patchUser('olivia', { gitea: { connected: false } })
+    const ids = await projectIds()
+    const page = await open(`/projects/${ids['Acme storefront']}/sprints`)
+    await page.getByRole('link', { name: 'Connect your Gitea account to plan sprints' }).waitFor()
+    await page.locator('[data-sprint-row]').first().click()
+    await page.getByRole('link', { name: 'Connect your Gitea account to change this sprint' }).waitFor()
+    const actions = page.locator('[data-sprint-actions]')
+    assert.deepEqual((await actions.getByRole('button').allInnerTexts()).map((t) => t.trim()), ['Edit'])
+    assert.equal(await page.getByRole('button', { name: /^Remove #/ }).count(), 0)
+  })
+
   it('shows QA the sprint without planning actions', async () => {
     const ids = await projectIds()
     const page = await open(`/projects/${ids['Acme storefront']}/sprints`, WIDE, users.qa)
