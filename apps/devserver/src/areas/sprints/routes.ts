@@ -11,7 +11,7 @@ import { newId } from '../../lib/ids.ts'
 import { findBoard, placeCard, type BoardRec } from '../boards/state.ts'
 import { giteaNotConfigured } from '../gitea/state.ts'
 import { issueRecord, type RepoIssuesRec } from '../issues/state.ts'
-import type { ProjectRec } from '../projects/state.ts'
+import { linkedRepoLabels, type ProjectRec } from '../projects/state.ts'
 import { burndown, isDay, report, sprintOrder, sprintRecord, takeSnapshot, type Member, type SprintRec } from './state.ts'
 
 const conflict = (code: 'sprint_active' | 'sprint_closed' | 'sprint_not_planned' | 'sprint_not_active', message: string) => new HttpError(409, code, message)
@@ -82,7 +82,7 @@ export function routes(ctx: Ctx): Hono<Env> {
   }
 
   const listed = (repo: RepoIssuesRec, access: Access, issue: RepoIssuesRec['issues'][number]): Issue => {
-    const labels = st().board_labels[repo.id] ?? repo.labels
+    const labels = linkedRepoLabels(st(), repo.id)
     const { body: _b, author: _a, incidents: _i, ...rec } = issueRecord(st().issues, repo, issue, () => '', false, labels)
     return { ...rec, my_role: projectRole(access, repo.project_id) }
   }
