@@ -45,7 +45,7 @@ const routeOf = (src) =>
 
 const pages = chunks.filter((c) => c.src?.startsWith('src/pages/')).sort((a, b) => routeOf(a.src).localeCompare(routeOf(b.src)))
 const entry = chunks.find((c) => c.entry)
-const authLayout = chunks.find((c) => c.src === 'src/layouts/auth.vue')
+const authLayout = chunks.find((c) => c.src === 'src/app/layouts/auth.vue')
 const defaultLayout = chunks.find((c) => c.src?.endsWith('layouts/default.vue'))
 const login = pages.find((c) => c.src === 'src/pages/login.vue')
 

@@ -7,7 +7,6 @@ import {
   isViewActive,
   pageCount,
   readFilters,
-  selectableSprints,
   sharedText,
   sprintChoices,
   viewNameError,
@@ -186,16 +185,4 @@ describe('rows', () => {
       expect(opensSheet({ canWriteIssues, itemRole, myRole, repoKnown })).toBe(opens)
     },
   )
-
-  it('orders sprints active, planned, closed, newest start first, without duplicates', () => {
-    const s = (id: string, state: string, start: string | null) => ({ id, name: id, state, start_date: start })
-    const list = [
-      s('c1', 'closed', '2026-01-01'),
-      s('p1', 'planned', '2026-03-01'),
-      s('a1', 'active', '2026-02-01'),
-      s('c2', 'closed', '2026-02-01'),
-      s('p1', 'planned', null),
-    ]
-    expect(selectableSprints(list).map((x) => x.id)).toEqual(['a1', 'p1', 'c2', 'c1'])
-  })
 })

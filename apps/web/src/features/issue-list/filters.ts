@@ -247,19 +247,3 @@ export const pageCount = (total: number, perPage: number) => Math.max(1, Math.ce
 
 /** The value of the `issue` key that opens an issue. */
 export const issueParam = (repoId: string, number: number) => `${repoId}:${number}`
-
-const SPRINT_ORDER: Record<string, number> = { active: 0, planned: 1, closed: 2 }
-
-/** Sprints in the order the filter offers them: active, planned, closed, then newest start first; one per id. */
-export function selectableSprints(
-  list: readonly { id: string; name: string; state: string; start_date: string | null }[],
-): SprintOption[] {
-  const seen = new Map<string, (typeof list)[number]>()
-  for (const s of list) if (!seen.has(s.id)) seen.set(s.id, s)
-  return [...seen.values()]
-    .sort(
-      (a, b) =>
-        (SPRINT_ORDER[a.state] ?? 3) - (SPRINT_ORDER[b.state] ?? 3) || (b.start_date ?? '').localeCompare(a.start_date ?? ''),
-    )
-    .map(({ id, name, state }) => ({ id, name, state }))
-}

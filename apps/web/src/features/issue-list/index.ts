@@ -2,4 +2,4 @@
 export { default as RepoIssues } from './components/RepoIssues.vue'
 export { default as ProjectWorkItems } from './components/ProjectWorkItems.vue'
 export { type IssueListRepo } from './rows'
-export { type SprintOption, type QueryOut as IssueListKeepQuery, selectableSprints } from './filters'
+export { type SprintOption, type QueryOut as IssueListKeepQuery } from './filters'
