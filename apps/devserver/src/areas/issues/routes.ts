@@ -33,6 +33,8 @@ export interface IssuesDeps {
   labels?: (repoId: string) => RepoLabel[]
   /** Avatar address of a Gitea login. */
   avatar?: (login: string) => string
+  /** A pull request's issue part (title, body, labels, assignees, comments), kept by the pulls area. */
+  pullIssue?: (repo: RepoIssuesRec, number: number) => IssueRec | undefined
 }
 
 const SIGNATURES: [string, (b: Buffer) => boolean][] = [
@@ -63,7 +65,8 @@ export function issuesRoutes(deps: IssuesDeps) {
   }
   function issueOf(c: Context) {
     const { repo, caller } = repoOf(c)
-    const issue = findIssue(repo, Number(c.req.param('number')))
+    const n = Number(c.req.param('number'))
+    const issue = findIssue(repo, n) ?? deps.pullIssue?.(repo, n)
     if (!issue) throw fail(404, 'not_found', 'Issue not found.')
     return { repo, caller, issue }
   }

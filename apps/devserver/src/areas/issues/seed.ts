@@ -128,7 +128,7 @@ const BRANCHES: Record<string, string[]> = {
 }
 
 /** Which pull requests work on which issue. */
-const PULL_LINKS: Record<string, number[]> = {
+export const PULL_LINKS: Record<string, number[]> = {
   'acme/storefront#218': [226],
   'acme/storefront#224': [233],
   'acme/storefront#227': [231],

@@ -9,6 +9,7 @@ import { avatarUrl } from '../users/state.ts'
 import { issueRecord, type IssueRec, type RepoIssuesRec } from '../issues/state.ts'
 import { IssueQueryError, queryIssues } from '../issues/query.ts'
 import { linkedRepoLabels, type ProjectRec } from '../projects/state.ts'
+import { findPull } from '../pulls/state.ts'
 import { dayOf, type SeedPull, type SeedTarget, workData } from './seed.ts'
 import { actionsOf } from '../actions/routes.ts'
 import { runAt } from '../actions/model.ts'
@@ -46,14 +47,9 @@ function issueListRecord(store: Store, a: Access, { repo, issue }: WorkIssue): I
   return { ...rec, my_role: projectRole(a, repo.project_id) }
 }
 
-/** The stored state of a pull request where an issue links it; else the seeded one. */
+/** The stored state of a pull request: the pulls area's; else the seeded one. */
 function pullState(store: Store, p: SeedPull): SeedPull['state'] {
-  const repo = store.state.issues.repos.find((r) => r.id === p.repo.id)
-  for (const i of repo?.issues ?? []) {
-    const linked = i.pulls.find((x) => x.number === p.number)
-    if (linked) return linked.state
-  }
-  return p.state
+  return findPull(store.state.pulls, p.repo.id, p.number)?.state ?? p.state
 }
 
 function issueItem({ repo, issue }: WorkIssue): WorkItem {
