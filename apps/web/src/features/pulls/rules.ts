@@ -31,10 +31,14 @@ export function patchLineCount(patch: string): number {
   return patch.endsWith('\n') ? n - 1 : n
 }
 
-export const FOLD_FILE_LINES = 300
+/** A file this big never opens by itself and does not stop the walk. */
+export const FOLD_FILE_LINES = 2000
 export const OPEN_TOTAL_LINES = 2000
 
-/** Which files open at first: big files stay folded, and the walk stops before the total reaches 2000 lines. */
+/**
+ * Which files open at first: walking in order with a running total, a file that would bring the total to 2000
+ * lines stops the walk; a file too big to open on its own is skipped.
+ */
 export function initiallyOpen(files: readonly { patch: string }[]): boolean[] {
   const open = files.map(() => false)
   let total = 0
