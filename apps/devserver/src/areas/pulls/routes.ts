@@ -8,7 +8,8 @@ import { companyAccess } from '../../core/session.ts'
 import { GITEA_BASE } from '../../demo.ts'
 import { HttpError, bad, body, forbidden, notFound, ok } from '../../lib/http.ts'
 import { findIssue, findRepo, type Caller, type RepoIssuesRec } from '../issues/state.ts'
-import { changedFiles, ciSummary, closedIssues, fakeSha, findPull, headFiles, headSha, reviewSummary, type PullRequestRec, type ReviewCommentRec } from './state.ts'
+import { linkedRepoLabels } from '../projects/state.ts'
+import { changedFiles, closedIssues, fakeSha, findPull, headFiles, headSha, type PullRequestRec, type ReviewCommentRec } from './state.ts'
 
 const METHODS: MergeMethod[] = ['merge', 'squash', 'rebase']
 const EVENTS: Record<string, PullReviewState> = { comment: 'commented', approve: 'approved', request_changes: 'changes_requested' }
@@ -53,7 +54,7 @@ export function routes(ctx: Ctx): Hono<Env> {
   function record(pull: PullRequestRec, repo: RepoIssuesRec): PullRequest {
     const head = headSha(pull)
     const { files } = changedFiles(pull)
-    const labels = store.state.board_labels[repo.id] ?? repo.labels
+    const labels = linkedRepoLabels(store.state, repo.id)
     return {
       number: pull.number,
       title: pull.issue.title,
@@ -96,13 +97,6 @@ export function routes(ctx: Ctx): Hono<Env> {
       milestone: pull.milestone ? { title: pull.milestone } : null,
       project_id: pull.project_id,
     }
-  }
-
-  /** Keeps the issues that link this pull request in step with it. */
-  function syncLinks(pull: PullRequestRec, repo: RepoIssuesRec) {
-    for (const issue of repo.issues)
-      for (const link of issue.pulls)
-        if (link.number === pull.number) Object.assign(link, { title: pull.issue.title, state: pull.state, draft: pull.draft, review: reviewSummary(pull), ci: ciSummary(pull.checks) })
   }
 
   api.get('/project-repos/:repoId/pulls/:number', (c) => {
@@ -153,7 +147,6 @@ export function routes(ctx: Ctx): Hono<Env> {
       issue.updated_at = at
       issue.timeline.push({ type: 'closed', actor: caller.login, detail: `#${pull.number}`, at })
     }
-    syncLinks(pull, repo)
     touch(pull)
     return ok(c, { merged: true, sha })
   })
@@ -212,7 +205,6 @@ export function routes(ctx: Ctx): Hono<Env> {
     pull.reviews.push(review)
     // A verdict answers a review request.
     pull.requested_reviewers = pull.requested_reviewers.filter((l) => l !== caller.login)
-    syncLinks(pull, repo)
     touch(pull)
     return ok(c, record(pull, repo).reviews.find((r) => r.id === review.id), undefined, 201)
   })

@@ -151,6 +151,7 @@ export function seed(demo: Demo): Partial<PullsState> {
       requested_reviewers: [...p.reviewers],
       milestone: p.number % 2 ? null : 'Spring release',
       checks: checksFor(p.ci, commits.at(-1)!.sha, p.repo.full_name, demo.now),
+      issues: closes ? [Number(closes)] : [],
     })
   }
 
@@ -197,5 +198,6 @@ export function scalePull(repoId: string, projectId: string, author: { id: numbe
     requested_reviewers: ['olivia'],
     milestone: null,
     checks: checksFor('success', sha, SCALE_PULL.repo, now),
+    issues: [],
   }
 }

@@ -3,7 +3,7 @@
 // served by the issues area's routes.
 import { structuredPatch } from 'diff'
 import type { MergeMethod, PullCheck, PullFile, PullReviewState } from '@quillbank/contract'
-import type { IssueRec } from '../issues/state.ts'
+import type { IssueRec, PullRec } from '../issues/state.ts'
 
 /** One commit: the files it sets (null deletes one). */
 export interface PullCommitRec {
@@ -60,6 +60,8 @@ export interface PullRequestRec {
   requested_reviewers: string[]
   milestone: string | null
   checks: PullCheck[]
+  /** Issue numbers of the repository this pull request works on. */
+  issues: number[]
 }
 
 export interface PullsData {
@@ -166,6 +168,13 @@ export function reviewSummary(p: PullRequestRec): 'approved' | 'changes_requeste
   if (states.includes('changes_requested')) return 'changes_requested'
   if (states.includes('approved')) return 'approved'
   return p.requested_reviewers.length ? 'pending' : 'none'
+}
+
+/** The pull requests that work on an issue, as the issue's development and its badges show them. */
+export function pullLinks(s: PullsData, repoId: string, issueNumber: number): PullRec[] {
+  return s.pulls
+    .filter((p) => p.repo_id === repoId && p.issues.includes(issueNumber))
+    .map((p) => ({ number: p.number, title: p.issue.title, state: p.state, draft: p.draft, review: reviewSummary(p), ci: ciSummary(p.checks) }))
 }
 
 /** The CI mark of a pull request from its checks. */
