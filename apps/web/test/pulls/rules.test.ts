@@ -54,7 +54,11 @@ describe('diffstat blocks', () => {
     [1, 1, 'aaadd'],
     [100, 1, 'aaaad'],
   ])('%i additions, %i deletions → %s', (a, d, want) => {
-    expect(diffstatBlocks(a, d).map((b) => (b === 'add' ? 'a' : b === 'del' ? 'd' : '-')).join('')).toBe(want)
+    expect(
+      diffstatBlocks(a, d)
+        .map((b) => (b === 'add' ? 'a' : b === 'del' ? 'd' : '-'))
+        .join(''),
+    ).toBe(want)
   })
 })
 
@@ -71,7 +75,8 @@ describe('files open at first', () => {
 
 describe('diff parsing', () => {
   it('numbers old and new lines from the hunk headers, skipping what lies outside hunks', () => {
-    const patch = 'diff --git a/x b/x\n@@ -3,2 +3,3 @@ fn\n ctx\n-old\n+new\n+more\n\\ No newline at end of file\n@@ -20 +21 @@\n-x\n'
+    const patch =
+      'diff --git a/x b/x\n@@ -3,2 +3,3 @@ fn\n ctx\n-old\n+new\n+more\n\\ No newline at end of file\n@@ -20 +21 @@\n-x\n'
     expect(parsePatch(patch).map((r) => [r.kind, r.old, r.new, r.code])).toEqual([
       ['hunk', null, null, '@@ -3,2 +3,3 @@ fn'],
       ['ctx', 3, 3, 'ctx'],
@@ -143,7 +148,11 @@ describe('checks and merging', () => {
   })
   it.each([
     ['failed check', { canMerge: true, draft: false, checks: [run('completed', 'failure')] }, 'Some checks were not successful.'],
-    ['cancelled run', { canMerge: true, draft: false, checks: [run('completed', 'cancelled')] }, 'Some checks were not successful.'],
+    [
+      'cancelled run',
+      { canMerge: true, draft: false, checks: [run('completed', 'cancelled')] },
+      'Some checks were not successful.',
+    ],
     ['pending check', { canMerge: true, draft: false, checks: [run('in_progress', null)] }, null],
     ['draft', { canMerge: true, draft: true, checks: [run('completed', 'failure')] }, 'This pull request is still a draft.'],
     ['not a developer', { canMerge: false, draft: true, checks: [] }, 'Only developers on this project can merge.'],
@@ -182,15 +191,37 @@ describe('checks and merging', () => {
 })
 
 describe('conversation', () => {
-  const commit = (sha: string, login: string, at: string): PullCommit => ({ sha, message: `m ${sha}`, author: { login, name: login, avatar_url: '' }, created_at: at, html_url: '' })
+  const commit = (sha: string, login: string, at: string): PullCommit => ({
+    sha,
+    message: `m ${sha}`,
+    author: { login, name: login, avatar_url: '' },
+    created_at: at,
+    html_url: '',
+  })
   it('starts with the description, orders the rest by time, merges runs of commits by one author and leaves out pending reviews', () => {
     const entries = conversation(
-      { body: '', author: person('ann'), created_at: '2026-01-01T00:00:00Z', reviews: [review('bob', 'approved', '2026-01-01T05:00:00Z'), review('bob', 'pending', '2026-01-01T06:00:00Z')] },
+      {
+        body: '',
+        author: person('ann'),
+        created_at: '2026-01-01T00:00:00Z',
+        reviews: [review('bob', 'approved', '2026-01-01T05:00:00Z'), review('bob', 'pending', '2026-01-01T06:00:00Z')],
+      },
       [{ id: 1, body: 'hi', author: { id: 0, login: 'cat' }, created_at: '2026-01-01T03:00:00Z', updated_at: '' }],
-      [commit('a', 'ann', '2026-01-01T01:00:00Z'), commit('b', 'ann', '2026-01-01T02:00:00Z'), commit('c', 'ann', '2026-01-01T04:00:00Z')],
+      [
+        commit('a', 'ann', '2026-01-01T01:00:00Z'),
+        commit('b', 'ann', '2026-01-01T02:00:00Z'),
+        commit('c', 'ann', '2026-01-01T04:00:00Z'),
+      ],
       [review('me', 'commented', '2026-01-01T07:00:00Z', { body: 'sending' })],
     )
-    expect(entries.map((e) => (e.kind === 'commits' ? `commits:${e.commits.length}` : e.kind))).toEqual(['comment', 'commits:2', 'comment', 'commits:1', 'review', 'review'])
+    expect(entries.map((e) => (e.kind === 'commits' ? `commits:${e.commits.length}` : e.kind))).toEqual([
+      'comment',
+      'commits:2',
+      'comment',
+      'commits:1',
+      'review',
+      'review',
+    ])
     // Comments count, reviews only with a body.
     expect(conversationCount(entries)).toBe(3)
   })

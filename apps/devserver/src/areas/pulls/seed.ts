@@ -5,7 +5,7 @@ import type { Demo } from '../../demo.ts'
 import { seed as seedProjects } from '../projects/seed.ts'
 import { seed as seedUsers } from '../users/seed.ts'
 import { PULL_LINKS } from '../issues/seed.ts'
-import type { IssueRec } from '../issues/state.ts'
+import { newIssueRec, type IssueRec } from '../issues/state.ts'
 import { workData } from '../work/seed.ts'
 import { fakeSha, type PullCommitRec, type PullRequestRec, type PullsState, type ReviewRec } from './state.ts'
 
@@ -34,29 +34,7 @@ export function rewrite(text: string, regions: readonly number[], variant: numbe
 }
 
 function issuePart(number: number, title: string, body: string, author: { id: number; login: string }, at: string, labels: string[] = [], assignees: string[] = []): IssueRec {
-  return {
-    number,
-    title,
-    body,
-    state: 'open',
-    type: null,
-    priority: null,
-    story_points: null,
-    due_date: null,
-    labels,
-    assignees,
-    author,
-    created_at: at,
-    updated_at: at,
-    comments: [],
-    timeline: [],
-    blocked_by: [],
-    branches: [],
-    pulls: [],
-    commits: [],
-    sprint: null,
-    incidents: [],
-  }
+  return newIssueRec({ number, author, created_at: at, title, body, labels, assignees })
 }
 
 function checksFor(ci: string, sha: string, full: string, now: number): PullCheck[] {

@@ -86,7 +86,12 @@ export function parsePatch(patch: string): DiffRow[] {
   return rows
 }
 
-export const FILE_STATUS: Record<string, string> = { added: 'Added', modified: 'Modified', deleted: 'Deleted', renamed: 'Renamed' }
+export const FILE_STATUS: Record<string, string> = {
+  added: 'Added',
+  modified: 'Modified',
+  deleted: 'Deleted',
+  renamed: 'Renamed',
+}
 
 // --- line comments ---
 
@@ -286,11 +291,21 @@ export function conversation(
     at: pull.created_at,
     description: true,
     pending: false,
-    comment: { id: 0, body: pull.body, author: { id: 0, login: pull.author.login }, created_at: pull.created_at, updated_at: pull.created_at },
+    comment: {
+      id: 0,
+      body: pull.body,
+      author: { id: 0, login: pull.author.login },
+      created_at: pull.created_at,
+      updated_at: pull.created_at,
+    },
   }
   const rest: Entry[] = [
-    ...pull.reviews.filter((r) => r.state !== 'pending').map((r): Entry => ({ kind: 'review', at: r.submitted_at, review: r, pending: false })),
-    ...sending.filter((r) => r.state !== 'pending').map((r): Entry => ({ kind: 'review', at: r.submitted_at, review: r, pending: true })),
+    ...pull.reviews
+      .filter((r) => r.state !== 'pending')
+      .map((r): Entry => ({ kind: 'review', at: r.submitted_at, review: r, pending: false })),
+    ...sending
+      .filter((r) => r.state !== 'pending')
+      .map((r): Entry => ({ kind: 'review', at: r.submitted_at, review: r, pending: true })),
     ...comments.map((c): Entry => ({ kind: 'comment', at: c.created_at, comment: c, pending: pendingIds.has(c.id) })),
     ...commits.map((c): Entry => ({ kind: 'commits', at: c.created_at, who: c.author.login || c.author.name, commits: [c] })),
   ]
@@ -314,7 +329,9 @@ export const conversationCount = (entries: readonly Entry[]) =>
 export type ReviewerVerdict = 'approved' | 'changes_requested' | 'commented' | 'requested'
 
 /** Requested reviewers first (with their verdict, or waiting), then the others who reviewed. */
-export function reviewers(pull: Pick<PullRequest, 'reviews' | 'requested_reviewers'>): { login: string; avatar_url: string; verdict: ReviewerVerdict }[] {
+export function reviewers(
+  pull: Pick<PullRequest, 'reviews' | 'requested_reviewers'>,
+): { login: string; avatar_url: string; verdict: ReviewerVerdict }[] {
   const latest = new Map<string, PullReview>()
   for (const r of [...pull.reviews].sort((a, b) => time(a.submitted_at) - time(b.submitted_at)))
     if (r.state !== 'pending' && !r.dismissed) latest.set(r.author.login, r)
@@ -350,6 +367,7 @@ export function listChange(current: readonly string[], atOpening: readonly strin
 /** The author, then everyone who commented or reviewed, each once. */
 export function participants(pull: Pick<PullRequest, 'author' | 'reviews'>, comments: readonly IssueComment[]): string[] {
   const out: string[] = [pull.author.login]
-  for (const login of [...comments.map((c) => c.author.login), ...pull.reviews.map((r) => r.author.login)]) if (login && !out.includes(login)) out.push(login)
+  for (const login of [...comments.map((c) => c.author.login), ...pull.reviews.map((r) => r.author.login)])
+    if (login && !out.includes(login)) out.push(login)
   return out
 }

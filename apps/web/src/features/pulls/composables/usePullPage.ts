@@ -39,7 +39,8 @@ export function usePullPage(repoIdOf: () => string, numberOf: () => number) {
 
   const commitsQuery = useKeyedQuery<PullCommit[] | null>(
     () => pullKeys.commits(repoId.value, number.value, headSha.value),
-    async ({ signal }) => (headSha.value ? ((await api.pulls.getPullCommits(repoId.value, number.value, signal)).data ?? []) : null),
+    async ({ signal }) =>
+      headSha.value ? ((await api.pulls.getPullCommits(repoId.value, number.value, signal)).data ?? []) : null,
     { default: () => null, staleTime: PULL_FRESH_MS, immediate: headSha.value !== '' },
   )
 
@@ -47,7 +48,8 @@ export function usePullPage(repoIdOf: () => string, numberOf: () => number) {
   const filesOpened = ref(false)
   const filesQuery = useKeyedQuery<PullFiles | null>(
     () => pullKeys.files(repoId.value, number.value, filesOpened.value ? headSha.value : ''),
-    async ({ signal }) => (filesOpened.value ? ((await api.pulls.getPullFiles(repoId.value, number.value, signal)).data ?? null) : null),
+    async ({ signal }) =>
+      filesOpened.value ? ((await api.pulls.getPullFiles(repoId.value, number.value, signal)).data ?? null) : null,
     { default: () => null, staleTime: PULL_FRESH_MS, immediate: false },
   )
   function openFiles() {
@@ -57,7 +59,8 @@ export function usePullPage(repoIdOf: () => string, numberOf: () => number) {
 
   const projectQuery = useKeyedQuery<Project | null>(
     () => projectKeys.detail(pull.value?.project_id ?? ''),
-    async ({ signal }) => (pull.value?.project_id ? ((await api.projects.get(pull.value.project_id, signal)).data ?? null) : null),
+    async ({ signal }) =>
+      pull.value?.project_id ? ((await api.projects.get(pull.value.project_id, signal)).data ?? null) : null,
     { default: () => null, immediate: !!pull.value?.project_id },
   )
 
@@ -164,7 +167,13 @@ export function usePullPage(repoIdOf: () => string, numberOf: () => number) {
     const r = repoId.value
     const n = number.value
     const at = new Date().toISOString()
-    const temp: IssueComment = { id: -Date.now(), body: text, author: { id: 0, login: myLogin.value }, created_at: at, updated_at: at }
+    const temp: IssueComment = {
+      id: -Date.now(),
+      body: text,
+      author: { id: 0, login: myLogin.value },
+      created_at: at,
+      updated_at: at,
+    }
     pendingComments.value = [...pendingComments.value, temp]
     commentText.value = ''
     commentError.value = ''
@@ -203,7 +212,16 @@ export function usePullPage(repoIdOf: () => string, numberOf: () => number) {
       submitted_at: at,
       dismissed: false,
       stale: false,
-      comments: sent.map((d, k) => ({ id: -k - 1, author: me, body: d.body, path: d.path, line: d.line, side: d.side, diff_hunk: ` ${d.source}`, created_at: at })),
+      comments: sent.map((d, k) => ({
+        id: -k - 1,
+        author: me,
+        body: d.body,
+        path: d.path,
+        line: d.line,
+        side: d.side,
+        diff_hunk: ` ${d.source}`,
+        created_at: at,
+      })),
     }
     sendingReviews.value = [...sendingReviews.value, temp]
     reviewError.value = ''
@@ -237,7 +255,13 @@ export function usePullPage(repoIdOf: () => string, numberOf: () => number) {
     const p = shown.value
     if (!p) return null
     try {
-      await api.pulls.mergePull(repoId.value, p.number, { method, title, message, delete_branch: deleteBranch, head_sha: p.head.sha })
+      await api.pulls.mergePull(repoId.value, p.number, {
+        method,
+        title,
+        message,
+        delete_branch: deleteBranch,
+        head_sha: p.head.sha,
+      })
       pullQuery.mutate((cur) => (cur ? { ...cur, state: 'merged', merged: true, merged_at: new Date().toISOString() } : cur))
       toast.success('Pull request merged')
       void pullQuery.refresh()
@@ -260,10 +284,16 @@ export function usePullPage(repoIdOf: () => string, numberOf: () => number) {
     try {
       if (kind === 'reviewers') {
         const people = [...p.requested_reviewers, ...p.reviews.map((x) => x.author)]
-        localPatch.value = { ...localPatch.value, requested_reviewers: next.map((login) => people.find((x) => x.login === login) ?? { login, avatar_url: '' }) }
+        localPatch.value = {
+          ...localPatch.value,
+          requested_reviewers: next.map((login) => people.find((x) => x.login === login) ?? { login, avatar_url: '' }),
+        }
         await api.pulls.setPullReviewers(r, n, { add: added, remove: removed })
       } else if (kind === 'assignees') {
-        localPatch.value = { ...localPatch.value, assignees: next.map((login) => p.assignees.find((x) => x.login === login) ?? { login, avatar_url: '' }) }
+        localPatch.value = {
+          ...localPatch.value,
+          assignees: next.map((login) => p.assignees.find((x) => x.login === login) ?? { login, avatar_url: '' }),
+        }
         await api.issues.updateIssue(r, n, { assignees: next })
       } else {
         await api.issues.updateIssue(r, n, { labels: next.map(Number) })
