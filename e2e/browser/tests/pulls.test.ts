@@ -59,6 +59,16 @@ describe('pull request page', () => {
     await page.reload()
     await page.getByRole('heading', { name: /Check gift card balances first/ }).waitFor()
 
+    // Sidebar: closing the editor saves the ticked labels.
+    await page.getByRole('button', { name: 'Edit labels' }).click()
+    const editor = page.getByRole('dialog', { name: 'Edit labels' })
+    await editor.getByLabel('Search').fill('DES')
+    await editor.getByLabel('needs-design').check()
+    await page.keyboard.press('Escape')
+    await page.getByRole('complementary').getByText('needs-design', { exact: true }).waitFor()
+    await page.reload()
+    await page.getByRole('complementary').getByText('needs-design', { exact: true }).waitFor()
+
     await tab(page, /Commits/).click()
     await page.getByRole('list', { name: 'Commits' }).waitFor()
     assert.deepEqual(await seriousViolations(page), [])

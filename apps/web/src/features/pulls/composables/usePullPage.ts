@@ -276,7 +276,13 @@ export function usePullPage(repoIdOf: () => string, numberOf: () => number) {
   }
 
   /** Applies a sidebar edit at once and sends it; the pull request is fetched again either way. */
-  async function saveList(kind: 'reviewers' | 'assignees' | 'labels', next: string[], added: string[], removed: string[]) {
+  async function saveList(
+    kind: 'reviewers' | 'assignees' | 'labels',
+    next: string[],
+    added: string[],
+    removed: string[],
+    known: readonly { id: number; name: string; color: string }[] = [],
+  ) {
     const p = shown.value
     if (!p) return
     const r = repoId.value
@@ -296,6 +302,8 @@ export function usePullPage(repoIdOf: () => string, numberOf: () => number) {
         }
         await api.issues.updateIssue(r, n, { assignees: next })
       } else {
+        const all = [...p.labels, ...known]
+        localPatch.value = { ...localPatch.value, labels: next.flatMap((id) => all.filter((l) => String(l.id) === id).slice(0, 1)) }
         await api.issues.updateIssue(r, n, { labels: next.map(Number) })
       }
     } catch (e) {
