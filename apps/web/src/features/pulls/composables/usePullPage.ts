@@ -303,7 +303,10 @@ export function usePullPage(repoIdOf: () => string, numberOf: () => number) {
         await api.issues.updateIssue(r, n, { assignees: next })
       } else {
         const all = [...p.labels, ...known]
-        localPatch.value = { ...localPatch.value, labels: next.flatMap((id) => all.filter((l) => String(l.id) === id).slice(0, 1)) }
+        localPatch.value = {
+          ...localPatch.value,
+          labels: next.flatMap((id) => all.filter((l) => String(l.id) === id).slice(0, 1)),
+        }
         await api.issues.updateIssue(r, n, { labels: next.map(Number) })
       }
     } catch (e) {
