@@ -192,6 +192,38 @@ describe('pull request page', () => {
     await context.close()
   })
 
+  it('failures stay where the user acted: a comment goes back into the box, a review keeps its drafts, a merge reopens its dialog', async () => {
+    await ds.dev.reset()
+    const { page, context } = await open(94)
+    await ds.dev.fail({ path: '/project-repos/*/issues/94/comments', method: 'POST', status: 502, code: 'gitea_unreachable', error: 'Gitea did not answer.' })
+    await page.locator('#pull-comment').fill('Lost?')
+    await page.getByRole('button', { name: 'Comment', exact: true }).click()
+    await page.getByRole('alert').filter({ hasText: /Gitea/ }).waitFor()
+    assert.equal(await page.locator('#pull-comment').inputValue(), 'Lost?')
+
+    await tab(page, /Files/).click()
+    await page.locator('.diff-row.diff-add').first().getByRole('button').click()
+    await page.getByRole('textbox', { name: /^Comment on line \d+$/ }).fill('Keep me')
+    await page.getByRole('button', { name: 'Add to review' }).click()
+    await ds.dev.fail({ path: '/project-repos/*/pulls/94/reviews', method: 'POST', status: 409, code: 'gitea_rejected', error: 'The review was refused.' })
+    await page.getByRole('button', { name: 'Review (1)' }).click()
+    await page.getByRole('dialog', { name: 'Review changes' }).getByRole('button', { name: 'Submit review' }).click()
+    await page.getByText('Review not sent').waitFor()
+    await page.getByRole('alert').filter({ hasText: 'The review was refused.' }).waitFor()
+    await page.getByRole('button', { name: 'Review (1)' }).waitFor()
+
+    await tab(page, /Conversation/).click()
+    await ds.dev.fail({ path: '/project-repos/*/pulls/94/merge', method: 'POST', status: 409, code: 'gitea_rejected', error: 'The base branch moved.' })
+    await page.getByRole('button', { name: 'Choose merge method' }).click()
+    await page.getByRole('menuitem', { name: 'Create merge commit' }).click()
+    await page.getByRole('button', { name: 'Create merge commit' }).click()
+    const dialog = page.getByRole('dialog', { name: 'Create merge commit' })
+    await dialog.getByRole('button', { name: 'Confirm merge' }).click()
+    await page.getByText('Merge failed').waitFor()
+    await dialog.getByRole('alert').filter({ hasText: 'The base branch moved.' }).waitFor()
+    await context.close()
+  })
+
   it('shows "Pull request not found" for a missing number, and reads well narrow', async () => {
     await ds.dev.reset()
     const { page, context } = await open(226, NARROW)
