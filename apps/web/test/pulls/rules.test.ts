@@ -89,6 +89,23 @@ describe('diff parsing', () => {
   })
 })
 
+describe('word changes', () => {
+  it('marks the differing middle of paired lines, not of unpaired or wholly different ones', () => {
+    const rows = parsePatch('@@ -1,4 +1,4 @@\n-const a = 1\n-xyz\n+const a = 22\n+abc\n-only\n ctx\n-x\n+x y\n+z\n')
+    expect(rows.filter((r) => r.kind !== 'hunk').map((r) => [r.kind, r.code, r.changed ?? null])).toEqual([
+      ['del', 'const a = 1', [10, 11]],
+      ['del', 'xyz', null],
+      ['add', 'const a = 22', [10, 12]],
+      ['add', 'abc', null],
+      ['del', 'only', null],
+      ['ctx', 'ctx', null],
+      ['del', 'x', null],
+      ['add', 'x y', null],
+      ['add', 'z', null],
+    ])
+  })
+})
+
 describe('suggestions', () => {
   it('splits markdown from suggestion blocks; an empty block adds nothing; an unclosed one stays text', () => {
     expect(splitSuggestions('\nLook:\n```suggestion extra\n  a\n  b\n```\n\nthen\n```suggestion\n```')).toEqual([

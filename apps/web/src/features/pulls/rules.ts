@@ -58,6 +58,8 @@ export interface DiffRow {
   new: number | null
   /** The code without its marker; the header text for hunk rows. */
   code: string
+  /** For a changed line paired with its counterpart: the part that differs, as [start, end) in `code`. */
+  changed?: [number, number]
 }
 
 const HUNK = /^@@ -(\d+)(?:,\d+)? \+(\d+)(?:,\d+)? @@/
@@ -83,7 +85,41 @@ export function parsePatch(patch: string): DiffRow[] {
     else if (line.startsWith('-')) rows.push({ kind: 'del', old: oldN++, new: null, code: line.slice(1) })
     else rows.push({ kind: 'ctx', old: oldN++, new: newN++, code: line.slice(1) })
   }
+  markWordChanges(rows)
   return rows
+}
+
+/**
+ * Pairs a run of deletions with the run of additions right after it, line by line when the runs are as long,
+ * and marks in each pair the part between their common start and common end.
+ */
+export function markWordChanges(rows: DiffRow[]): void {
+  for (let i = 0; i < rows.length;) {
+    if (rows[i]!.kind !== 'del') {
+      i++
+      continue
+    }
+    let d = i
+    while (d < rows.length && rows[d]!.kind === 'del') d++
+    let a = d
+    while (a < rows.length && rows[a]!.kind === 'add') a++
+    if (a - d === d - i)
+      for (let k = 0; k < d - i; k++) {
+        const del = rows[i + k]!
+        const add = rows[d + k]!
+        const x = del.code
+        const y = add.code
+        let start = 0
+        while (start < x.length && start < y.length && x[start] === y[start]) start++
+        let end = 0
+        while (end < x.length - start && end < y.length - start && x[x.length - 1 - end] === y[y.length - 1 - end]) end++
+        // Only a part of the line: a wholly different line is marked by its row colour alone.
+        if (start + end === 0) continue
+        if (x.length - end > start) del.changed = [start, x.length - end]
+        if (y.length - end > start) add.changed = [start, y.length - end]
+      }
+    i = a
+  }
 }
 
 export const FILE_STATUS: Record<string, string> = {
