@@ -106,6 +106,34 @@ test('pull request files in the shell', async () => {
     )) as number
     console.log(`shell: scroll the whole diff (${scroll.steps} steps): slowest frame ${scroll.worst.toFixed(1)} ms, ${scroll.over50} frames over 50 ms; again, every row drawn: slowest ${again.worst.toFixed(1)} ms, ${again.over50} over 50 ms (content-visibility ${cv ? 'supported' : 'not supported'}; median idle frame ${idle.toFixed(1)} ms)`)
 
+    // The floor: plain rows of the same size and colours, no framework, scrolled the same way.
+    const plain = (await b.execute(
+      () =>
+        new Promise<{ worst: number; over50: number; steps: number }>((done) => {
+          const box = document.createElement('div')
+          box.style.cssText = 'position:fixed;inset:0;overflow:auto;z-index:9999;background:#fff;font:12px/20px monospace'
+          const colours = ['', '#dcfce7', '#fee2e2']
+          box.innerHTML = Array.from({ length: 8000 }, (_, i) => `<div style="height:20px;white-space:pre;background:${colours[i % 3]}">${String(i).padStart(5)} ${String(i + 1).padStart(5)} + export function step${i}(input: number): number { // v2</div>`).join('')
+          document.body.append(box)
+          const gaps: number[] = []
+          let last = performance.now()
+          let steps = 0
+          const step = (now: number) => {
+            gaps.push(now - last)
+            last = now
+            const before = box.scrollTop
+            box.scrollTop += 600
+            steps++
+            if (box.scrollTop === before || steps >= 80) {
+              box.remove()
+              done({ worst: Math.max(...gaps.slice(1)), over50: gaps.slice(1).filter((g) => g > 50).length, steps })
+            } else requestAnimationFrame(step)
+          }
+          requestAnimationFrame(step)
+        }),
+    )) as { worst: number; over50: number; steps: number }
+    console.log(`shell floor: 8,000 plain rows scrolled the same way (${plain.steps} steps): slowest frame ${plain.worst.toFixed(1)} ms, ${plain.over50} frames over 50 ms`)
+
     await b.execute(() => {
       document.querySelector<HTMLElement>('.diff-row.diff-add button')!.click()
     })
