@@ -69,6 +69,8 @@ try {
   console.log(`scroll the whole diff (${rows} files open, ${scroll.steps} steps): longest task ${scroll.longest.toFixed(1)} ms, ${scroll.count} tasks over 50 ms (goal: none over 50 ms)`)
 
   // A keystroke in a line comment form to its echo on screen.
+  await page.locator('[aria-controls="pull-file-0"]').scrollIntoViewIfNeeded()
+  await page.waitForTimeout(300)
   await page.locator('.diff-row.diff-add').first().getByRole('button').click()
   const area = page.getByRole('textbox', { name: /^Comment on line \d+$/ })
   await area.waitFor()
