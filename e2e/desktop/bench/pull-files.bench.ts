@@ -104,7 +104,7 @@ test('pull request files in the shell', async () => {
           requestAnimationFrame(tick)
         }),
     )) as number
-    console.log(`shell: scroll the whole diff (${scroll.steps} steps): slowest frame ${scroll.worst.toFixed(1)} ms, ${scroll.over50} frames over 50 ms; again, every row drawn: slowest ${again.worst.toFixed(1)} ms, ${again.over50} over 50 ms (content-visibility ${cv ? 'supported' : 'not supported'}; median idle frame ${idle.toFixed(1)} ms)`)
+    console.log(`shell: scroll the whole diff (${scroll.steps} steps): slowest frame ${scroll.worst.toFixed(1)} ms, ${scroll.over50} frames over 50 ms; second pass: slowest ${again.worst.toFixed(1)} ms, ${again.over50} over 50 ms (content-visibility ${cv ? 'supported' : 'not supported'}; median idle frame ${idle.toFixed(1)} ms)`)
 
     // The floor: plain rows of the same size and colours, no framework, scrolled the same way.
     const plain = (await b.execute(
