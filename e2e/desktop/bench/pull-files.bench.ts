@@ -150,6 +150,21 @@ test('pull request files in the shell', async () => {
     await new Promise((r) => setTimeout(r, 300))
     const echo = (await b.execute(() => (window as unknown as { __echo: number[] }).__echo)) as number[]
     console.log(`shell: keystroke in a line comment → echo: p95 ${pct(echo, 95).toFixed(1)} ms, median ${pct(echo, 50).toFixed(1)} ms over ${echo.length} keys (goal p95 ≤ 16 ms)`)
+    // The floor: a bare text area above the page, typed into the same way.
+    await b.execute(() => {
+      const w = window as unknown as { __echo: number[]; __t0: number }
+      w.__echo = []
+      const ta = document.createElement('textarea')
+      ta.style.cssText = 'position:fixed;top:10px;left:10px;z-index:9999;width:300px;height:60px'
+      document.body.append(ta)
+      ta.focus()
+      ta.addEventListener('keydown', () => (w.__t0 = performance.now()), { capture: true })
+      ta.addEventListener('input', () => requestAnimationFrame(() => setTimeout(() => w.__echo.push(performance.now() - w.__t0), 0)))
+    })
+    for (let i = 0; i < 60; i++) await b.keys(i % 20 === 19 ? 'Enter' : 'a')
+    await new Promise((r) => setTimeout(r, 300))
+    const bare = (await b.execute(() => (window as unknown as { __echo: number[] }).__echo)) as number[]
+    console.log(`shell floor: keystroke in a bare text area → echo: p95 ${pct(bare, 95).toFixed(1)} ms, median ${pct(bare, 50).toFixed(1)} ms over ${bare.length} keys`)
   } finally {
     await app.close()
     profile.remove()
