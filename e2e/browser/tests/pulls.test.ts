@@ -167,7 +167,7 @@ describe('pull request page', () => {
       await page.getByRole('button', { name: label }).click()
       const dialog = page.getByRole('dialog', { name: label })
       await dialog.getByRole('button', { name: 'Confirm merge' }).waitFor()
-      assert.match(await dialog.innerText(), /Merge feat\/\S+ into main\./)
+      assert.match(await dialog.innerText(), /Merge \S+ into main\./)
       assert.match(await dialog.getByLabel('Commit title').inputValue(), new RegExp(`\\(#${n}\\)$`))
       if (n === 226) {
         assert.deepEqual(await seriousViolations(page), [])

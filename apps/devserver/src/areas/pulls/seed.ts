@@ -120,7 +120,7 @@ export function seed(demo: Demo): Partial<PullsState> {
       merged_at: p.state === 'merged' ? p.updated_at : null,
       merged_by: p.state === 'merged' ? p.author : null,
       merge: null,
-      head_ref: `feat/${p.number}-${slug}`,
+      head_ref: `${p.author}/${p.number}-${slug}`,
       base_ref: p.repo.default_branch,
       mergeable: p.ci !== 'failure',
       base,
