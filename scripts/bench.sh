@@ -49,4 +49,10 @@ for s in e2e/browser/bench/*.bench.ts; do
   (cd e2e/browser && node --import tsx "${s#e2e/browser/}") || rc=1
 done
 [[ -n "$base_dir" ]] && rm -rf "$base_dir"
+# Pages in the real shell (WebKit under Xvfb), driven through WebDriver.
+for s in e2e/desktop/bench/*.bench.ts; do
+  [[ -f "$s" ]] || continue
+  echo "== $(basename "$s" .bench.ts) (real shell)"
+  QUILLBANK_BIN="$dir/quillbank" e2e/desktop/run.sh "bench/$(basename "$s")" 2>/dev/null | sed -n 's/^# \(shell.*\)/\1/p' || rc=1
+done
 exit $rc

@@ -18,5 +18,6 @@ export type * from './boards'
 export type * from './clients'
 export type * from './issues'
 export type * from './repos'
+export type * from './pulls'
 // The one list of values shared at run time.
 export * from './labels'

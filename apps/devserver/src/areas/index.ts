@@ -13,6 +13,7 @@ import { invites } from './invites/index.ts'
 import { issues } from './issues/index.ts'
 import { notifications } from './notifications/index.ts'
 import { projects } from './projects/index.ts'
+import { pulls } from './pulls/index.ts'
 import { sprints } from './sprints/index.ts'
 import { updates } from './updates/index.ts'
 import { users } from './users/index.ts'
@@ -20,7 +21,7 @@ import { views } from './views/index.ts'
 import { work } from './work/index.ts'
 
 /** Every area of the API, in the order their routes are mounted. The store is the sum of their slices. */
-export const AREAS = [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work, companySettings, boards, actions, issues, views, sprints] as const
+export const AREAS = [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work, companySettings, boards, actions, issues, views, sprints, pulls] as const
 
 export type State = StateOf<typeof AREAS>
 

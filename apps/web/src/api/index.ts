@@ -13,6 +13,7 @@ import { viewsApi } from './issueList'
 import { markdownApi } from './markdown'
 import { notificationsApi } from './notifications'
 import { projectsApi } from './projects'
+import { pullsApi } from './pulls'
 import { reposApi } from './repos'
 import { sprintsApi } from './sprints'
 import { usersApi } from './users'
@@ -38,6 +39,7 @@ export const api = {
   markdown: markdownApi,
   views: viewsApi,
   repos: reposApi,
+  pulls: pullsApi,
 }
 
 export type Api = typeof api

@@ -10,7 +10,8 @@ import { GITEA_BASE } from '../../demo.ts'
 import { HttpError, bad, body, intQuery, notFound, ok } from '../../lib/http.ts'
 import { giteaNotConfigured } from '../gitea/state.ts'
 import type { ProjectRec, RepoRec } from '../projects/state.ts'
-import { WORKFLOWS, workData } from '../work/seed.ts'
+import { ciSummary, reviewSummary } from '../pulls/state.ts'
+import { WORKFLOWS } from '../work/seed.ts'
 import { fakeSha, jobLog, jobsAt, newJobs, type RepoActionsRec, type RunRec, runAt, schedule, seeded, tail, workflowFile, workflowPath } from './model.ts'
 
 export const RUNS_PER_PAGE = 30
@@ -267,23 +268,20 @@ export function routes(ctx: Ctx): Hono<Env> {
     const { repo } = repoOf(c)
     const state = c.req.query('state') || 'open'
     if (!['open', 'closed', 'all'].includes(state)) throw bad('state: use open, closed or all')
-    const linked = store.state.issues.repos.find((x) => x.id === repo.id)?.issues.flatMap((i) => i.pulls) ?? []
-    const data: RepoPull[] = workData(store.state, now())
-      .pulls.filter((p) => p.repo.id === repo.id)
-      .map((p) => {
-        const own = linked.find((x) => x.number === p.number)
-        const pstate = own?.state ?? p.state
-        return {
-          number: p.number,
-          title: p.title,
-          state: pstate,
-          draft: own?.draft ?? false,
-          head: `${p.author}/${workflowFile(p.title).slice(0, 32)}`,
-          base: repo.default_branch,
-          review: own?.review ?? (p.reviewers.length ? 'pending' : 'none'),
-          ci: own?.ci ?? p.ci,
-        }
-      })
+    // The pulls area keeps the pull requests; the list is theirs, newest first.
+    const data: RepoPull[] = store.state.pulls.pulls
+      .filter((p) => p.repo_id === repo.id)
+      .sort((x, y) => y.issue.updated_at.localeCompare(x.issue.updated_at))
+      .map((p) => ({
+        number: p.number,
+        title: p.issue.title,
+        state: p.state,
+        draft: p.draft,
+        head: p.head_ref,
+        base: p.base_ref,
+        review: reviewSummary(p),
+        ci: ciSummary(p.checks),
+      }))
       .filter((p) => state === 'all' || (state === 'open' ? p.state === 'open' : p.state !== 'open'))
     return ok(c, data)
   })

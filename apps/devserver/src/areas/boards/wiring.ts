@@ -11,6 +11,7 @@ import { giteaNotConfigured } from '../gitea/state.ts'
 import { boardIssues } from '../issues/state.ts'
 import { addLabels as addGiteaLabels } from '../projects/giteaModel.ts'
 import { linkedRepoLabels, linkedRepoName } from '../projects/state.ts'
+import { pullLinks } from '../pulls/state.ts'
 import { boardRoutes, type BoardsDeps } from './routes.ts'
 import type { BoardIssues } from './state.ts'
 
@@ -29,7 +30,7 @@ export function routes(ctx: Ctx) {
     // One lookup per repository for a request, not one per card.
     const labels = new Map<string, RepoLabel[]>()
     const labelsOf = (repoId: string) => labels.get(repoId) ?? labels.set(repoId, linkedRepoLabels(state(), repoId)).get(repoId)!
-    return boardIssues(state().issues, () => '', () => new Date(ctx.clock.now()).toISOString(), labelsOf)
+    return boardIssues(state().issues, () => '', () => new Date(ctx.clock.now()).toISOString(), labelsOf, (repoId, n) => pullLinks(state().pulls, repoId, n))
   }
 
   const deps: BoardsDeps = {

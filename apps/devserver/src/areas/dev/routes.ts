@@ -10,6 +10,8 @@ import type { State } from '../index.ts'
 import { revokeSessions } from '../auth/state.ts'
 import { type NotificationRec, inScope, notificationRecord, pushTo } from '../notifications/state.ts'
 import { mailRoutes } from './mail.ts'
+import { findPull } from '../pulls/state.ts'
+import { pushCommit } from '../pulls/routes.ts'
 
 const num = (v: unknown, key: string, dflt?: number): number => {
   if (v === undefined && dflt !== undefined) return dflt
@@ -52,6 +54,8 @@ export function routes(ctx: Ctx): Hono<Env> {
         'PUT /__dev/milestone-failures {repos: full names whose sprint milestones Gitea refuses}',
         'PATCH /__dev/users/:username',
         'POST /__dev/users/:username/revoke-sessions',
+        'POST /__dev/pulls/:repoId/:number/push {files?, message?, author?}',
+        'PATCH /__dev/pulls/:repoId/:number {checks?, mergeable?, draft?}',
       ],
     }),
   )
@@ -256,6 +260,34 @@ export function routes(ctx: Ctx): Hono<Env> {
     revokeSessions(ctx, user.id)
     store.save()
     return ok(c, { revoked: true })
+  })
+
+  const pullOf = (c: { req: { param: (k: string) => string | undefined } }) => {
+    const pull = findPull(store.state.pulls, c.req.param('repoId') ?? '', Number(c.req.param('number')))
+    if (!pull) throw notFound('Pull request not found.')
+    return pull
+  }
+
+  // A push to the head branch: new commit, checks running again, older reviews stale.
+  dev.post('/pulls/:repoId/:number/push', async (c) => {
+    const pull = pullOf(c)
+    const b = await body(c)
+    const files = (b['files'] ?? { 'PUSHED.md': `Pushed at ${new Date(ctx.clock.now()).toISOString()}\n` }) as Record<string, string | null>
+    const sha = pushCommit(pull, files, str(b, 'message') || 'Follow-up commit', str(b, 'author') || pull.issue.author.login, new Date(ctx.clock.now()).toISOString())
+    store.save()
+    return ok(c, { sha })
+  })
+
+  dev.patch('/pulls/:repoId/:number', async (c) => {
+    const pull = pullOf(c)
+    const b = await body(c)
+    if (Array.isArray(b['checks'])) pull.checks = b['checks'] as typeof pull.checks
+    const mergeable = bool(b, 'mergeable')
+    if (mergeable !== undefined) pull.mergeable = mergeable
+    const draft = bool(b, 'draft')
+    if (draft !== undefined) pull.draft = draft
+    store.save()
+    return ok(c, { ok: true })
   })
 
   dev.all('/*', () => {

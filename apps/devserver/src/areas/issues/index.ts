@@ -7,6 +7,7 @@ import { GITEA_BASE } from '../../demo.ts'
 import { HttpError, type ErrorCode } from '../../lib/http.ts'
 import { findBoard, placeCard } from '../boards/state.ts'
 import { linkedRepoLabels } from '../projects/state.ts'
+import { findPull, pullLinks } from '../pulls/state.ts'
 import { issuesRoutes } from './routes.ts'
 import { seed } from './seed.ts'
 import { issuesState, type Caller, type RepoIssuesRec } from './state.ts'
@@ -29,6 +30,8 @@ function routes(ctx: Ctx): Hono<Env> {
         return false
       }
     },
+    pullIssue: (repo, number) => findPull(store.state.pulls, repo.id, number)?.issue,
+    pullLinks: (repoId, number) => pullLinks(store.state.pulls, repoId, number),
     fail: (status, code, message) => new HttpError(status, code as ErrorCode, message),
     caller: (c: Context, repo: RepoIssuesRec): Caller => {
       const { access, user } = companyAccess(c as Context<Env>)

@@ -2,7 +2,7 @@
 import { randomUUID } from 'node:crypto'
 import { Hono, type Context } from 'hono'
 import type { IssueDependencies, IssueDevelopment, IssueList, IssueTimelineEvent, RepoLabel } from '@quillbank/contract'
-import { blocksOf, findIssue, findRepo, findRepoByName, issueRecord, newIssueRec, syncKindLabels, type Caller, type IssueRec, type IssuesData, type RepoIssuesRec } from './state.ts'
+import { blocksOf, findIssue, findRepo, findRepoByName, issueRecord, newIssueRec, syncKindLabels, type Caller, type IssueRec, type IssuesData, type PullLinks, type RepoIssuesRec } from './state.ts'
 import { createRenderer } from './render.ts'
 import { IssueQueryError, queryIssues } from './query.ts'
 
@@ -33,6 +33,10 @@ export interface IssuesDeps {
   labels?: (repoId: string) => RepoLabel[]
   /** Avatar address of a Gitea login. */
   avatar?: (login: string) => string
+  /** A pull request's issue part (title, body, labels, assignees, comments), kept by the pulls area. */
+  pullIssue?: (repo: RepoIssuesRec, number: number) => IssueRec | undefined
+  /** The pull requests that work on an issue, kept by the pulls area; else the issue's own list. */
+  pullLinks?: PullLinks
 }
 
 const SIGNATURES: [string, (b: Buffer) => boolean][] = [
@@ -63,7 +67,8 @@ export function issuesRoutes(deps: IssuesDeps) {
   }
   function issueOf(c: Context) {
     const { repo, caller } = repoOf(c)
-    const issue = findIssue(repo, Number(c.req.param('number')))
+    const n = Number(c.req.param('number'))
+    const issue = findIssue(repo, n) ?? deps.pullIssue?.(repo, n)
     if (!issue) throw fail(404, 'not_found', 'Issue not found.')
     return { repo, caller, issue }
   }
@@ -89,7 +94,8 @@ export function issuesRoutes(deps: IssuesDeps) {
   }
 
   const labelsOf = (repo: RepoIssuesRec): RepoLabel[] => deps.labels?.(repo.id) ?? repo.labels
-  const record = (repo: RepoIssuesRec, issue: IssueRec, detail = true) => issueRecord(deps.state(), repo, issue, avatar, detail, labelsOf(repo))
+  const linksOf = (repo: RepoIssuesRec, issue: IssueRec) => deps.pullLinks?.(repo.id, issue.number) ?? issue.pulls
+  const record = (repo: RepoIssuesRec, issue: IssueRec, detail = true) => issueRecord(deps.state(), repo, issue, avatar, detail, labelsOf(repo), () => linksOf(repo, issue))
 
   function logEvent(issue: IssueRec, caller: Caller, type: string, detail = '') {
     issue.timeline.push({ type, actor: caller.login || null, detail, at: iso() })
@@ -242,7 +248,7 @@ export function issuesRoutes(deps: IssuesDeps) {
     const { repo, issue } = issueOf(c)
     const answer: IssueDevelopment = {
       branches: issue.branches.map((name) => ({ name, html_url: `${repo.html_url}/src/branch/${name}` })),
-      pull_requests: issue.pulls.map((p) => ({ ...p, html_url: `${repo.html_url}/pulls/${p.number}` })),
+      pull_requests: linksOf(repo, issue).map((p) => ({ ...p, html_url: `${repo.html_url}/pulls/${p.number}` })),
       commits: issue.commits.map((x) => ({ ...x, html_url: `${repo.html_url}/commit/${x.sha}` })),
     }
     return ok(c, answer)

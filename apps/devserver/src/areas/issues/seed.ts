@@ -129,7 +129,7 @@ const BRANCHES: Record<string, string[]> = {
 }
 
 /** Which pull requests work on which issue. */
-const PULL_LINKS: Record<string, number[]> = {
+export const PULL_LINKS: Record<string, number[]> = {
   'acme/storefront#218': [226],
   'acme/storefront#224': [233],
   'acme/storefront#227': [231],
@@ -211,10 +211,8 @@ export function seedIssuesData(
         return { repo_full_name: full, number: Number(n) }
       }),
       branches: BRANCHES[key] ?? [],
-      pulls: (PULL_LINKS[key] ?? []).flatMap((n) => {
-        const p = pulls.find((x) => x.repo === i.repo && x.number === n)
-        return p ? [{ number: p.number, title: p.title, state: p.state, draft: false, review: p.state === 'open' ? ('pending' as const) : ('approved' as const), ci: p.ci }] : []
-      }),
+      // Linked pull requests are the pulls area's (PULL_LINKS seeds them there).
+      pulls: [],
       commits: BRANCHES[key]
         ? [{ sha: (i.number * 2654435761).toString(16).padStart(8, '0').repeat(5).slice(0, 40), message: `Start on #${i.number}\n\nFirst pass.`, author, date: iso(2 * HOUR) }]
         : [],

@@ -22,6 +22,7 @@ export interface DependencyRec {
   number: number
 }
 
+/** A pull request as an issue's development shows it; the pulls area keeps the pull requests. */
 export interface PullRec {
   number: number
   title: string
@@ -57,6 +58,7 @@ export interface IssueRec {
   timeline: TimelineRec[]
   blocked_by: DependencyRec[]
   branches: string[]
+  /** Unused: the pull requests that link an issue are read from the pulls area (`PullLinks`). Kept for stored files. */
   pulls: PullRec[]
   commits: CommitRec[]
   sprint: { id: string; name: string } | null
@@ -174,8 +176,12 @@ export function blocksOf(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec): {
   return out
 }
 
+/** The pull requests that work on an issue, from the pulls area. */
+export type PullLinks = (repoId: string, issueNumber: number) => PullRec[]
+
 /** The issue as the API sends it; without `detail`, as lists and board cards carry it. */
-export function issueRecord(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec, avatar: (login: string) => string, detail = true, labels: readonly RepoLabel[] = repo.labels): IssueDetail {
+export function issueRecord(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec, avatar: (login: string) => string, detail = true, labels: readonly RepoLabel[] = repo.labels, links: PullLinks = () => issue.pulls): IssueDetail {
+  const pulls = links(repo.id, issue.number)
   const labelOf = (name: string) => labels.find((l) => l.name === name)
   const base = {
     number: issue.number,
@@ -196,9 +202,9 @@ export function issueRecord(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec,
     blocked: isBlocked(s, repo, issue),
     sprint: issue.sprint,
     dev: {
-      open_prs: issue.pulls.filter((p) => p.state === 'open').length,
-      merged_prs: issue.pulls.filter((p) => p.state === 'merged').length,
-      ci: issue.pulls.find((p) => p.state === 'open')?.ci ?? 'none',
+      open_prs: pulls.filter((p) => p.state === 'open').length,
+      merged_prs: pulls.filter((p) => p.state === 'merged').length,
+      ci: pulls.find((p) => p.state === 'open')?.ci ?? 'none',
     },
     body: issue.body,
     author: issue.author,
@@ -210,7 +216,7 @@ export function issueRecord(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec,
  * What a board needs of the issues: a card by reference, and the state change of a move into or out of Done.
  * The boards area reads cards through this, so a board and the issue sheet show one issue.
  */
-export function boardIssues(s: IssuesData, avatar: (login: string) => string, now: () => string, labels?: (repoId: string) => readonly RepoLabel[]) {
+export function boardIssues(s: IssuesData, avatar: (login: string) => string, now: () => string, labels?: (repoId: string) => readonly RepoLabel[], links?: PullLinks) {
   const at = (ref: { repo_id: string; number: number }) => {
     const repo = findRepo(s, ref.repo_id)
     const issue = repo ? findIssue(repo, ref.number) : undefined
@@ -220,7 +226,7 @@ export function boardIssues(s: IssuesData, avatar: (login: string) => string, no
     card(ref: { repo_id: string; number: number }) {
       const found = at(ref)
       if (!found) return undefined
-      const { body: _body, author: _author, project_repo_id: _repo, incidents: _incidents, ...card } = issueRecord(s, found.repo, found.issue, avatar, false, labels?.(found.repo.id))
+      const { body: _body, author: _author, project_repo_id: _repo, incidents: _incidents, ...card } = issueRecord(s, found.repo, found.issue, avatar, false, labels?.(found.repo.id), links)
       return card
     },
     setState(ref: { repo_id: string; number: number }, state: IssueState) {

@@ -9,6 +9,7 @@ import { avatarUrl } from '../users/state.ts'
 import { issueRecord, type IssueRec, type RepoIssuesRec } from '../issues/state.ts'
 import { IssueQueryError, queryIssues } from '../issues/query.ts'
 import { linkedRepoLabels, type ProjectRec } from '../projects/state.ts'
+import { findPull, pullLinks } from '../pulls/state.ts'
 import { dayOf, type SeedPull, type SeedTarget, workData } from './seed.ts'
 import { actionsOf } from '../actions/routes.ts'
 import { runAt } from '../actions/model.ts'
@@ -42,21 +43,16 @@ function storedIssues(store: Store): WorkIssue[] {
 
 function issueListRecord(store: Store, a: Access, { repo, issue }: WorkIssue): Issue {
   const labels = linkedRepoLabels(store.state, repo.id)
-  const { body: _body, author: _author, incidents: _incidents, ...rec } = issueRecord(store.state.issues, repo, issue, () => '', false, labels)
+  const { body: _body, author: _author, incidents: _incidents, ...rec } = issueRecord(store.state.issues, repo, issue, () => '', false, labels, (repoId, n) => pullLinks(store.state.pulls, repoId, n))
   return { ...rec, my_role: projectRole(a, repo.project_id) }
 }
 
-/** The stored state of a pull request where an issue links it; else the seeded one. */
+/** The stored state of a pull request: the pulls area's; else the seeded one. */
 function pullState(store: Store, p: SeedPull): SeedPull['state'] {
-  const repo = store.state.issues.repos.find((r) => r.id === p.repo.id)
-  for (const i of repo?.issues ?? []) {
-    const linked = i.pulls.find((x) => x.number === p.number)
-    if (linked) return linked.state
-  }
-  return p.state
+  return findPull(store.state.pulls, p.repo.id, p.number)?.state ?? p.state
 }
 
-function issueItem({ repo, issue }: WorkIssue): WorkItem {
+const issueItem = (store: Store) => ({ repo, issue }: WorkIssue): WorkItem => {
   return {
     kind: 'issue',
     number: issue.number,
@@ -69,7 +65,7 @@ function issueItem({ repo, issue }: WorkIssue): WorkItem {
     type: issue.type,
     priority: issue.priority,
     due_date: issue.due_date,
-    ci: issue.pulls.find((p) => p.state === 'open')?.ci ?? 'none',
+    ci: pullLinks(store.state.pulls, repo.id, issue.number).find((p) => p.state === 'open')?.ci ?? 'none',
     updated_at: issue.updated_at,
   }
 }
@@ -172,10 +168,10 @@ export function routes(ctx: Ctx): Hono<Env> {
     const horizon = dayOf(ctx.clock.now() + DUE_SOON_DAYS * 86_400_000)
     const pulls = needsConnection || login === '' ? [] : data().pulls.map((p) => ({ ...p, state: pullState(store, p) })).filter((p) => seen(p) && p.state === 'open')
     const answer: MyWork = {
-      assigned: [...mine].sort(newestIssue).slice(0, WORK_LIMIT).map(issueItem),
+      assigned: [...mine].sort(newestIssue).slice(0, WORK_LIMIT).map(issueItem(store)),
       review_requested: pulls.filter((p) => p.reviewers.includes(login)).sort(newestFirst).slice(0, WORK_LIMIT).map(pullItem),
       my_prs: pulls.filter((p) => p.author === login).sort(newestFirst).slice(0, WORK_LIMIT).map(pullItem),
-      due_soon: mine.filter((i) => i.issue.due_date !== null && i.issue.due_date <= horizon).sort(byDue).slice(0, WORK_LIMIT).map(issueItem),
+      due_soon: mine.filter((i) => i.issue.due_date !== null && i.issue.due_date <= horizon).sort(byDue).slice(0, WORK_LIMIT).map(issueItem(store)),
       needs_connection: needsConnection,
     }
     return ok(c, answer)
