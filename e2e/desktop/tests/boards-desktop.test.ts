@@ -1,0 +1,74 @@
+// A board in the real shell: a card dragged with the X pointer (through GTK's drag and drop into WebKit) lands
+// in its new place, and the move is sent and kept by the server.
+import assert from 'node:assert/strict'
+import { after, before, describe, test } from 'node:test'
+import { launchApp, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
+import { dragInPage, viewportOrigin, type Point } from '../lib/pointer.ts'
+import { captureMoves, openBoard, serverColumn, type BoardPage } from '../lib/board.ts'
+
+describe('board drag and drop in the shell', () => {
+  let server: StartedDevserver
+  let app: App
+  let board: BoardPage
+
+  before(async () => {
+    server = await startDevserver()
+    app = await launchApp({ server: server.url })
+    await app.waitForPage()
+    board = await openBoard(app, server, 'dmitri', 'Acme storefront')
+  })
+  after(async () => {
+    await app?.close()
+    await server?.stop()
+  })
+
+  test('a card dragged to another column lands there and the move is sent', async () => {
+    const origin = await viewportOrigin(app)
+    const layout = (await app.browser.execute(() => {
+      const cols = [...document.querySelectorAll<HTMLElement>('[data-column-id]')]
+      const box = (el: Element) => {
+        const r = el.getBoundingClientRect()
+        return { x: r.x, y: r.y, width: r.width, height: r.height }
+      }
+      return cols.map((c) => ({
+        id: Number(c.dataset['columnId']),
+        box: box(c),
+        cards: [...c.querySelectorAll<HTMLElement>(':scope ol > li[data-card-key]')].map((li) => ({ key: li.dataset['cardKey']!, box: box(li) })),
+      }))
+    })) as { id: number; box: { x: number; y: number; width: number; height: number }; cards: { key: string; box: { x: number; y: number; width: number; height: number } }[] }[]
+    const from = layout.find((c) => c.cards.length >= 2)!
+    const to = layout.find((c) => c.id !== from.id && c.cards.length >= 1)!
+    const card = from.cards[0]!
+    const number = Number(card.key.split('#')[1])
+    await captureMoves(app)
+    await app.browser.execute(() => {
+      const w = window as unknown as { __qbDrag: string[] }
+      w.__qbDrag = []
+      for (const type of ['dragstart', 'dragenter', 'dragover', 'drop', 'dragend'])
+        document.addEventListener(type, (e) => w.__qbDrag.at(-1) !== `${type}:${e.isTrusted}` && w.__qbDrag.push(`${type}:${e.isTrusted}`), true)
+    })
+
+    // Into the upper half of the target column's first card: it becomes that column's first card.
+    const start: Point = { x: card.box.x + card.box.width / 2, y: card.box.y + 12 }
+    const target = to.cards[0]!.box
+    dragInPage(origin, start, { x: target.x + target.width / 2, y: target.y + target.height * 0.25 })
+
+    await waitUntil(
+      () => app.browser.execute((id: number, key: string) => document.querySelector(`[data-column-id="${id}"] ol > li[data-card-key]`)?.getAttribute('data-card-key') === key, to.id, card.key) as Promise<boolean>,
+      10_000,
+      'the card drawn first in the target column',
+    )
+    // The browser's own drag events, in order, none of them synthesised by script.
+    const events = ((await app.browser.execute(() => (window as unknown as { __qbDrag: string[] }).__qbDrag)) as string[]).filter((e, i, all) => e !== all[i - 1])
+    // (dragend goes to the source element, which the move has already taken out of the document.)
+    assert.deepEqual(events.filter((e) => e.startsWith('dragstart') || e.startsWith('drop')), ['dragstart:true', 'drop:true'])
+    assert.ok(events.includes('dragover:true'), events.join(' '))
+    await waitUntil(async () => (await board.moves()).length > 0, 10_000, 'the move request')
+    assert.deepEqual(await board.moves(), [{ issue_number: number, column_id: to.id, sorting: 0 }])
+    await waitUntil(async () => (await serverColumn(server, board, to.id))[0] === number, 10_000, 'the server to keep the move')
+    assert.ok(!(await serverColumn(server, board, from.id)).includes(number))
+    // No drop line or dragging state is left behind.
+    assert.equal(await app.browser.execute(() => document.querySelectorAll('[data-drop-line]').length), 0)
+    await app.screenshot('boards-desktop-after-drag')
+  })
+})
