@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the desktop end-to-end suite the way CI does: a private X server (Xvfb), a private D-Bus
 # session and an unlocked gnome-keyring, so keychain, notifications and windows all work headless.
-# QUILLBANK_BIN picks the shell under test; arguments are passed to `npm test` (e.g. a test file).
+# QUILLBANK_BIN picks the shell under test; arguments are passed to `npm test` (e.g. a test file), or
+# `--script FILE` runs a plain script there.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -21,6 +22,11 @@ trap 'rm -rf "$keyring_home"' EXIT
 eval "$(printf pw | HOME="$keyring_home" XDG_DATA_HOME="$keyring_home" gnome-keyring-daemon --unlock --components=secrets)" >/dev/null
 export GNOME_KEYRING_CONTROL
 
+# --script FILE: a plain script in the same session (the benches), not a test file.
+if [[ "${1:-}" == --script ]]; then
+  shift
+  cd e2e/desktop && exec node --import tsx "$@"
+fi
 if [[ $# -gt 0 ]]; then
   cd e2e/desktop && exec node --import tsx --test --test-concurrency=1 "$@"
 fi

@@ -32,30 +32,87 @@ export async function openBoard(app: App, server: StartedDevserver, user: string
   return {
     projectId,
     token: tokens.access_token,
-    moves: async () => (await app.browser.execute(() => (window as unknown as { __qbMoves?: unknown[] }).__qbMoves ?? [])) as unknown[],
+    moves: async () => (await boardRequests(app)).filter((r) => r.method === 'POST' && r.path.endsWith('/move')).map((r) => r.body),
   }
 }
 
-/** From now on, records the JSON body of every board move the page sends (the client calls the global fetch). */
+export interface BoardRequest {
+  method: string
+  path: string
+  body?: unknown
+  /** Set when the answer has arrived. */
+  status?: number
+}
+
+/**
+ * From now on, records every board request the page sends (the client calls the global fetch): method, path,
+ * JSON body and, once answered, the status.
+ */
 export async function captureMoves(app: App): Promise<void> {
   await app.browser.execute(() => {
-    const w = window as unknown as { __qbMoves?: unknown[]; __qbFetch?: typeof fetch }
-    w.__qbMoves = []
+    const w = window as unknown as { __qbBoardRequests?: BoardRequest[]; __qbFetch?: typeof fetch }
+    w.__qbBoardRequests = []
     if (w.__qbFetch) return
     const original = (w.__qbFetch = window.fetch.bind(window))
     window.fetch = (input: RequestInfo | URL, init?: RequestInit) => {
       const url = typeof input === 'string' ? input : input instanceof URL ? input.href : input.url
-      if ((init?.method ?? 'GET').toUpperCase() === 'POST' && /\/boards\/\d+\/move$/.test(new URL(url, location.href).pathname)) {
-        try {
-          w.__qbMoves!.push(JSON.parse(String(init?.body)))
-        } catch {
-          w.__qbMoves!.push(String(init?.body))
+      const path = new URL(url, location.href).pathname
+      const answer = original(input, init)
+      if (/\/boards\/\d+/.test(path)) {
+        const entry: BoardRequest = { method: (init?.method ?? 'GET').toUpperCase(), path }
+        if (typeof init?.body === 'string') {
+          try {
+            entry.body = JSON.parse(init.body)
+          } catch {
+            entry.body = init.body
+          }
         }
+        w.__qbBoardRequests!.push(entry)
+        answer.then(
+          (r) => (entry.status = r.status),
+          () => (entry.status = 0),
+        )
       }
-      return original(input, init)
+      return answer
     }
   })
 }
+
+/** The board requests recorded since captureMoves. */
+export const boardRequests = (app: App) =>
+  app.browser.execute(() => (window as unknown as { __qbBoardRequests?: BoardRequest[] }).__qbBoardRequests ?? []) as Promise<BoardRequest[]>
+
+export interface Box {
+  x: number
+  y: number
+  width: number
+  height: number
+}
+export interface ColumnLayout {
+  id: number
+  box: Box
+  cards: { key: string; box: Box }[]
+}
+
+/** The shown columns and their cards, with their boxes in viewport pixels. */
+export const columnLayout = (app: App) =>
+  app.browser.execute(() => {
+    const box = (el: Element) => {
+      const r = el.getBoundingClientRect()
+      return { x: r.x, y: r.y, width: r.width, height: r.height }
+    }
+    return [...document.querySelectorAll<HTMLElement>('[data-column-id]')].map((c) => ({
+      id: Number(c.dataset['columnId']),
+      box: box(c),
+      cards: [...c.querySelectorAll<HTMLElement>(':scope ol > li[data-card-key]')].map((li) => ({ key: li.dataset['cardKey']!, box: box(li) })),
+    }))
+  }) as Promise<ColumnLayout[]>
+
+/** The key of the first card drawn in a column, or null. */
+export const firstCardIn = (app: App, columnId: number) =>
+  app.browser.execute((id: number) => document.querySelector(`[data-column-id="${id}"] ol > li[data-card-key]`)?.getAttribute('data-card-key') ?? null, columnId) as Promise<
+    string | null
+  >
 
 interface BoardView {
   columns: { id: number; issues: { number: number }[] }[]
