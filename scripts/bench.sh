@@ -18,6 +18,15 @@ for s in apps/desktop/bench/*.sh; do
   echo "== $(basename "$s")"
   QUILLBANK_BIN="$dir/quillbank" "$s" || rc=1
 done
+# The desktop benches drive that same Release shell under the e2e session (X server, session bus, keyring).
+for s in e2e/desktop/bench/*.bench.ts; do
+  [[ -f "$s" ]] || continue
+  echo "== $(basename "$s" .bench.ts) (shell)"
+  # The session's services talk a lot on stderr: keep it for a failure only.
+  log=$(mktemp)
+  QUILLBANK_BIN="$dir/quillbank" e2e/desktop/run.sh --script "${s#e2e/desktop/}" 2>"$log" || { rc=1; tail -n 30 "$log"; }
+  rm -f "$log"
+done
 for s in e2e/browser/bench/*.ts; do
   [[ -f "$s" && "$s" != *.bench.ts ]] || continue # *.bench.ts run below, against the base build too
   echo "== $(basename "$s" .ts)"

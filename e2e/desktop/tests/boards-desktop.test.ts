@@ -4,7 +4,7 @@ import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
 import { launchApp, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
 import { dragInPage, viewportOrigin, type Point } from '../lib/pointer.ts'
-import { captureMoves, openBoard, serverColumn, type BoardPage } from '../lib/board.ts'
+import { captureMoves, columnLayout, firstCardIn, openBoard, serverColumn, type BoardPage } from '../lib/board.ts'
 
 describe('board drag and drop in the shell', () => {
   let server: StartedDevserver
@@ -24,18 +24,7 @@ describe('board drag and drop in the shell', () => {
 
   test('a card dragged to another column lands there and the move is sent', async () => {
     const origin = await viewportOrigin(app)
-    const layout = (await app.browser.execute(() => {
-      const cols = [...document.querySelectorAll<HTMLElement>('[data-column-id]')]
-      const box = (el: Element) => {
-        const r = el.getBoundingClientRect()
-        return { x: r.x, y: r.y, width: r.width, height: r.height }
-      }
-      return cols.map((c) => ({
-        id: Number(c.dataset['columnId']),
-        box: box(c),
-        cards: [...c.querySelectorAll<HTMLElement>(':scope ol > li[data-card-key]')].map((li) => ({ key: li.dataset['cardKey']!, box: box(li) })),
-      }))
-    })) as { id: number; box: { x: number; y: number; width: number; height: number }; cards: { key: string; box: { x: number; y: number; width: number; height: number } }[] }[]
+    const layout = await columnLayout(app)
     const from = layout.find((c) => c.cards.length >= 2)!
     const to = layout.find((c) => c.id !== from.id && c.cards.length >= 1)!
     const card = from.cards[0]!
@@ -53,11 +42,7 @@ describe('board drag and drop in the shell', () => {
     const target = to.cards[0]!.box
     dragInPage(origin, start, { x: target.x + target.width / 2, y: target.y + target.height * 0.25 })
 
-    await waitUntil(
-      () => app.browser.execute((id: number, key: string) => document.querySelector(`[data-column-id="${id}"] ol > li[data-card-key]`)?.getAttribute('data-card-key') === key, to.id, card.key) as Promise<boolean>,
-      10_000,
-      'the card drawn first in the target column',
-    )
+    await waitUntil(async () => (await firstCardIn(app, to.id)) === card.key, 10_000, 'the card drawn first in the target column')
     // The browser's own drag events, in order, none of them synthesised by script.
     const events = ((await app.browser.execute(() => (window as unknown as { __qbDrag: string[] }).__qbDrag)) as string[]).filter((e, i, all) => e !== all[i - 1])
     // (dragend goes to the source element, which the move has already taken out of the document.)

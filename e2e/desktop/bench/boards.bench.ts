@@ -1,0 +1,177 @@
+// Board benchmark in the real shell on the 10 × 100 fixture: navigation to every card drawn, and drop → card
+// drawn in its new place over 30 drags with the X pointer (GTK drag and drop into WebKit). Prints median and
+// p95 in milliseconds. Run inside e2e/desktop/run.sh (X server, session bus, keyring); QUILLBANK_BIN picks
+// the shell. BOARD_BENCH_TRACE=1 also prints where the time after a drop goes.
+import { launchApp, startDevserver, waitUntil, type App } from '../lib/index.ts'
+import { boardRequests, captureMoves, columnLayout, firstCardIn, openBoard } from '../lib/board.ts'
+import { dragInPage, viewportOrigin, type Point } from '../lib/pointer.ts'
+
+const RUNS = Number(process.env['BOARD_BENCH_RUNS'] ?? 10)
+const TRACE = !!process.env['BOARD_BENCH_TRACE']
+const MOVES = 30
+const CARDS = 1000
+
+const pct = (xs: number[], p: number) => {
+  const s = [...xs].sort((a, b) => a - b)
+  return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)]!
+}
+const line = (name: string, xs: number[]) => console.log(`${name}: median ${pct(xs, 50).toFixed(1)} ms, p95 ${pct(xs, 95).toFixed(1)} ms, n=${xs.length}`)
+const pageValue = <T>(app: App, name: string) => app.browser.execute((n: string) => (window as unknown as Record<string, unknown>)[n] ?? null, name) as Promise<T | null>
+
+async function untilPageValue<T>(app: App, name: string, what: string): Promise<T> {
+  let v: T | null = null
+  await waitUntil(async () => (v = await pageValue<T>(app, name)) !== null, 10_000, what)
+  return v!
+}
+
+/** Navigation from the project's Overview to the frame after the last of the board's cards is in the page. */
+async function navigation(app: App): Promise<number> {
+  await app.browser.execute(() => [...document.querySelectorAll<HTMLAnchorElement>('nav[aria-label="Main"] a')].find((a) => a.textContent?.trim() === 'Overview')!.click())
+  await waitUntil(() => app.browser.execute(() => document.querySelectorAll('li[data-card-key]').length === 0) as Promise<boolean>, 15_000, 'the board to go')
+  return (await app.browser.executeAsync((cards: number, done: (ms: number) => void) => {
+    const link = [...document.querySelectorAll<HTMLAnchorElement>('nav[aria-label="Main"] a')].find((a) => a.textContent?.trim() === 'Board')!
+    const t0 = performance.now()
+    link.click()
+    const tick = () => (document.querySelectorAll('li[data-card-key]').length >= cards ? requestAnimationFrame(() => done(performance.now() - t0)) : requestAnimationFrame(tick))
+    tick()
+  }, CARDS)) as number
+}
+
+/**
+ * Page-side probes for the drops: the time of each drop event and, for the card being moved, the frame after it
+ * is in its new column (found in a frame callback, then one more frame: the frame that drew it has ended).
+ * With the trace on, also the script and layout time right after the drop and the pauses of the main thread.
+ */
+async function installDropProbes(app: App) {
+  await app.browser.execute((trace: boolean) => {
+    const w = window as unknown as Record<string, unknown> & { __drops: number[]; __tasks: number[] }
+    w.__drops = []
+    w.__tasks = []
+    // On the window, registered before any drag: it runs before the board's own drop handlers.
+    addEventListener('drop', () => w.__drops.push(performance.now()), true)
+    if (!trace) return
+    // After the board's own drop handlers and the redraw they schedule: force layout and time it.
+    addEventListener('drop', () =>
+      queueMicrotask(() =>
+        queueMicrotask(() => {
+          const a = performance.now()
+          void document.body.offsetHeight
+          w['__afterDrop'] = { script: a - w.__drops.at(-1)!, layout: performance.now() - a }
+        }),
+      ),
+    )
+    // A task every few milliseconds while the main thread is free; gaps are time it was busy or blocked.
+    const ch = new MessageChannel()
+    ch.port1.onmessage = () => {
+      w.__tasks.push(performance.now())
+      if (w.__tasks.length > 4000) w.__tasks.splice(0, 2000)
+      setTimeout(() => ch.port2.postMessage(0), 2)
+    }
+    ch.port2.postMessage(0)
+  }, TRACE)
+}
+
+/** Arms the watcher for `key` arriving in column `id`; its time lands in window.__drawn. */
+const watchFor = (app: App, id: number, key: string) =>
+  app.browser.execute(
+    (id: number, key: string) => {
+      const w = window as unknown as { __drawn?: number | null }
+      w.__drawn = null
+      const col = document.querySelector(`[data-column-id="${id}"]`)!
+      const tick = () =>
+        col.querySelector(`li[data-card-key="${CSS.escape(key)}"]`) ? requestAnimationFrame(() => (w.__drawn = performance.now())) : requestAnimationFrame(tick)
+      tick()
+    },
+    id,
+    key,
+  )
+
+/** The longest stretch around the last drop in which the main thread ran no task. */
+const longestPause = (app: App) =>
+  app.browser.execute(() => {
+    const w = window as unknown as { __drops: number[]; __tasks: number[] }
+    const d = w.__drops.at(-1)!
+    const ts = w.__tasks.filter((t) => t > d - 300 && t < d + 1500)
+    let best = { from: 0, to: 0 }
+    for (let i = 1; i < ts.length; i++) if (ts[i]! - ts[i - 1]! > best.to - best.from) best = { from: ts[i - 1]! - d, to: ts[i]! - d }
+    return best
+  }) as Promise<{ from: number; to: number }>
+
+const server = await startDevserver({ fixture: 'boards-scale' })
+const app = await launchApp({ server: server.url })
+try {
+  await app.waitForPage()
+  // The same window size as the Chromium bench's viewport.
+  await app.browser.setWindowSize(1920, 1080)
+  await openBoard(app, server, 'dmitri', 'Acme storefront')
+  const shown = (await app.browser.execute(() => `${innerWidth}×${innerHeight}`)) as string
+  console.log(`shell viewport ${shown}`)
+
+  const nav: number[] = []
+  for (let i = 0; i < RUNS; i++) nav.push(await navigation(app))
+  line('board navigation to 1,000 cards drawn (shell)', nav)
+
+  // Drops: the first card of a column to the top of the next one.
+  const origin = await viewportOrigin(app)
+  await captureMoves(app)
+  await installDropProbes(app)
+  const drops: number[] = []
+  const traces: string[] = []
+  for (let i = 0; i < MOVES; i++) {
+    const cols = await columnLayout(app)
+    const from = cols[i % 3]!
+    const to = cols[(i % 3) + 1]!
+    const card = from.cards[0]!
+    const target = to.cards[0]!.box
+    const sent = (await boardRequests(app)).length
+    await watchFor(app, to.id, card.key)
+    const start: Point = { x: card.box.x + card.box.width / 2, y: card.box.y + 12 }
+    dragInPage(origin, start, { x: target.x + target.width / 2, y: target.y + 8 })
+    await waitUntil(async () => (await firstCardIn(app, to.id)) === card.key, 10_000, `move ${i + 1}: the card in its new column`)
+    const drawn = await untilPageValue<number>(app, '__drawn', `move ${i + 1}: the frame after the card`)
+    const drop = (await app.browser.execute(() => (window as unknown as { __drops: number[] }).__drops.at(-1) ?? null)) as number | null
+    if (drop === null) throw new Error(`move ${i + 1}: no drop event`)
+    drops.push(drawn - drop)
+    if (TRACE) {
+      const after = (await pageValue<{ script: number; layout: number }>(app, '__afterDrop'))!
+      const pause = await longestPause(app)
+      traces.push(`drawn +${(drawn - drop).toFixed(0)}, script ${after.script.toFixed(0)}, layout ${after.layout.toFixed(0)}, main thread idle-less ${pause.from.toFixed(0)}…+${pause.to.toFixed(0)}`)
+    }
+    // The move answered and the board fetched again before the next drag, as a user's pace allows.
+    await waitUntil(
+      async () => {
+        const reqs = (await boardRequests(app)).slice(sent)
+        const move = reqs.findIndex((r) => r.method === 'POST' && r.path.endsWith('/move'))
+        return move >= 0 && reqs[move]!.status === 200 && reqs.slice(move + 1).some((r) => r.method === 'GET' && r.status === 200)
+      },
+      15_000,
+      `move ${i + 1}: the move sent and the board fetched again`,
+    )
+  }
+  line('drop to card drawn in its new place (shell)', drops)
+
+  if (TRACE) {
+    for (const [i, t] of traces.entries()) console.log(`  move ${i + 1}: ${t} (ms from the drop)`)
+    // Drops that change nothing: a card let go on its own place. What is left is the drag's own end.
+    const still: number[] = []
+    for (let i = 0; i < 8; i++) {
+      const card = (await columnLayout(app))[0]!.cards[1]!
+      await app.browser.execute(() => {
+        const w = window as unknown as { __still?: number | null }
+        w.__still = null
+        const t = () => {
+          const t0 = performance.now()
+          requestAnimationFrame(() => requestAnimationFrame(() => (w.__still = performance.now() - t0)))
+        }
+        document.addEventListener('drop', t, { capture: true, once: true })
+      })
+      const at = { x: card.box.x + card.box.width / 2, y: card.box.y + 12 }
+      dragInPage(origin, at, { x: at.x + 10, y: at.y + 2 })
+      still.push(await untilPageValue<number>(app, '__still', 'the drop on its own place'))
+    }
+    line('trace: drop on its own place (nothing moves) to two frames', still)
+  }
+} finally {
+  await app.close()
+  await server.stop()
+}
