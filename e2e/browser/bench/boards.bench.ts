@@ -1,16 +1,13 @@
 // Board benchmark on the 10 × 100 fixture in headless Chromium: navigation to every card drawn, and drop → card
 // drawn in its new place over 30 real mouse drags. Prints median and p95 in milliseconds.
 import { launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+import { medianP95Line } from '@quillbank/testkit'
 
 const RUNS = Number(process.env['BOARD_BENCH_RUNS'] ?? 10)
 const MOVES = 30
 const CARDS = 1000
 
-const pct = (xs: number[], p: number) => {
-  const s = [...xs].sort((a, b) => a - b)
-  return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)]!
-}
-const line = (name: string, xs: number[]) => console.log(`${name}: median ${pct(xs, 50).toFixed(1)} ms, p95 ${pct(xs, 95).toFixed(1)} ms, n=${xs.length}`)
+const line = (name: string, xs: number[]) => console.log(medianP95Line(name, xs))
 
 const ds = await startDevserver({ fixture: 'boards-scale' })
 const browser = await launchBrowser()

@@ -5,17 +5,14 @@
 import { launchApp, startDevserver, waitUntil, type App } from '../lib/index.ts'
 import { boardRequests, captureMoves, columnLayout, firstCardIn, openBoard } from '../lib/board.ts'
 import { dragInPage, viewportOrigin, type Point } from '../lib/pointer.ts'
+import { medianP95Line } from '@quillbank/testkit'
 
 const RUNS = Number(process.env['BOARD_BENCH_RUNS'] ?? 10)
 const TRACE = !!process.env['BOARD_BENCH_TRACE']
 const MOVES = 30
 const CARDS = 1000
 
-const pct = (xs: number[], p: number) => {
-  const s = [...xs].sort((a, b) => a - b)
-  return s[Math.min(s.length - 1, Math.ceil((p / 100) * s.length) - 1)]!
-}
-const line = (name: string, xs: number[]) => console.log(`${name}: median ${pct(xs, 50).toFixed(1)} ms, p95 ${pct(xs, 95).toFixed(1)} ms, n=${xs.length}`)
+const line = (name: string, xs: number[]) => console.log(medianP95Line(name, xs))
 const pageValue = <T>(app: App, name: string) => app.browser.execute((n: string) => (window as unknown as Record<string, unknown>)[n] ?? null, name) as Promise<T | null>
 
 async function untilPageValue<T>(app: App, name: string, what: string): Promise<T> {
