@@ -123,7 +123,7 @@ try {
     const sent = (await boardRequests(app)).length
     await watchFor(app, to.id, card.key)
     const start: Point = { x: card.box.x + card.box.width / 2, y: card.box.y + 12 }
-    dragInPage(origin, start, { x: target.x + target.width / 2, y: target.y + 8 })
+    await dragInPage(app, origin, start, { x: target.x + target.width / 2, y: target.y + 8 })
     await waitUntil(async () => (await firstCardIn(app, to.id)) === card.key, 10_000, `move ${i + 1}: the card in its new column`)
     const drawn = await untilPageValue<number>(app, '__drawn', `move ${i + 1}: the frame after the card`)
     const drop = (await app.browser.execute(() => (window as unknown as { __drops: number[] }).__drops.at(-1) ?? null)) as number | null
@@ -163,7 +163,7 @@ try {
         document.addEventListener('drop', t, { capture: true, once: true })
       })
       const at = { x: card.box.x + card.box.width / 2, y: card.box.y + 12 }
-      dragInPage(origin, at, { x: at.x + 10, y: at.y + 2 })
+      await dragInPage(app, origin, at, { x: at.x + 10, y: at.y + 2 })
       still.push(await untilPageValue<number>(app, '__still', 'the drop on its own place'))
     }
     line('trace: drop on its own place (nothing moves) to two frames', still)

@@ -18,46 +18,109 @@ function xdotool(args: string[]): string {
  * the position the page saw, so window decorations and the shell's own widgets need no guessing.
  */
 export async function viewportOrigin(app: App): Promise<Point> {
-  await app.browser.execute(() => {
-    const w = window as unknown as { __qbPointer?: { x: number; y: number } }
-    delete w.__qbPointer
-    addEventListener('mousemove', (e) => (w.__qbPointer = { x: e.clientX, y: e.clientY }), { once: true, capture: true })
-  })
   const win = (await app.browser.execute(() => ({ w: innerWidth, h: innerHeight }))) as { w: number; h: number }
-  // Somewhere inside the viewport whatever the window's offset; two moves so the second is a real motion.
+  // Somewhere inside the viewport whatever the window's offset.
   const probe = { x: Math.round(win.w / 2), y: Math.round(win.h / 2) }
-  xdotool(['mousemove', String(probe.x - 7), String(probe.y - 7), 'sleep', '0.05', 'mousemove', String(probe.x), String(probe.y)])
-  let seen: Point | null = null
-  for (let i = 0; i < 50 && !seen; i++) {
-    seen = (await app.browser.execute(() => (window as unknown as { __qbPointer?: Point }).__qbPointer ?? null)) as Point | null
-    if (!seen) await new Promise((r) => setTimeout(r, 50))
+  const seenAt = async (p: Point): Promise<Point> => {
+    await app.browser.execute(() => {
+      const w = window as unknown as { __qbPointer?: Point }
+      delete w.__qbPointer
+      addEventListener('mousemove', (e) => (w.__qbPointer = { x: e.clientX, y: e.clientY }), { capture: true })
+    })
+    // Two moves, so there is motion even when the pointer already stood there.
+    xdotool(['mousemove', String(p.x - 5), String(p.y - 5), 'sleep', '0.03', 'mousemove', String(p.x), String(p.y)])
+    let seen: Point | null = null
+    // The last motion the page saw, once it has stopped changing.
+    for (let i = 0, last = ''; i < 60; i++) {
+      await new Promise((res) => setTimeout(res, 50))
+      seen = (await app.browser.execute(() => (window as unknown as { __qbPointer?: Point }).__qbPointer ?? null)) as Point | null
+      if (seen && JSON.stringify(seen) === last) break
+      last = JSON.stringify(seen)
+    }
+    if (!seen) throw new Error('the page saw no pointer motion; is the shell window on the screen?')
+    return seen
   }
-  if (!seen) throw new Error('the page saw no pointer motion; is the shell window on the screen?')
-  return { x: probe.x - seen.x, y: probe.y - seen.y }
+  for (let attempt = 0; attempt < 3; attempt++) {
+    const a = await seenAt(probe)
+    const origin = { x: probe.x - a.x, y: probe.y - a.y }
+    // A second point must agree, or a late event fooled the first reading.
+    const check = { x: probe.x + 23, y: probe.y + 17 }
+    const b = await seenAt(check)
+    if (check.x - b.x === origin.x && check.y - b.y === origin.y) return origin
+  }
+  throw new Error('could not find the viewport on the screen: pointer readings disagree')
+}
+
+const r = (n: number) => String(Math.round(n))
+const pause = (ms: number) => ['sleep', (ms / 1000).toFixed(3)]
+
+interface DragSeen {
+  started: boolean
+  over: Point | null
+}
+
+/** Page state of the drag in progress: whether it started, and where the last dragover was. */
+async function watchDrag(app: App): Promise<() => Promise<DragSeen>> {
+  await app.browser.execute(() => {
+    const w = window as unknown as { __qbDragSeen?: DragSeen; __qbDragWatch?: boolean }
+    w.__qbDragSeen = { started: false, over: null }
+    if (w.__qbDragWatch) return
+    w.__qbDragWatch = true
+    addEventListener('dragstart', () => (w.__qbDragSeen!.started = true), true)
+    addEventListener('dragover', (e) => (w.__qbDragSeen!.over = { x: e.clientX, y: e.clientY }), true)
+  })
+  return () => app.browser.execute(() => (window as unknown as { __qbDragSeen: DragSeen }).__qbDragSeen) as Promise<DragSeen>
+}
+
+async function until(check: () => Promise<boolean>, ms: number): Promise<boolean> {
+  const end = Date.now() + ms
+  while (Date.now() < end) {
+    if (await check()) return true
+    await new Promise((res) => setTimeout(res, 20))
+  }
+  return false
 }
 
 /**
- * A mouse drag from one screen point to another: press, a few small moves past GTK's drag threshold with
- * pauses so the drag and its pointer grab start, travel in steps, rest over the target, release.
+ * A mouse drag between two page points (viewport pixels), paced by what the page sees so a loaded machine
+ * cannot outrun it: press and move past GTK's drag threshold until the page has its dragstart, travel in
+ * steps, then move over the target until a dragover arrives there, and release.
  */
-export function dragOnScreen(from: Point, to: Point, opts: { steps?: number; stepMs?: number } = {}): void {
+export async function dragInPage(app: App, origin: Point, from: Point, to: Point, opts: { steps?: number; stepMs?: number } = {}): Promise<void> {
   const steps = opts.steps ?? 12
-  const pause = ((opts.stepMs ?? 25) / 1000).toFixed(3)
-  const r = (n: number) => String(Math.round(n))
-  const args = ['mousemove', r(from.x), r(from.y), 'sleep', '0.05', 'mousedown', '1', 'sleep', '0.1']
-  for (let i = 1; i <= 4; i++) args.push('mousemove', r(from.x + i * 3), r(from.y + i * 2), 'sleep', pause)
-  args.push('sleep', '0.15')
-  const start = { x: from.x + 12, y: from.y + 8 }
-  for (let i = 1; i <= steps; i++) {
-    args.push('mousemove', r(start.x + ((to.x - start.x) * i) / steps), r(start.y + ((to.y - start.y) * i) / steps), 'sleep', pause)
+  const stepMs = opts.stepMs ?? 25
+  const seen = await watchDrag(app)
+  const at = (p: Point) => ({ x: origin.x + p.x, y: origin.y + p.y })
+  const a = at(from)
+  const b = at(to)
+  xdotool(['mousemove', r(a.x), r(a.y), ...pause(50), 'mousedown', '1', ...pause(100)])
+  let started = false
+  let pos = a
+  try {
+    for (let round = 0; round < 4 && !started; round++) {
+      const moves: string[] = []
+      for (let i = 1; i <= 4; i++) {
+        pos = { x: a.x + (round * 4 + i) * 3, y: a.y + (round * 4 + i) * 2 }
+        moves.push('mousemove', r(pos.x), r(pos.y), ...pause(stepMs))
+      }
+      xdotool(moves)
+      started = await until(async () => (await seen()).started, 1_000)
+    }
+    if (!started) throw new Error('the page saw no dragstart: WebKit started no drag')
+    // Give GTK's drag grab a moment before the pointer travels.
+    await new Promise((res) => setTimeout(res, 100))
+    const travel: string[] = []
+    for (let i = 1; i <= steps; i++) travel.push('mousemove', r(pos.x + ((b.x - pos.x) * i) / steps), r(pos.y + ((b.y - pos.y) * i) / steps), ...pause(stepMs))
+    xdotool(travel)
+    const near = (p: Point | null) => !!p && Math.abs(p.x - to.x) <= 3 && Math.abs(p.y - to.y) <= 3
+    let over = false
+    for (let round = 0; round < 10 && !over; round++) {
+      // Small motions over the target: WebKit sends a dragover for each.
+      xdotool(['mousemove', r(b.x + 1), r(b.y), ...pause(30), 'mousemove', r(b.x), r(b.y), ...pause(30)])
+      over = await until(async () => near((await seen()).over), 300)
+    }
+    if (!over) throw new Error(`no dragover reached the target (${to.x}, ${to.y}); last at ${JSON.stringify((await seen()).over)}`)
+  } finally {
+    xdotool(['mouseup', '1'])
   }
-  // Over the target for a moment, with one last small motion so WebKit has a fresh position when the drop comes.
-  args.push('sleep', '0.1', 'mousemove', r(to.x + 1), r(to.y), 'sleep', '0.05', 'mousemove', r(to.x), r(to.y), 'sleep', '0.1')
-  args.push('mouseup', '1')
-  xdotool(args)
-}
-
-/** A drag between two page points (viewport pixels), given the viewport's origin on the screen. */
-export function dragInPage(origin: Point, from: Point, to: Point, opts?: { steps?: number; stepMs?: number }): void {
-  dragOnScreen({ x: origin.x + from.x, y: origin.y + from.y }, { x: origin.x + to.x, y: origin.y + to.y }, opts)
 }

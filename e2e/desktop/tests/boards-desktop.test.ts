@@ -40,7 +40,7 @@ describe('board drag and drop in the shell', () => {
     // Into the upper half of the target column's first card: it becomes that column's first card.
     const start: Point = { x: card.box.x + card.box.width / 2, y: card.box.y + 12 }
     const target = to.cards[0]!.box
-    dragInPage(origin, start, { x: target.x + target.width / 2, y: target.y + target.height * 0.25 })
+    await dragInPage(app, origin, start, { x: target.x + target.width / 2, y: target.y + target.height * 0.25 })
 
     await waitUntil(async () => (await firstCardIn(app, to.id)) === card.key, 10_000, 'the card drawn first in the target column')
     // The browser's own drag events, in order, none of them synthesised by script.
