@@ -167,6 +167,26 @@ try {
       still.push(await untilPageValue<number>(app, '__still', 'the drop on its own place'))
     }
     line('trace: drop on its own place (nothing moves) to two frames', still)
+    // The floor for any change on this machine: one card element moved by a DOM call, no drag, no Vue.
+    const floor: number[] = []
+    for (let i = 0; i < 8; i++) {
+      floor.push(
+        (await app.browser.executeAsync((done: (ms: number) => void) => {
+          const lists = document.querySelectorAll('[data-column-id] ol')
+          const li = lists[0]!.querySelector(':scope > li')!
+          const t0 = performance.now()
+          lists[1]!.prepend(li)
+          requestAnimationFrame(() =>
+            requestAnimationFrame(() => {
+              const ms = performance.now() - t0
+              lists[0]!.prepend(li)
+              setTimeout(() => done(ms), 300)
+            }),
+          )
+        })) as number,
+      )
+    }
+    line('trace: a card element moved by a DOM call to two frames', floor)
   }
 } finally {
   await app.close()
