@@ -44,7 +44,7 @@ describe('board drag and drop in the shell', () => {
 
     await waitUntil(async () => (await firstCardIn(app, to.id)) === card.key, 10_000, 'the card drawn first in the target column')
     // The browser's own drag events, in order, none of them synthesised by script.
-    const events = ((await app.browser.execute(() => (window as unknown as { __qbDrag: string[] }).__qbDrag)) as string[]).filter((e, i, all) => e !== all[i - 1])
+    const events = ((await app.browser.execute(() => (window as unknown as { __qbDrag: string[] }).__qbDrag)) as string[])
     // (dragend goes to the source element, which the move has already taken out of the document.)
     assert.deepEqual(events.filter((e) => e.startsWith('dragstart') || e.startsWith('drop')), ['dragstart:true', 'drop:true'])
     assert.ok(events.includes('dragover:true'), events.join(' '))
@@ -53,7 +53,7 @@ describe('board drag and drop in the shell', () => {
     await waitUntil(async () => (await serverColumn(server, board, to.id))[0] === number, 10_000, 'the server to keep the move')
     assert.ok(!(await serverColumn(server, board, from.id)).includes(number))
     // No drop line or dragging state is left behind.
-    assert.equal(await app.browser.execute(() => document.querySelectorAll('[data-drop-line]').length), 0)
+    assert.equal(await app.browser.execute(() => document.querySelectorAll('[data-drop-line], [data-dragging]').length), 0)
     await app.screenshot('boards-desktop-after-drag')
   })
 })
