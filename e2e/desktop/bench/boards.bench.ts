@@ -47,13 +47,36 @@ async function installDropProbes(app: App) {
     // On the window, registered before any drag: it runs before the board's own drop handlers.
     addEventListener('drop', () => w.__drops.push(performance.now()), true)
     if (!trace) return
+    // The drag library binds its window listeners when a drag starts: time them, so the script after a drop
+    // splits into theirs and the microtasks that run after them (the board's redraw).
+    const add = EventTarget.prototype.addEventListener
+    const remove = EventTarget.prototype.removeEventListener
+    const timed = new WeakMap<object, EventListener>()
+    EventTarget.prototype.addEventListener = function (this: EventTarget, type: string, fn: unknown, opts?: boolean | AddEventListenerOptions) {
+      if (this !== window || type !== 'drop' || typeof fn !== 'function') return add.call(this, type, fn as EventListener, opts)
+      const f = fn as EventListener
+      const wrapped = timed.get(f) ?? ((e: Event) => {
+        const a = performance.now()
+        try {
+          f.call(window, e)
+        } finally {
+          w['__dropListeners'] = (w['__dropListeners'] as number) + performance.now() - a
+        }
+      })
+      timed.set(f, wrapped)
+      return add.call(this, type, wrapped, opts)
+    } as typeof add
+    EventTarget.prototype.removeEventListener = function (this: EventTarget, type: string, fn: unknown, opts?: boolean | EventListenerOptions) {
+      return remove.call(this, type, (typeof fn === 'function' && timed.get(fn)) || (fn as EventListener), opts)
+    } as typeof remove
+    add.call(window, 'drop', () => (w['__dropListeners'] = 0), true)
     // After the board's own drop handlers and the redraw they schedule: force layout and time it.
     addEventListener('drop', () =>
       queueMicrotask(() =>
         queueMicrotask(() => {
           const a = performance.now()
           void document.body.offsetHeight
-          w['__afterDrop'] = { script: a - w.__drops.at(-1)!, layout: performance.now() - a }
+          w['__afterDrop'] = { script: a - w.__drops.at(-1)!, listeners: w['__dropListeners'], layout: performance.now() - a }
         }),
       ),
     )
@@ -130,9 +153,9 @@ try {
     if (drop === null) throw new Error(`move ${i + 1}: no drop event`)
     drops.push(drawn - drop)
     if (TRACE) {
-      const after = (await pageValue<{ script: number; layout: number }>(app, '__afterDrop'))!
+      const after = (await pageValue<{ script: number; listeners: number; layout: number }>(app, '__afterDrop'))!
       const pause = await longestPause(app)
-      traces.push(`drawn +${(drawn - drop).toFixed(0)}, script ${after.script.toFixed(0)}, layout ${after.layout.toFixed(0)}, main thread idle-less ${pause.from.toFixed(0)}…+${pause.to.toFixed(0)}`)
+      traces.push(`drawn +${(drawn - drop).toFixed(0)}, script ${after.script.toFixed(0)} (drag library's listeners ${after.listeners.toFixed(0)}), layout ${after.layout.toFixed(0)}, main thread idle-less ${pause.from.toFixed(0)}…+${pause.to.toFixed(0)}`)
     }
     // The move answered and the board fetched again before the next drag, as a user's pace allows.
     await waitUntil(
