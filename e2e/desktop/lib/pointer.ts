@@ -21,24 +21,27 @@ export async function viewportOrigin(app: App): Promise<Point> {
   const win = (await app.browser.execute(() => ({ w: innerWidth, h: innerHeight }))) as { w: number; h: number }
   // Somewhere inside the viewport whatever the window's offset.
   const probe = { x: Math.round(win.w / 2), y: Math.round(win.h / 2) }
-  const seenAt = async (p: Point): Promise<Point> => {
-    await app.browser.execute(() => {
-      const w = window as unknown as { __qbPointer?: Point }
-      delete w.__qbPointer
-      addEventListener('mousemove', (e) => (w.__qbPointer = { x: e.clientX, y: e.clientY }), { capture: true })
-    })
-    // Two moves, so there is motion even when the pointer already stood there.
-    xdotool(['mousemove', String(p.x - 5), String(p.y - 5), 'sleep', '0.03', 'mousemove', String(p.x), String(p.y)])
-    let seen: Point | null = null
-    // The last motion the page saw, once it has stopped changing.
-    for (let i = 0, last = ''; i < 60; i++) {
+  await app.browser.execute(() => {
+    const w = window as unknown as { __qbPointer?: Point | null; __qbPointerWatch?: boolean }
+    if (w.__qbPointerWatch) return
+    w.__qbPointerWatch = true
+    addEventListener('mousemove', (e) => (w.__qbPointer = { x: e.clientX, y: e.clientY }), { capture: true })
+  })
+  /** Moves the pointer to a screen point and answers the first position the page sees after that. */
+  const moveAndRead = async (p: Point): Promise<Point> => {
+    await app.browser.execute(() => ((window as unknown as { __qbPointer?: Point | null }).__qbPointer = null))
+    xdotool(['mousemove', String(p.x), String(p.y)])
+    for (let i = 0; i < 60; i++) {
+      const seen = (await app.browser.execute(() => (window as unknown as { __qbPointer?: Point | null }).__qbPointer ?? null)) as Point | null
+      if (seen) return seen
       await new Promise((res) => setTimeout(res, 50))
-      seen = (await app.browser.execute(() => (window as unknown as { __qbPointer?: Point }).__qbPointer ?? null)) as Point | null
-      if (seen && JSON.stringify(seen) === last) break
-      last = JSON.stringify(seen)
     }
-    if (!seen) throw new Error('the page saw no pointer motion; is the shell window on the screen?')
-    return seen
+    throw new Error('the page saw no pointer motion; is the shell window on the screen?')
+  }
+  // A move elsewhere first, read through, so the reading after the move to p can only be p's.
+  const seenAt = async (p: Point): Promise<Point> => {
+    await moveAndRead({ x: p.x - 5, y: p.y - 5 })
+    return moveAndRead(p)
   }
   for (let attempt = 0; attempt < 3; attempt++) {
     const a = await seenAt(probe)
