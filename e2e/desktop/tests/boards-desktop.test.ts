@@ -23,10 +23,21 @@ describe('board drag and drop in the shell', () => {
   })
 
   test('a card dragged to another column lands there and the move is sent', async () => {
+    // Every card shown, so a place on screen is the same place in the column.
+    await app.browser.execute(() => [...document.querySelectorAll<HTMLButtonElement>('button[aria-pressed]')].find((b) => b.textContent?.trim() === 'All issues')?.click())
+    await waitUntil(
+      () => app.browser.execute(() => ![...document.querySelectorAll('button[aria-pressed="false"]')].some((b) => b.textContent?.trim() === 'All issues')) as Promise<boolean>,
+      5_000,
+      'all issues shown',
+    )
+    await app.settle()
     const origin = await viewportOrigin(app)
-    const layout = await columnLayout(app)
-    const from = layout.find((c) => c.cards.length >= 2)!
-    const to = layout.find((c) => c.id !== from.id && c.cards.length >= 1)!
+    // Columns wholly on screen: the pointer can only reach those.
+    const width = (await app.browser.execute(() => innerWidth)) as number
+    const layout = (await columnLayout(app)).filter((c) => c.box.x >= 0 && c.box.x + c.box.width <= width)
+    const from = layout.find((c) => c.cards.length >= 2)
+    const to = layout.find((c) => c.id !== from?.id)
+    assert.ok(from && to, 'a column with cards and another column on screen')
     const card = from.cards[0]!
     const number = Number(card.key.split('#')[1])
     await captureMoves(app)
@@ -37,10 +48,12 @@ describe('board drag and drop in the shell', () => {
         document.addEventListener(type, (e) => w.__qbDrag.at(-1) !== `${type}:${e.isTrusted}` && w.__qbDrag.push(`${type}:${e.isTrusted}`), true)
     })
 
-    // Into the upper half of the target column's first card: it becomes that column's first card.
+    // Into the upper half of the target column's first card, or onto an empty column: either way it becomes
+    // that column's first card.
     const start: Point = { x: card.box.x + card.box.width / 2, y: card.box.y + 12 }
-    const target = to.cards[0]!.box
-    await dragInPage(app, origin, start, { x: target.x + target.width / 2, y: target.y + target.height * 0.25 })
+    const first = to.cards[0]?.box
+    const drop = first ? { x: first.x + first.width / 2, y: first.y + first.height * 0.25 } : { x: to.box.x + to.box.width / 2, y: to.box.y + to.box.height / 2 }
+    await dragInPage(app, origin, start, drop)
 
     await waitUntil(async () => (await firstCardIn(app, to.id)) === card.key, 10_000, 'the card drawn first in the target column')
     // The browser's own drag events, in order, none of them synthesised by script.
