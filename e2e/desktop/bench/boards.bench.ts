@@ -3,7 +3,7 @@
 // p95 in milliseconds. Run inside e2e/desktop/run.sh (X server, session bus, keyring); QUILLBANK_BIN picks
 // the shell. BOARD_BENCH_TRACE=1 also prints where the time after a drop goes.
 import { launchApp, startDevserver, waitUntil, type App } from '../lib/index.ts'
-import { boardRequests, captureMoves, columnLayout, firstCardIn, openBoard } from '../lib/board.ts'
+import { boardRequests, captureMoves, columnLayout, firstCardIn, openBoard, showAllIssues } from '../lib/board.ts'
 import { dragInPage, viewportOrigin, type Point } from '../lib/pointer.ts'
 import { medianP95Line } from '@quillbank/testkit'
 
@@ -21,17 +21,23 @@ async function untilPageValue<T>(app: App, name: string, what: string): Promise<
   return v!
 }
 
-/** Navigation from the project's Overview to the frame after the last of the board's cards is in the page. */
-async function navigation(app: App): Promise<number> {
+/**
+ * Navigation from the project's Overview to the frame after the last of the board's cards is in the page. The
+ * board's address carries "All issues", so the sprint filter leaves every card on it.
+ */
+async function navigation(app: App, boardHash: string): Promise<number> {
   await app.browser.execute(() => [...document.querySelectorAll<HTMLAnchorElement>('nav[aria-label="Main"] a')].find((a) => a.textContent?.trim() === 'Overview')!.click())
   await waitUntil(() => app.browser.execute(() => document.querySelectorAll('li[data-card-key]').length === 0) as Promise<boolean>, 15_000, 'the board to go')
-  return (await app.browser.executeAsync((cards: number, done: (ms: number) => void) => {
-    const link = [...document.querySelectorAll<HTMLAnchorElement>('nav[aria-label="Main"] a')].find((a) => a.textContent?.trim() === 'Board')!
-    const t0 = performance.now()
-    link.click()
-    const tick = () => (document.querySelectorAll('li[data-card-key]').length >= cards ? requestAnimationFrame(() => done(performance.now() - t0)) : requestAnimationFrame(tick))
-    tick()
-  }, CARDS)) as number
+  return (await app.browser.executeAsync(
+    (cards: number, hash: string, done: (ms: number) => void) => {
+      const t0 = performance.now()
+      location.hash = hash
+      const tick = () => (document.querySelectorAll('li[data-card-key]').length >= cards ? requestAnimationFrame(() => done(performance.now() - t0)) : requestAnimationFrame(tick))
+      tick()
+    },
+    CARDS,
+    boardHash,
+  )) as number
 }
 
 /**
@@ -124,11 +130,12 @@ try {
   // The same window size as the Chromium bench's viewport.
   await app.browser.setWindowSize(1920, 1080)
   await openBoard(app, server, 'dmitri', 'Acme storefront')
+  const boardHash = await showAllIssues(app)
   const shown = (await app.browser.execute(() => `${innerWidth}×${innerHeight}`)) as string
   console.log(`shell viewport ${shown}`)
 
   const nav: number[] = []
-  for (let i = 0; i < RUNS; i++) nav.push(await navigation(app))
+  for (let i = 0; i < RUNS; i++) nav.push(await navigation(app, boardHash))
   line('board navigation to 1,000 cards drawn (shell)', nav)
 
   // Drops: the first card of a column to the top of the next one.

@@ -25,9 +25,9 @@ export async function openBoard(app: App, server: StartedDevserver, user: string
   await app.waitForPage()
   await app.browser.execute((id: string) => void (location.hash = `#/projects/${id}/board`), projectId)
   await waitUntil(
-    () => app.browser.execute(() => document.querySelectorAll('[data-column-id] li[data-card-key]').length > 0) as Promise<boolean>,
+    () => app.browser.execute(() => document.querySelectorAll('[data-column-id]').length > 0) as Promise<boolean>,
     30_000,
-    'the board with its cards',
+    'the board with its columns',
   )
   return {
     projectId,
@@ -35,6 +35,20 @@ export async function openBoard(app: App, server: StartedDevserver, user: string
     moves: async () => (await boardRequests(app)).filter((r) => r.method === 'POST' && r.path.endsWith('/move')).map((r) => r.body),
   }
 }
+
+/** Turns the sprint filter off where the board shows one, and answers the board's address with that choice. */
+export async function showAllIssues(app: App): Promise<string> {
+  await app.browser.execute(() => [...document.querySelectorAll<HTMLButtonElement>('button[aria-pressed]')].find((b) => b.textContent?.trim() === 'All issues')?.click())
+  await waitUntil(
+    () => app.browser.execute(() => ![...document.querySelectorAll('button[aria-pressed="false"]')].some((b) => b.textContent?.trim() === 'All issues')) as Promise<boolean>,
+    5_000,
+    'all issues shown',
+  )
+  await waitUntil(() => app.browser.execute(() => document.querySelectorAll('[data-column-id] li[data-card-key]').length > 0) as Promise<boolean>, 10_000, 'the cards')
+  await app.settle()
+  return (await app.browser.execute(() => location.hash)) as string
+}
+
 
 export interface BoardRequest {
   method: string

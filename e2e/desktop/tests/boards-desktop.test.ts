@@ -4,7 +4,7 @@ import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
 import { launchApp, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
 import { dragInPage, viewportOrigin, type Point } from '../lib/pointer.ts'
-import { captureMoves, columnLayout, firstCardIn, openBoard, serverColumn, type BoardPage } from '../lib/board.ts'
+import { captureMoves, columnLayout, firstCardIn, openBoard, serverColumn, showAllIssues, type BoardPage } from '../lib/board.ts'
 
 describe('board drag and drop in the shell', () => {
   let server: StartedDevserver
@@ -24,13 +24,7 @@ describe('board drag and drop in the shell', () => {
 
   test('a card dragged to another column lands there and the move is sent', async () => {
     // Every card shown, so a place on screen is the same place in the column.
-    await app.browser.execute(() => [...document.querySelectorAll<HTMLButtonElement>('button[aria-pressed]')].find((b) => b.textContent?.trim() === 'All issues')?.click())
-    await waitUntil(
-      () => app.browser.execute(() => ![...document.querySelectorAll('button[aria-pressed="false"]')].some((b) => b.textContent?.trim() === 'All issues')) as Promise<boolean>,
-      5_000,
-      'all issues shown',
-    )
-    await app.settle()
+    await showAllIssues(app)
     const origin = await viewportOrigin(app)
     // Columns wholly on screen: the pointer can only reach those.
     const width = (await app.browser.execute(() => innerWidth)) as number
