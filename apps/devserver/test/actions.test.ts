@@ -21,14 +21,15 @@ beforeEach(async () => {
 describe('actions runs', () => {
   it('lists runs newest first, 30 a page, filtered by branch and status', async () => {
     const runs = await data('olivia', `/project-repos/${repo}/runs`)
-    assert.equal(runs.length, 24)
-    const ci = runs.find((r: { workflow: string }) => r.workflow.endsWith('ci.yml'))
+    // 24 of the history and 8 of the open pull requests' head commits.
+    assert.equal(runs.length, 30)
+    const ci = runs.find((r: { workflow: string; head_branch: string }) => r.workflow.endsWith('ci.yml') && r.head_branch === 'main')
     assert.deepEqual([ci.run_number, ci.conclusion], [412, 'failure'])
     const failed = await data('olivia', `/project-repos/${repo}/runs?status=failure`)
     assert.ok(failed.length > 0 && failed.every((r: { conclusion: string }) => r.conclusion === 'failure'))
     const main = await data('olivia', `/project-repos/${repo}/runs?branch=main`)
     assert.ok(main.every((r: { head_branch: string }) => r.head_branch === 'main'))
-    assert.deepEqual(await data('olivia', `/project-repos/${repo}/runs?page=2`), [])
+    assert.equal((await data('olivia', `/project-repos/${repo}/runs?page=2`)).length, 2)
   })
 
   it('a running job grows its duration and log with the clock, and cancelling stops it', async () => {
@@ -47,7 +48,7 @@ describe('actions runs', () => {
   })
 
   it('rerunning the failed jobs runs them again and the run passes', async () => {
-    const run = (await data('olivia', `/project-repos/${repo}/runs?status=failure`))[0]
+    const run = (await data('olivia', `/project-repos/${repo}/runs?branch=main&status=failure`))[0]
     const jobs = await data('olivia', `/project-repos/${repo}/runs/${run.gitea_run_id}/jobs`)
     const failing = jobs.find((j: { conclusion: string }) => j.conclusion === 'failure')
     assert.match((await as('olivia', `/project-repos/${repo}/jobs/${failing.id}/logs`)).body as string, /exit code 1\.\n$/)

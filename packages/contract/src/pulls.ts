@@ -1,5 +1,7 @@
 // A pull request of a project repository and what hangs off it: reviews, changed files, commits, merging.
 
+import type { CiRun } from './repos'
+
 export interface GiteaPerson {
   login: string
   avatar_url: string
@@ -17,6 +19,8 @@ export interface PullCheck {
   completed_at?: string
   run_number?: number
   html_url?: string
+  /** The Actions run behind the check. */
+  run?: CiRun
 }
 
 export type PullReviewState = 'approved' | 'changes_requested' | 'commented' | 'pending'

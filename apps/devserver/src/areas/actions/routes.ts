@@ -11,6 +11,7 @@ import { HttpError, bad, body, intQuery, notFound, ok } from '../../lib/http.ts'
 import { giteaNotConfigured } from '../gitea/state.ts'
 import type { ProjectRec, RepoRec } from '../projects/state.ts'
 import { ciSummary, reviewSummary } from '../pulls/state.ts'
+import { pullChecks, seedPullRuns } from './checks.ts'
 import { WORKFLOWS } from '../work/seed.ts'
 import { fakeSha, jobLog, jobsAt, newJobs, type RepoActionsRec, type RunRec, runAt, schedule, seeded, tail, workflowFile, workflowPath } from './model.ts'
 
@@ -84,6 +85,7 @@ export function actionsOf(store: Store, repo: RepoRec, now: number): RepoActions
       schedule(run.jobs, run.created)
     }
   }
+  seedPullRuns(store, rec, repo.id, now)
   rec.runs.sort((a, b) => b.created - a.created)
   s.actions[repo.id] = rec
   return rec
@@ -280,7 +282,7 @@ export function routes(ctx: Ctx): Hono<Env> {
         head: p.head_ref,
         base: p.base_ref,
         review: reviewSummary(p),
-        ci: ciSummary(p.checks),
+        ci: ciSummary(pullChecks(store, p, now())),
       }))
       .filter((p) => state === 'all' || (state === 'open' ? p.state === 'open' : p.state !== 'open'))
     return ok(c, data)

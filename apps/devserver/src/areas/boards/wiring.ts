@@ -2,6 +2,7 @@
 // show (the issues area's) and the repositories' labels (the Gitea model's).
 import type { Context } from 'hono'
 import type { ProjectRole, RepoLabel } from '@quillbank/contract'
+import { pullChecks } from '../actions/checks.ts'
 import { canSeeClient, canSeeProject, projectRole } from '../../core/access.ts'
 import type { Ctx, Env } from '../../core/context.ts'
 import { requirePermission } from '../../core/session.ts'
@@ -30,7 +31,7 @@ export function routes(ctx: Ctx) {
     // One lookup per repository for a request, not one per card.
     const labels = new Map<string, RepoLabel[]>()
     const labelsOf = (repoId: string) => labels.get(repoId) ?? labels.set(repoId, linkedRepoLabels(state(), repoId)).get(repoId)!
-    return boardIssues(state().issues, () => '', () => new Date(ctx.clock.now()).toISOString(), labelsOf, (repoId, n) => pullLinks(state().pulls, repoId, n))
+    return boardIssues(state().issues, () => '', () => new Date(ctx.clock.now()).toISOString(), labelsOf, (repoId, n) => pullLinks(state().pulls, repoId, n, (p) => pullChecks(ctx.store, p, ctx.clock.now())))
   }
 
   const deps: BoardsDeps = {

@@ -6,6 +6,7 @@ import { companyAccess, requirePermission } from '../../core/session.ts'
 import type { Store } from '../../core/store.ts'
 import { bad, body, bool, forbidden, idList, notFound, ok, required, str } from '../../lib/http.ts'
 import { newId } from '../../lib/ids.ts'
+import { latestRun } from '../actions/checks.ts'
 import { clientBoardRoutes } from './boards.ts'
 import { peopleRoutes } from './people.ts'
 import { type ClientRec, type ContactRec, type OnboardingTaskRec, STANDARD_ONBOARDING_TASKS, visibleClients } from './state.ts'
@@ -50,12 +51,12 @@ export function clientRow(store: Store, c: ClientRec): ClientRow {
   }
 }
 
-function clientDetail(store: Store, a: Access, c: ClientRec): ClientDetail {
+function clientDetail(store: Store, a: Access, c: ClientRec, now: number): ClientDetail {
   const row = clientRow(store, c)
   const projects = store.state.projects
     .filter((p) => p.client_id === c.id && canSeeProject(store, a, p))
     .sort((x, y) => x.name.localeCompare(y.name))
-    .map((p) => ({ id: p.id, name: p.name, failing: p.repos.some((r) => r.latest_run?.conclusion === 'failure'), repo_count: p.repos.length }))
+    .map((p) => ({ id: p.id, name: p.name, failing: p.repos.some((r) => latestRun(store, r, now)?.conclusion === 'failure'), repo_count: p.repos.length }))
   const contacts: Contact[] = store.state.contacts
     .filter((x) => x.client_id === c.id)
     .map(({ id, name, role, email, phone }) => ({ id, name, role, email, phone }))
@@ -135,7 +136,7 @@ export function routes(ctx: Ctx): Hono<Env> {
 
   api.get('/clients/:id', (c) => {
     const { access, client } = visibleClient(c, c.req.param('id'))
-    return ok(c, clientDetail(store, access, client))
+    return ok(c, clientDetail(store, access, client, ctx.clock.now()))
   })
 
   api.post('/clients', async (c) => {

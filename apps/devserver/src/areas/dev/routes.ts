@@ -1,7 +1,7 @@
 import { existsSync, statSync } from 'node:fs'
 import { resolve } from 'node:path'
 import { Hono } from 'hono'
-import type { NotificationSource } from '@quillbank/contract'
+import type { NotificationSource, PullCheck } from '@quillbank/contract'
 import type { Ctx, Env } from '../../core/context.ts'
 import { HttpError, bad, body, bool, notFound, ok, str } from '../../lib/http.ts'
 import { parseDuration } from '../../lib/clock.ts'
@@ -10,8 +10,9 @@ import type { State } from '../index.ts'
 import { revokeSessions } from '../auth/state.ts'
 import { type NotificationRec, inScope, notificationRecord, pushTo } from '../notifications/state.ts'
 import { mailRoutes } from './mail.ts'
-import { findPull } from '../pulls/state.ts'
+import { findPull, headSha } from '../pulls/state.ts'
 import { pushCommit } from '../pulls/routes.ts'
+import { setPullChecks, startPullRuns } from '../actions/checks.ts'
 
 const num = (v: unknown, key: string, dflt?: number): number => {
   if (v === undefined && dflt !== undefined) return dflt
@@ -273,7 +274,9 @@ export function routes(ctx: Ctx): Hono<Env> {
     const pull = pullOf(c)
     const b = await body(c)
     const files = (b['files'] ?? { 'PUSHED.md': `Pushed at ${new Date(ctx.clock.now()).toISOString()}\n` }) as Record<string, string | null>
+    const before = headSha(pull)
     const sha = pushCommit(pull, files, str(b, 'message') || 'Follow-up commit', str(b, 'author') || pull.issue.author.login, new Date(ctx.clock.now()).toISOString())
+    startPullRuns(store, pull, before, ctx.clock.now())
     store.save()
     return ok(c, { sha })
   })
@@ -281,7 +284,7 @@ export function routes(ctx: Ctx): Hono<Env> {
   dev.patch('/pulls/:repoId/:number', async (c) => {
     const pull = pullOf(c)
     const b = await body(c)
-    if (Array.isArray(b['checks'])) pull.checks = b['checks'] as typeof pull.checks
+    if (Array.isArray(b['checks'])) setPullChecks(store, pull, b['checks'] as PullCheck[], ctx.clock.now())
     const mergeable = bool(b, 'mergeable')
     if (mergeable !== undefined) pull.mergeable = mergeable
     const draft = bool(b, 'draft')

@@ -1,4 +1,5 @@
 import type { Context, Hono } from 'hono'
+import { pullChecks } from '../actions/checks.ts'
 import { defineArea } from '../../core/area.ts'
 import { canSeeProject, projectRole } from '../../core/access.ts'
 import type { Ctx, Env } from '../../core/context.ts'
@@ -31,7 +32,7 @@ function routes(ctx: Ctx): Hono<Env> {
       }
     },
     pullIssue: (repo, number) => findPull(store.state.pulls, repo.id, number)?.issue,
-    pullLinks: (repoId, number) => pullLinks(store.state.pulls, repoId, number),
+    pullLinks: (repoId, number) => pullLinks(store.state.pulls, repoId, number, (p) => pullChecks(store, p, ctx.clock.now())),
     fail: (status, code, message) => new HttpError(status, code as ErrorCode, message),
     caller: (c: Context, repo: RepoIssuesRec): Caller => {
       const { access, user } = companyAccess(c as Context<Env>)

@@ -7,6 +7,7 @@ import type { Store } from '../../core/store.ts'
 import { GITEA_BASE } from '../../demo.ts'
 import { HttpError, bad, body, bool, notFound, ok, required, str } from '../../lib/http.ts'
 import { newId, sid } from '../../lib/ids.ts'
+import { latestRun } from '../actions/checks.ts'
 import { companyRepoOrg } from '../company-settings/index.ts'
 import { giteaNotConfigured } from '../gitea/state.ts'
 import { createBoard, listBoards, type BoardsState } from '../boards/state.ts'
@@ -17,7 +18,7 @@ import { type ProjectRec, type RepoRec, visibleProjects } from './state.ts'
 
 const METHODOLOGIES: Methodology[] = ['scrum', 'kanban']
 
-export function projectRecord(store: Store, a: Access, p: ProjectRec): Project {
+export function projectRecord(store: Store, a: Access, p: ProjectRec, now: number): Project {
   const client = store.state.clients.find((c) => c.id === p.client_id)
   return {
     id: p.id,
@@ -29,7 +30,11 @@ export function projectRecord(store: Store, a: Access, p: ProjectRec): Project {
     owner_only: p.owner_only,
     methodology: p.methodology,
     my_role: projectRole(a, p.id),
-    repos: p.repos.map((r) => ({ ...r, private: repoOf(store.state.gitea_server, r.full_name)?.private ?? false })),
+    repos: p.repos.map((r) => {
+      const { latest_run: _seeded, ...rest } = r
+      const run = latestRun(store, r, now)
+      return { ...rest, ...(run ? { latest_run: run } : {}), private: repoOf(store.state.gitea_server, r.full_name)?.private ?? false }
+    }),
     ...(p.default_board ? { default_board: { ...p.default_board } } : {}),
   }
 }
@@ -46,7 +51,7 @@ export function routes(ctx: Ctx): Hono<Env> {
     const { access } = requirePermission(c, 'projects.read')
     const clientId = c.req.query('client_id')
     const list = visibleProjects(store, access).filter((p) => !clientId || p.client_id === clientId)
-    return ok(c, list.map((p) => projectRecord(store, access, p)))
+    return ok(c, list.map((p) => projectRecord(store, access, p, ctx.clock.now())))
   })
 
   api.get('/projects/favorites', (c) => {
@@ -65,7 +70,7 @@ export function routes(ctx: Ctx): Hono<Env> {
 
   api.get('/projects/:id', (c) => {
     const { access, project } = visibleProject(c)
-    return ok(c, projectRecord(store, access, project))
+    return ok(c, projectRecord(store, access, project, ctx.clock.now()))
   })
 
   const writableProject = (c: Context<Env>) => {
@@ -163,7 +168,7 @@ export function routes(ctx: Ctx): Hono<Env> {
       project.methodology = m
     }
     if (b.default_board !== undefined) project.default_board = defaultBoardOf(store.state, b.default_board, project)
-    return ok(c, projectRecord(store, access, project))
+    return ok(c, projectRecord(store, access, project, ctx.clock.now()))
   })
 
   api.delete('/projects/:id', (c) => {
@@ -183,7 +188,7 @@ export function routes(ctx: Ctx): Hono<Env> {
     const repo = newRepo(sid(`repo:${project.id}:${fullName}:${newId()}`), known)
     boardsFor(company.id).adopt(repo.id, fullName)
     project.repos.push(repo)
-    return ok(c, projectRecord(store, access, project).repos.at(-1), undefined, 201)
+    return ok(c, projectRecord(store, access, project, ctx.clock.now()).repos.at(-1), undefined, 201)
   })
 
   api.get('/gitea/repos', (c) => {

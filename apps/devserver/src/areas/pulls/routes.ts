@@ -9,6 +9,7 @@ import { GITEA_BASE } from '../../demo.ts'
 import { HttpError, bad, body, forbidden, notFound, ok } from '../../lib/http.ts'
 import { findIssue, findRepo, type Caller, type RepoIssuesRec } from '../issues/state.ts'
 import { linkedRepoLabels } from '../projects/state.ts'
+import { pullChecks } from '../actions/checks.ts'
 import { changedFiles, closedIssues, fakeSha, findPull, headFiles, headSha, type PullRequestRec, type ReviewCommentRec } from './state.ts'
 
 const METHODS: MergeMethod[] = ['merge', 'squash', 'rebase']
@@ -75,7 +76,7 @@ export function routes(ctx: Ctx): Hono<Env> {
       deletions: files.reduce((n, f) => n + f.deletions, 0),
       changed_files: files.length,
       mergeable: pull.state === 'open' && pull.mergeable,
-      checks: pull.checks,
+      checks: pullChecks(store, pull, ctx.clock.now()),
       reviews: pull.reviews.map(
         (r): PullReview => ({
           id: r.id,
@@ -212,10 +213,9 @@ export function routes(ctx: Ctx): Hono<Env> {
   return api
 }
 
-/** A new commit on the head branch (the control API's push): reviews made before it become stale. */
+/** A new commit on the head branch (the control API's push): reviews made before it become stale; the caller starts its runs. */
 export function pushCommit(pull: PullRequestRec, files: Record<string, string | null>, message: string, author: string, at: string): string {
   const sha = fakeSha(`push:${headSha(pull)}:${at}:${message}`)
   pull.commits.push({ sha, message, author, name: author, created_at: at, files })
-  pull.checks = pull.checks.map((x) => ({ ...x, id: `${x.id}-${pull.commits.length}`, status: 'in_progress', conclusion: null, started_at: at, completed_at: undefined }))
   return sha
 }

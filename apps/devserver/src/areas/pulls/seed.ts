@@ -128,7 +128,7 @@ export function seed(demo: Demo): Partial<PullsState> {
       reviews,
       requested_reviewers: [...p.reviewers],
       milestone: p.number % 2 ? null : 'Spring release',
-      checks: checksFor(p.ci, commits.at(-1)!.sha, p.repo.full_name, demo.now),
+      seed_checks: checksFor(p.ci, commits.at(-1)!.sha, p.repo.full_name, demo.now),
       issues: closes ? [Number(closes)] : [],
     })
   }
@@ -175,7 +175,7 @@ export function scalePull(repoId: string, projectId: string, author: { id: numbe
     reviews: [],
     requested_reviewers: ['olivia'],
     milestone: null,
-    checks: checksFor('success', sha, SCALE_PULL.repo, now),
+    seed_checks: checksFor('success', sha, SCALE_PULL.repo, now),
     issues: [],
   }
 }

@@ -59,7 +59,8 @@ export interface PullRequestRec {
   reviews: ReviewRec[]
   requested_reviewers: string[]
   milestone: string | null
-  checks: PullCheck[]
+  /** The head commit's checks the demo starts with; the actions area makes them into runs and keeps them. */
+  seed_checks?: PullCheck[]
   /** Issue numbers of the repository this pull request works on. */
   issues: number[]
 }
@@ -171,10 +172,10 @@ export function reviewSummary(p: PullRequestRec): 'approved' | 'changes_requeste
 }
 
 /** The pull requests that work on an issue, as the issue's development and its badges show them. */
-export function pullLinks(s: PullsData, repoId: string, issueNumber: number): PullRec[] {
+export function pullLinks(s: PullsData, repoId: string, issueNumber: number, checksOf: (p: PullRequestRec) => readonly PullCheck[]): PullRec[] {
   return s.pulls
     .filter((p) => p.repo_id === repoId && p.issues.includes(issueNumber))
-    .map((p) => ({ number: p.number, title: p.issue.title, state: p.state, draft: p.draft, review: reviewSummary(p), ci: ciSummary(p.checks) }))
+    .map((p) => ({ number: p.number, title: p.issue.title, state: p.state, draft: p.draft, review: reviewSummary(p), ci: ciSummary(checksOf(p)) }))
 }
 
 /** The CI mark of a pull request from its checks. */

@@ -1,3 +1,4 @@
+import { pullChecks } from '../actions/checks.ts'
 import { type Context, Hono } from 'hono'
 import type { CiRepoStatus, CiWorkflowStatus, HitListTarget, Issue, IssueList, MyWork, WorkItem } from '@quillbank/contract'
 import { type Access, canSeeProject, projectRole } from '../../core/access.ts'
@@ -41,9 +42,9 @@ function storedIssues(store: Store): WorkIssue[] {
   return out
 }
 
-function issueListRecord(store: Store, a: Access, { repo, issue }: WorkIssue): Issue {
+function issueListRecord(store: Store, a: Access, { repo, issue }: WorkIssue, now: number): Issue {
   const labels = linkedRepoLabels(store.state, repo.id)
-  const { body: _body, author: _author, incidents: _incidents, ...rec } = issueRecord(store.state.issues, repo, issue, () => '', false, labels, (repoId, n) => pullLinks(store.state.pulls, repoId, n))
+  const { body: _body, author: _author, incidents: _incidents, ...rec } = issueRecord(store.state.issues, repo, issue, () => '', false, labels, (repoId, n) => pullLinks(store.state.pulls, repoId, n, (p) => pullChecks(store, p, now)))
   return { ...rec, my_role: projectRole(a, repo.project_id) }
 }
 
@@ -52,7 +53,7 @@ function pullState(store: Store, p: SeedPull): SeedPull['state'] {
   return findPull(store.state.pulls, p.repo.id, p.number)?.state ?? p.state
 }
 
-const issueItem = (store: Store) => ({ repo, issue }: WorkIssue): WorkItem => {
+const issueItem = (store: Store, now: number) => ({ repo, issue }: WorkIssue): WorkItem => {
   return {
     kind: 'issue',
     number: issue.number,
@@ -65,7 +66,7 @@ const issueItem = (store: Store) => ({ repo, issue }: WorkIssue): WorkItem => {
     type: issue.type,
     priority: issue.priority,
     due_date: issue.due_date,
-    ci: pullLinks(store.state.pulls, repo.id, issue.number).find((p) => p.state === 'open')?.ci ?? 'none',
+    ci: pullLinks(store.state.pulls, repo.id, issue.number, (p) => pullChecks(store, p, now)).find((p) => p.state === 'open')?.ci ?? 'none',
     updated_at: issue.updated_at,
   }
 }
@@ -168,10 +169,10 @@ export function routes(ctx: Ctx): Hono<Env> {
     const horizon = dayOf(ctx.clock.now() + DUE_SOON_DAYS * 86_400_000)
     const pulls = needsConnection || login === '' ? [] : data().pulls.map((p) => ({ ...p, state: pullState(store, p) })).filter((p) => seen(p) && p.state === 'open')
     const answer: MyWork = {
-      assigned: [...mine].sort(newestIssue).slice(0, WORK_LIMIT).map(issueItem(store)),
+      assigned: [...mine].sort(newestIssue).slice(0, WORK_LIMIT).map(issueItem(store, ctx.clock.now())),
       review_requested: pulls.filter((p) => p.reviewers.includes(login)).sort(newestFirst).slice(0, WORK_LIMIT).map(pullItem),
       my_prs: pulls.filter((p) => p.author === login).sort(newestFirst).slice(0, WORK_LIMIT).map(pullItem),
-      due_soon: mine.filter((i) => i.issue.due_date !== null && i.issue.due_date <= horizon).sort(byDue).slice(0, WORK_LIMIT).map(issueItem(store)),
+      due_soon: mine.filter((i) => i.issue.due_date !== null && i.issue.due_date <= horizon).sort(byDue).slice(0, WORK_LIMIT).map(issueItem(store, ctx.clock.now())),
       needs_connection: needsConnection,
     }
     return ok(c, answer)
@@ -181,7 +182,7 @@ export function routes(ctx: Ctx): Hono<Env> {
   const issueListAnswer = (c: Context<Env>, access: Access, list: ReturnType<typeof storedIssues>): IssueList => {
     try {
       const found = queryIssues(store.state.issues, list, (k) => c.req.query(k), today())
-      return { items: found.page.map((i) => issueListRecord(store, access, i)), total: found.total, per_page: found.per_page, truncated: found.truncated }
+      return { items: found.page.map((i) => issueListRecord(store, access, i, ctx.clock.now())), total: found.total, per_page: found.per_page, truncated: found.truncated }
     } catch (e) {
       if (e instanceof IssueQueryError) throw bad(e.message)
       throw e
