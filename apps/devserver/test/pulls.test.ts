@@ -94,3 +94,36 @@ describe('pull request routes', () => {
     assert.ok(!work.review_requested.some((x: { number: number }) => x.number === 231))
   })
 })
+
+describe('checks are the runs of the head commit', () => {
+  it('rerunning or cancelling the run changes the check, the issue link and the list; a push starts new runs; latest runs follow', async () => {
+    await ds.dev.reset()
+    for (const u of ['olivia', 'dmitri']) tokens[u] = (await ds.signIn(u)).access_token
+    const checks = async (n: number) => (await ds.call(pull(n), as('olivia'))).body.data.checks as { workflow: string; status: string; conclusion: string | null; run: { gitea_run_id: number; head_sha: string } }[]
+    const ci = async (n: number) => (await ds.call(`/project-repos/${repo}/pulls?state=all`, as('olivia'))).body.data.find((p: { number: number }) => p.number === n).ci
+    const failed = (await checks(233)).find((c) => c.conclusion === 'failure')!
+    assert.equal(await ci(233), 'failure')
+    const head = (await ds.call(pull(233), as('olivia'))).body.data.head.sha
+    assert.equal(failed.run.head_sha, head)
+    assert.equal((await ds.call(`/project-repos/${repo}/runs/${failed.run.gitea_run_id}/rerun-failed`, { ...as('dmitri'), method: 'POST' })).status, 200)
+    assert.deepEqual((await checks(233)).map((c) => [c.workflow.split('/').pop(), c.status]), [['ci.yml', 'in_progress'], ['lint.yml', 'completed']])
+    assert.equal(await ci(233), 'pending')
+    await ds.dev.clock({ advance: 5 * 60_000 })
+    assert.equal(await ci(233), 'success')
+
+    // The running check of #231 cancelled from the run sheet.
+    const running = (await checks(231)).find((c) => c.status === 'in_progress')!
+    assert.equal((await ds.call(`/project-repos/${repo}/runs/${running.run.gitea_run_id}/cancel`, { ...as('dmitri'), method: 'POST' })).status, 200)
+    assert.equal((await checks(231)).find((c) => c.workflow === running.workflow)!.conclusion, 'cancelled')
+
+    assert.equal((await ds.call(`/__dev/pulls/${repo}/226/push`, { method: 'POST', body: {} })).status, 200)
+    assert.deepEqual((await checks(226)).map((c) => c.status), ['in_progress', 'in_progress'])
+
+    // The repository's latest run is main's newest: rerunning the failed one makes it run again.
+    const latest = async () => ((await ds.call('/projects', as('olivia'))).body.data as { repos: { id: string; latest_run?: { status: string; conclusion: string | null } }[] }[]).flatMap((p) => p.repos).find((r) => r.id === repo)!.latest_run
+    assert.deepEqual(await latest(), { ...(await latest()), status: 'completed' })
+    const main = (await ds.call(`/project-repos/${repo}/runs?branch=main`, as('olivia'))).body.data[0]
+    assert.equal((await ds.call(`/project-repos/${repo}/runs/${main.gitea_run_id}/rerun`, { ...as('dmitri'), method: 'POST' })).status, 200)
+    assert.deepEqual([(await latest())!.status, (await latest())!.conclusion], ['in_progress', null])
+  })
+})
