@@ -192,6 +192,28 @@ describe('pull request page', () => {
     await context.close()
   })
 
+  it('a failed check opens its run in the run sheet on the failed job; rerunning it there updates the check', async () => {
+    await ds.dev.reset()
+    const { page, context } = await open(233)
+    await page.getByText('Some checks were not successful.').waitFor()
+    const details = page.getByRole('button', { name: 'Details of ci.yml' })
+    await details.click()
+    const sheet = page.getByRole('dialog')
+    await sheet.getByRole('heading', { name: 'Log: test' }).waitFor()
+    assert.equal(await sheet.locator('[data-job="test"]').getAttribute('aria-pressed'), 'true')
+    await sheet.locator('[data-job-log]').getByText('##[error]Process completed with exit code 1.').waitFor()
+    assert.deepEqual(await seriousViolations(page), [])
+    await shot(page, 'pull-run-sheet-1440')
+    await sheet.getByRole('button', { name: 'Rerun failed jobs' }).click()
+    await page.getByText('Failed jobs restarted', { exact: true }).waitFor()
+    await page.keyboard.press('Escape')
+    await sheet.waitFor({ state: 'hidden' })
+    // The check follows the run, and focus is back where the sheet was opened.
+    await page.getByText('Some checks are pending').waitFor()
+    assert.equal(await details.evaluate((el) => el === document.activeElement), true)
+    await context.close()
+  })
+
   it('failures stay where the user acted: a comment goes back into the box, a review keeps its drafts, a merge reopens its dialog', async () => {
     await ds.dev.reset()
     const { page, context } = await open(94)
