@@ -30,10 +30,11 @@ describe('repositories', () => {
     const page = await open(users.owner, 'Acme storefront')
     const repo = section(page, 'acme/storefront')
     assert.match(await repo.locator('header').innerText(), /acme\/storefront\s+Private\s+Default branch main · Not synced yet/)
-    // Runs: 24 in all, so no paging; the failed CI run is the newest CI run.
+    // Runs: 24 of the history and 8 of the open pull requests, so a full first page and paging; the failed CI
+    // run is the newest CI run on main.
     await repo.locator('tbody tr').first().waitFor()
-    assert.equal(await repo.locator('tbody tr').count(), 24)
-    assert.equal(await repo.getByRole('navigation', { name: /Pages of runs/ }).count(), 0)
+    assert.equal(await repo.locator('tbody tr').count(), 30)
+    assert.equal(await repo.getByRole('navigation', { name: /Pages of runs/ }).count(), 1)
     const ci = repo.locator('tr[data-run="412"]')
     assert.match(await ci.innerText(), /Failure · ci\.yml/)
     assert.equal(await ci.locator('[data-state]').getAttribute('data-state'), 'down')
