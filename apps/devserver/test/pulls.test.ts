@@ -110,6 +110,8 @@ describe('checks are the runs of the head commit', () => {
     assert.equal(await ci(233), 'pending')
     await ds.dev.clock({ advance: 5 * 60_000 })
     assert.equal(await ci(233), 'success')
+    const mine = (await ds.call('/me/work', as('dmitri'))).body.data.my_prs.find((p: { number: number }) => p.number === 233)
+    assert.equal(mine.ci, 'success')
 
     // The running check of #231 cancelled from the run sheet.
     const running = (await checks(231)).find((c) => c.status === 'in_progress')!

@@ -10,7 +10,7 @@ import { avatarUrl } from '../users/state.ts'
 import { issueRecord, type IssueRec, type RepoIssuesRec } from '../issues/state.ts'
 import { IssueQueryError, queryIssues } from '../issues/query.ts'
 import { linkedRepoLabels, type ProjectRec } from '../projects/state.ts'
-import { findPull, pullLinks } from '../pulls/state.ts'
+import { ciSummary, findPull, pullLinks } from '../pulls/state.ts'
 import { dayOf, type SeedPull, type SeedTarget, workData } from './seed.ts'
 import { actionsOf } from '../actions/routes.ts'
 import { runAt } from '../actions/model.ts'
@@ -71,7 +71,9 @@ const issueItem = (store: Store, now: number) => ({ repo, issue }: WorkIssue): W
   }
 }
 
-function pullItem(x: SeedPull): WorkItem {
+const pullItem = (store: Store, now: number) => (x: SeedPull): WorkItem => {
+  // The CI mark is the stored pull request's checks, so reruns and pushes show here too.
+  const stored = findPull(store.state.pulls, x.repo.id, x.number)
   return {
     kind: 'pull_request',
     number: x.number,
@@ -84,7 +86,7 @@ function pullItem(x: SeedPull): WorkItem {
     type: null,
     priority: null,
     due_date: null,
-    ci: x.ci,
+    ci: stored ? ciSummary(pullChecks(store, stored, now)) : x.ci,
     updated_at: x.updated_at,
   }
 }
@@ -170,8 +172,8 @@ export function routes(ctx: Ctx): Hono<Env> {
     const pulls = needsConnection || login === '' ? [] : data().pulls.map((p) => ({ ...p, state: pullState(store, p) })).filter((p) => seen(p) && p.state === 'open')
     const answer: MyWork = {
       assigned: [...mine].sort(newestIssue).slice(0, WORK_LIMIT).map(issueItem(store, ctx.clock.now())),
-      review_requested: pulls.filter((p) => p.reviewers.includes(login)).sort(newestFirst).slice(0, WORK_LIMIT).map(pullItem),
-      my_prs: pulls.filter((p) => p.author === login).sort(newestFirst).slice(0, WORK_LIMIT).map(pullItem),
+      review_requested: pulls.filter((p) => p.reviewers.includes(login)).sort(newestFirst).slice(0, WORK_LIMIT).map(pullItem(store, ctx.clock.now())),
+      my_prs: pulls.filter((p) => p.author === login).sort(newestFirst).slice(0, WORK_LIMIT).map(pullItem(store, ctx.clock.now())),
       due_soon: mine.filter((i) => i.issue.due_date !== null && i.issue.due_date <= horizon).sort(byDue).slice(0, WORK_LIMIT).map(issueItem(store, ctx.clock.now())),
       needs_connection: needsConnection,
     }
