@@ -16,18 +16,23 @@ try {
   const tokens = await ds.signIn(users.owner)
   const projects = (await ds.call<{ data: { id: string; name: string }[] }>('/projects', { token: tokens.access_token })).body.data
   const id = projects.find((p) => p.name === 'Acme storefront')!.id
-  await signInThroughApi(page, users.developer, { baseUrl: ds.url, path: `/projects/${id}` })
+  await signInThroughApi(page, users.developer, { baseUrl: ds.url, path: `/projects/${id}/board` })
+  // The board opens on "All issues" (its address keeps the choice): the sprint filter would leave the
+  // fixture's cards off it.
+  await page.getByRole('button', { name: 'All issues', exact: true }).click()
+  await page.waitForFunction((n) => document.querySelectorAll('li[data-card-key]').length >= n, CARDS)
+  const boardPath = await page.evaluate(() => location.pathname + location.search)
 
   const nav: number[] = []
   for (let i = 0; i < RUNS; i++) {
     await page.getByRole('navigation', { name: 'Main' }).getByRole('link', { name: 'Overview' }).first().click()
     await page.waitForFunction(() => document.querySelectorAll('li[data-card-key]').length === 0)
-    // From the click on the section link to the frame after the last card is in the page.
-    // A string, so the runner's compiler adds no helpers the page lacks.
+    // From an in-app navigation to the board (as the browser's history does it) to the frame after the last
+    // card is in the page. A string, so the runner's compiler adds no helpers the page lacks.
     const ms = await page.evaluate<number>(`new Promise((done) => {
-      const link = [...document.querySelectorAll('nav[aria-label="Main"] a')].find((a) => a.textContent.trim() === 'Board')
       const t0 = performance.now()
-      link.click()
+      history.pushState(history.state, '', ${JSON.stringify(boardPath)})
+      dispatchEvent(new PopStateEvent('popstate', { state: history.state }))
       const tick = () => (document.querySelectorAll('li[data-card-key]').length >= ${CARDS} ? requestAnimationFrame(() => done(performance.now() - t0)) : requestAnimationFrame(tick))
       tick()
     })`)
