@@ -77,6 +77,8 @@ describe('new issue outside a board', () => {
     assert.ok(body.board_id !== undefined && body.column_id !== undefined, JSON.stringify(body))
     await page.getByText('Issue created', { exact: true }).waitFor()
     await page.goto(`${env.ds.url}/projects/${project.id}/board`)
+    // The new card is in no sprint: the whole board shows it.
+    await page.getByRole('button', { name: 'All issues', exact: true }).click()
     const col = page.locator('[data-column-id]').filter({ hasText: titles[1]! }).first()
     await col.getByText('Show stock per size').waitFor()
     await page.context().close()
