@@ -156,3 +156,18 @@ export function sanitizeMarkdown(html: string): DocumentFragment {
   purifier ??= build()
   return purifier.sanitize(html, { ...CONFIG, RETURN_DOM_FRAGMENT: true }) ?? document.createDocumentFragment()
 }
+
+// Long answers seen lately, sanitised once: showing the same one again copies the checked nodes instead of
+// sanitising it anew. Keyed by the exact HTML, so any change is sanitised afresh.
+const CACHE_FROM = 8_000
+const CACHE_SIZE = 8
+const checked = new Map<string, DocumentFragment>()
+export function sanitizeMarkdownOnce(html: string): DocumentFragment {
+  if (html.length < CACHE_FROM) return sanitizeMarkdown(html)
+  let master = checked.get(html)
+  if (master) checked.delete(html)
+  else master = sanitizeMarkdown(html)
+  checked.set(html, master)
+  if (checked.size > CACHE_SIZE) checked.delete(checked.keys().next().value!)
+  return master.cloneNode(true) as DocumentFragment
+}
