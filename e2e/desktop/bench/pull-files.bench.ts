@@ -7,6 +7,9 @@
 import { test } from 'node:test'
 import { launchApp, makeProfile, startDevserver, waitUntil } from '../lib/index.ts'
 
+// Echo times come in whole frames: p95 needs a few hundred keys to be steady.
+const KEYS = Number(process.env['BENCH_KEYS'] ?? 300)
+
 const RUNS = 7
 const sorted = (xs: number[]) => [...xs].sort((a, b) => a - b)
 const pct = (xs: number[], p: number) => sorted(xs)[Math.min(xs.length - 1, Math.floor((xs.length * p) / 100))]!
@@ -146,7 +149,7 @@ test('pull request files in the shell', async () => {
       ta.addEventListener('keydown', () => (w.__t0 = performance.now()), { capture: true })
       ta.addEventListener('input', () => requestAnimationFrame(() => setTimeout(() => w.__echo.push(performance.now() - w.__t0), 0)))
     })
-    for (let i = 0; i < 60; i++) await b.keys(i % 20 === 19 ? 'Enter' : 'a')
+    for (let i = 0; i < KEYS; i++) await b.keys(i % 20 === 19 ? 'Enter' : 'a')
     await new Promise((r) => setTimeout(r, 300))
     const echo = (await b.execute(() => (window as unknown as { __echo: number[] }).__echo)) as number[]
     console.log(`shell: keystroke in a line comment → echo: p95 ${pct(echo, 95).toFixed(1)} ms, median ${pct(echo, 50).toFixed(1)} ms over ${echo.length} keys (goal p95 ≤ 16 ms)`)
@@ -161,7 +164,7 @@ test('pull request files in the shell', async () => {
       ta.addEventListener('keydown', () => (w.__t0 = performance.now()), { capture: true })
       ta.addEventListener('input', () => requestAnimationFrame(() => setTimeout(() => w.__echo.push(performance.now() - w.__t0), 0)))
     })
-    for (let i = 0; i < 60; i++) await b.keys(i % 20 === 19 ? 'Enter' : 'a')
+    for (let i = 0; i < KEYS; i++) await b.keys(i % 20 === 19 ? 'Enter' : 'a')
     await new Promise((r) => setTimeout(r, 300))
     const bare = (await b.execute(() => (window as unknown as { __echo: number[] }).__echo)) as number[]
     console.log(`shell floor: keystroke in a bare text area → echo: p95 ${pct(bare, 95).toFixed(1)} ms, median ${pct(bare, 50).toFixed(1)} ms over ${bare.length} keys`)
