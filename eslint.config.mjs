@@ -1,4 +1,5 @@
-// Lint for the web client and the shared contract: the Vue and TypeScript rules, and the client's import rules.
+// Lint for the web client, the shared contract, the devserver and the test kit: the Vue and TypeScript rules, and the
+// client's import rules.
 import js from '@eslint/js'
 import prettier from 'eslint-config-prettier'
 import vue from 'eslint-plugin-vue'
@@ -8,7 +9,7 @@ import { boundaries } from './apps/web/tooling/eslint-boundaries.mjs'
 
 export default tseslint.config(
   {
-    ignores: ['**/node_modules/**', '**/dist/**', '**/.build/**', 'apps/desktop/**', 'apps/devserver/**', 'e2e/**', 'packages/testkit/**', 'scripts/**', '.cache/**'],
+    ignores: ['**/node_modules/**', '**/dist/**', '**/.build/**', 'apps/desktop/**', 'e2e/**', 'scripts/**', '.cache/**'],
   },
   js.configs.recommended,
   ...tseslint.configs.recommended,
@@ -18,7 +19,9 @@ export default tseslint.config(
     languageOptions: { parserOptions: { parser: tseslint.parser, extraFileExtensions: ['.vue'] } },
   },
   {
-    languageOptions: { globals: { ...globals.browser, ...globals.node, definePage: 'readonly', __DEFAULT_SERVER_ORIGIN__: 'readonly' } },
+    languageOptions: {
+      globals: { ...globals.browser, ...globals.node, definePage: 'readonly', __DEFAULT_SERVER_ORIGIN__: 'readonly' },
+    },
     rules: {
       // Page files are named after their route (index.vue, login.vue).
       'vue/multi-word-component-names': 'off',
@@ -26,6 +29,11 @@ export default tseslint.config(
       'vue/require-default-prop': 'off',
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_', caughtErrors: 'none' }],
     },
+  },
+  {
+    // Tests read the server's replies as loose JSON.
+    files: ['packages/testkit/**/*.ts', 'apps/devserver/test/**/*.ts'],
+    rules: { '@typescript-eslint/no-explicit-any': 'off' },
   },
   {
     files: ['apps/web/test/**/*.ts'],

@@ -40,7 +40,8 @@ const BUILDERS: Record<FixtureName, (now: number, demoPassword: string) => State
 
 export function fixtureState(name: string, now: number, demoPassword: string): State {
   const build = name === 'demo' ? BUILDERS.seed : (BUILDERS as Record<string, (typeof BUILDERS)['seed'] | undefined>)[name]
-  if (!build) throw new HttpError(400, 'validation_failed', `fixture: unknown fixture ${JSON.stringify(name)} (use ${FIXTURES.join(', ')})`)
+  if (!build)
+    throw new HttpError(400, 'validation_failed', `fixture: unknown fixture ${JSON.stringify(name)} (use ${FIXTURES.join(', ')})`)
   return build(now, demoPassword)
 }
 
@@ -53,7 +54,14 @@ const ALLOW_HEADERS = 'Authorization, Content-Type, Accept, Accept-Language, X-C
 const ALLOW_METHODS = 'GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS'
 
 function globMatch(pattern: string, path: string): boolean {
-  const re = new RegExp('^' + pattern.split('*').map((p) => p.replace(/[.+?^${}()|[\]\\]/g, '\\$&')).join('.*') + '$')
+  const re = new RegExp(
+    '^' +
+      pattern
+        .split('*')
+        .map((p) => p.replace(/[.+?^${}()|[\]\\]/g, '\\$&'))
+        .join('.*') +
+      '$',
+  )
   return re.test(path) || (!pattern.startsWith('/api/') && re.test(path.replace(/^\/api\/v1(?=\/)/, '')))
 }
 
@@ -112,7 +120,13 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
   app.use('*', async (c, next) => {
     await next()
     if (c.req.path.startsWith('/__dev')) return
-    ctx.requests.push({ method: c.req.method, path: c.req.path, query: new URL(c.req.url).search, status: c.res.status, at: clock.iso() })
+    ctx.requests.push({
+      method: c.req.method,
+      path: c.req.path,
+      query: new URL(c.req.url).search,
+      status: c.res.status,
+      at: clock.iso(),
+    })
     if (ctx.requests.length > 2000) ctx.requests.splice(0, ctx.requests.length - 2000)
   })
 
@@ -140,7 +154,8 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
   // Injected delays and faults apply to everything but the control API.
   app.use('*', async (c, next) => {
     if (c.req.path.startsWith('/__dev')) return next()
-    const matches = (m: string | null, p: string | null) => (m === null || m === c.req.method) && (p === null || globMatch(p, c.req.path))
+    const matches = (m: string | null, p: string | null) =>
+      (m === null || m === c.req.method) && (p === null || globMatch(p, c.req.path))
     for (const d of ctx.delays)
       if (matches(d.method, d.path) && d.remaining !== 0) {
         if (d.remaining !== null) d.remaining--
@@ -162,7 +177,10 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
 
   // Uploads are at most 5 MB, issue attachments 25 MiB; anything larger is refused before it is read.
   const tooLarge = (c: Context) => c.json(errorBody({ message: 'The request is too large.', code: 'file_too_large' }), 413)
-  const bodyLimits = { small: bodyLimit({ maxSize: 6 * 1024 * 1024, onError: tooLarge }), attachment: bodyLimit({ maxSize: ATTACHMENT_REQUEST_MAX, onError: tooLarge }) }
+  const bodyLimits = {
+    small: bodyLimit({ maxSize: 6 * 1024 * 1024, onError: tooLarge }),
+    attachment: bodyLimit({ maxSize: ATTACHMENT_REQUEST_MAX, onError: tooLarge }),
+  }
   app.use('/api/*', (c, next) => (ATTACHMENT_UPLOAD.test(c.req.path) ? bodyLimits.attachment : bodyLimits.small)(c, next))
 
   // Changes are written to the data file once a write has succeeded.
@@ -183,6 +201,7 @@ export function createDevserver(opts: Options, log: (line: string) => void = (l)
 }
 
 /** The areas' routes behind the one sign-in gate, which knows each area's exceptions. */
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- any area, whatever its slice
 export function areaApi(ctx: Ctx, areas: readonly Area<any>[] = AREAS): Hono<Env> {
   const api = new Hono<Env>()
   const rules = new Map<string, RouteAccess>()

@@ -12,8 +12,7 @@ export interface Running extends Devserver {
 export function listen(opts: Options, port: number, host: string, log?: (line: string) => void): Promise<Running> {
   const ds = createDevserver(opts, log)
   return new Promise((resolveStart, reject) => {
-    let server: ServerType
-    server = serve({ fetch: ds.app.fetch, port, hostname: host }, (info: AddressInfo) => {
+    const server: ServerType = serve({ fetch: ds.app.fetch, port, hostname: host }, (info: AddressInfo) => {
       const h = info.family === 'IPv6' ? `[${info.address}]` : info.address
       resolveStart({
         ...ds,

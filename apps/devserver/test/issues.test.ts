@@ -23,8 +23,29 @@ function area(callers: Record<string, Caller> = {}) {
     { id: 'r2', project_id: 'p2', full_name: 'acme/api', html_url: `${GITEA}/acme/api`, default_branch: 'main' },
   ]
   const at = '2026-01-01T00:00:00.000Z'
-  const issue = (repo: string, number: number, title: string) => ({ repo, number, title, type: 'bug' as const, priority: 'high' as const, due_date: null, assignees: ['dev'], state: 'open' as const, created_at: at, updated_at: at, ci: 'none' as const })
-  const state: IssuesData = seedIssuesData(repos, [issue('acme/shop', 1, 'Broken cart'), issue('acme/shop', 2, 'Other'), issue('acme/api', 5, 'Stock API')], [], [{ login: 'dev', gitea_id: 10, avatar_url: '' }, { login: 'qa', gitea_id: 11, avatar_url: '' }], Date.parse(at))
+  const issue = (repo: string, number: number, title: string) => ({
+    repo,
+    number,
+    title,
+    type: 'bug' as const,
+    priority: 'high' as const,
+    due_date: null,
+    assignees: ['dev'],
+    state: 'open' as const,
+    created_at: at,
+    updated_at: at,
+    ci: 'none' as const,
+  })
+  const state: IssuesData = seedIssuesData(
+    repos,
+    [issue('acme/shop', 1, 'Broken cart'), issue('acme/shop', 2, 'Other'), issue('acme/api', 5, 'Stock API')],
+    [],
+    [
+      { login: 'dev', gitea_id: 10, avatar_url: '' },
+      { login: 'qa', gitea_id: 11, avatar_url: '' },
+    ],
+    Date.parse(at),
+  )
   const app = issuesRoutes({
     state: () => state,
     now: () => Date.parse(at),
@@ -32,7 +53,9 @@ function area(callers: Record<string, Caller> = {}) {
     caller: (c) => callers[c.req.header('x-user') ?? 'dev'] ?? { login: 'dev', gitea_id: 10, role: 'dev', can_write: true },
     fail: (status, code, message) => new Fail(status, code, message),
   })
-  app.onError((e, c) => (e instanceof Fail ? c.json({ error: e.message, code: e.code }, e.status as 400) : c.json({ error: String(e) }, 500)))
+  app.onError((e, c) =>
+    e instanceof Fail ? c.json({ error: e.message, code: e.code }, e.status as 400) : c.json({ error: String(e) }, 500),
+  )
   const call = async (method: string, path: string, body?: unknown, user?: string) => {
     const init: RequestInit = { method, headers: { ...(user ? { 'x-user': user } : {}) } }
     if (body instanceof FormData) init.body = body
@@ -42,7 +65,6 @@ function area(callers: Record<string, Caller> = {}) {
     }
     const res = await app.request(path, init)
     const type = res.headers.get('content-type') ?? ''
-    // eslint-disable-next-line @typescript-eslint/no-explicit-any -- answers are read field by field
     const answer: any = type.includes('json') ? await res.json() : Buffer.from(await res.arrayBuffer())
     return { status: res.status, type, body: answer }
   }
@@ -52,7 +74,9 @@ function area(callers: Record<string, Caller> = {}) {
 describe('issues area', () => {
   it('renders markdown in order, with attachment markers and raw HTML left for the client to sanitise', async () => {
     const { call } = area()
-    const r = await call('POST', '/project-repos/r1/markdown', { texts: ['**b**', `![shot](${GITEA}/attachments/ab-12)`, `[clip](${GITEA}/attachments/cd-34)`, '- [x] done'] })
+    const r = await call('POST', '/project-repos/r1/markdown', {
+      texts: ['**b**', `![shot](${GITEA}/attachments/ab-12)`, `[clip](${GITEA}/attachments/cd-34)`, '- [x] done'],
+    })
     assert.equal(r.status, 200)
     const [b, img, link, task] = r.body.data.html as string[]
     assert.match(b!, /<strong>b<\/strong>/)
@@ -89,13 +113,22 @@ describe('issues area', () => {
 
   it('links blockers across repositories and reports them on both sides', async () => {
     const { call } = area()
-    assert.equal((await call('POST', '/project-repos/r1/issues/1/dependencies', { issue_number: 5, repo_full_name: 'acme/api' })).status, 201)
+    assert.equal(
+      (await call('POST', '/project-repos/r1/issues/1/dependencies', { issue_number: 5, repo_full_name: 'acme/api' })).status,
+      201,
+    )
     assert.equal((await call('POST', '/project-repos/r1/issues/1/dependencies', { issue_number: 2 })).status, 201)
     assert.equal((await call('POST', '/project-repos/r1/issues/1/dependencies', { issue_number: 1 })).status, 400)
     const deps = await call('GET', '/project-repos/r1/issues/1/dependencies')
-    assert.deepEqual(deps.body.data.blocked_by.map((d: { repo_full_name: string; number: number }) => `${d.repo_full_name}#${d.number}`), ['acme/api#5', 'acme/shop#2'])
+    assert.deepEqual(
+      deps.body.data.blocked_by.map((d: { repo_full_name: string; number: number }) => `${d.repo_full_name}#${d.number}`),
+      ['acme/api#5', 'acme/shop#2'],
+    )
     const other = await call('GET', '/project-repos/r2/issues/5/dependencies')
-    assert.deepEqual(other.body.data.blocks.map((d: { number: number }) => d.number), [1])
+    assert.deepEqual(
+      other.body.data.blocks.map((d: { number: number }) => d.number),
+      [1],
+    )
     assert.equal((await call('GET', '/project-repos/r1/issues/1')).body.data.blocked, true)
     await call('DELETE', '/project-repos/r1/issues/1/dependencies', { issue_number: 5, repo_full_name: 'acme/api' })
     assert.equal((await call('GET', '/project-repos/r1/issues/1/dependencies')).body.data.blocked_by.length, 1)
@@ -103,7 +136,11 @@ describe('issues area', () => {
 
   it('edits fields with the type label kept in step, and keeps the author rule', async () => {
     const { call } = area({ qa: { login: 'qa', gitea_id: 11, role: 'qa', can_write: true } })
-    const r = await call('PATCH', '/project-repos/r1/issues/1', { type: 'feature', assignees: ['dev', 'qa'], due_date: '2026-02-03' })
+    const r = await call('PATCH', '/project-repos/r1/issues/1', {
+      type: 'feature',
+      assignees: ['dev', 'qa'],
+      due_date: '2026-02-03',
+    })
     assert.equal(r.status, 200)
     const names = (r.body.data.labels as { name: string }[]).map((l) => l.name)
     assert.ok(names.includes('type/feature') && !names.includes('type/bug'))
@@ -118,9 +155,17 @@ describe('issues area', () => {
 
   it('creates an issue with its fields, open, without planning fields from non-developers', async () => {
     const { call } = area({ qa: { login: 'qa', gitea_id: 11, role: 'qa', can_write: true } })
-    const made = await call('POST', '/project-repos/r1/issues', { title: ' New one ', type: 'task', assignees: ['dev'], story_points: 5 }, 'qa')
+    const made = await call(
+      'POST',
+      '/project-repos/r1/issues',
+      { title: ' New one ', type: 'task', assignees: ['dev'], story_points: 5 },
+      'qa',
+    )
     assert.equal(made.status, 201)
-    assert.deepEqual([made.body.data.title, made.body.data.state, made.body.data.type, made.body.data.story_points, made.body.data.author.login], ['New one', 'open', 'task', null, 'qa'])
+    assert.deepEqual(
+      [made.body.data.title, made.body.data.state, made.body.data.type, made.body.data.story_points, made.body.data.author.login],
+      ['New one', 'open', 'task', null, 'qa'],
+    )
     assert.ok((made.body.data.labels as { name: string }[]).some((l) => l.name === 'type/task'))
     assert.equal((await call('POST', '/project-repos/r1/issues', { title: '  ' })).status, 400)
     const listed = await call('GET', '/project-repos/r1/issues')
@@ -134,19 +179,29 @@ describe('issues area', () => {
     const again = await call('POST', '/project-repos/r1/issues/1/branch', { name: 'fix/1-broken-cart', base: 'main' })
     assert.deepEqual([again.status, again.body.code], [409, 'branch_exists'])
     const dev = await call('GET', '/project-repos/r1/issues/1/development')
-    assert.deepEqual(dev.body.data.branches.map((b: { name: string }) => b.name), ['fix/1-broken-cart'])
+    assert.deepEqual(
+      dev.body.data.branches.map((b: { name: string }) => b.name),
+      ['fix/1-broken-cart'],
+    )
   })
 
   it('gives a board its cards from the same issues, and closes them through a move', async () => {
     const { state, call } = area()
-    const board = boardIssues(state, () => '', () => '2026-01-02T00:00:00.000Z')
+    const board = boardIssues(
+      state,
+      () => '',
+      () => '2026-01-02T00:00:00.000Z',
+    )
     const card = board.card({ repo_id: 'r1', number: 1 })!
     assert.equal(card.title, 'Broken cart')
     assert.ok(!('body' in card) && !('project_repo_id' in card))
     board.setState({ repo_id: 'r1', number: 1 }, 'closed')
     assert.equal((await call('GET', '/project-repos/r1/issues/1')).body.data.state, 'closed')
     assert.equal(board.card({ repo_id: 'r1', number: 99 }), undefined)
-    addRepoLabels(state, 'r2', [{ name: 'frontend', color: '#000000' }, { name: 'brand-new', color: '#123456' }])
+    addRepoLabels(state, 'r2', [
+      { name: 'frontend', color: '#000000' },
+      { name: 'brand-new', color: '#123456' },
+    ])
     assert.equal(repoLabels(state, 'r2').filter((l) => l.name === 'frontend').length, 1)
     assert.equal(repoLabels(state, 'r2').find((l) => l.name === 'brand-new')?.color, '123456')
   })

@@ -35,4 +35,5 @@ export const defineArea = <S extends object = object>(area: Area<S>): Area<S> =>
 type UnionToIntersection<U> = (U extends unknown ? (x: U) => void : never) extends (x: infer I) => void ? I : never
 type SliceOf<A> = A extends Area<infer S> ? S : never
 /** The store of a list of areas: every slice side by side. */
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- any area, whatever its slice
 export type StateOf<Areas extends readonly Area<any>[]> = { version: 1 } & UnionToIntersection<SliceOf<Areas[number]>>

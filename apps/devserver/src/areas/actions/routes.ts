@@ -13,7 +13,19 @@ import type { ProjectRec, RepoRec } from '../projects/state.ts'
 import { ciSummary, reviewSummary } from '../pulls/state.ts'
 import { pullChecks, seedPullRuns } from './checks.ts'
 import { WORKFLOWS } from '../work/seed.ts'
-import { fakeSha, jobLog, jobsAt, newJobs, type RepoActionsRec, type RunRec, runAt, schedule, seeded, tail, workflowFile, workflowPath } from './model.ts'
+import {
+  fakeSha,
+  jobLog,
+  jobsAt,
+  newJobs,
+  type RepoActionsRec,
+  type RunRec,
+  runAt,
+  schedule,
+  seeded,
+  tail,
+  workflowPath,
+} from './model.ts'
 
 export const RUNS_PER_PAGE = 30
 const MIN = 60_000
@@ -56,7 +68,11 @@ export function actionsOf(store: Store, repo: RepoRec, now: number): RepoActions
   if (have) return have
   const specs = WORKFLOWS.filter(([full]) => full === repo.full_name)
   // Workflows without an id in Gitea are named by their file.
-  const workflows: CiWorkflow[] = specs.map(([, name], i) => ({ id: i === 1 ? '' : String(100 + i), name, path: workflowPath(name) }))
+  const workflows: CiWorkflow[] = specs.map(([, name], i) => ({
+    id: i === 1 ? '' : String(100 + i),
+    name,
+    path: workflowPath(name),
+  }))
   const rec: RepoActionsRec = { workflows, runs: [] }
   const r = seeded(repo.full_name)
   const branches = branchNames(store, repo)
@@ -79,7 +95,13 @@ export function actionsOf(store: Store, repo: RepoRec, now: number): RepoActions
       schedule(run.jobs, run.created)
     }
     if (running) {
-      const run = newRun(rec, name, nextId, r, null, { run_number: runNumber + 1, head_branch: repo.default_branch, event: 'push', actor: 'dmitri', title: 'Keep the build cache between jobs' })
+      const run = newRun(rec, name, nextId, r, null, {
+        run_number: runNumber + 1,
+        head_branch: repo.default_branch,
+        event: 'push',
+        actor: 'dmitri',
+        title: 'Keep the build cache between jobs',
+      })
       for (const j of run.jobs) j.planned_ms = 20 * MIN
       run.created = now - 3 * MIN
       schedule(run.jobs, run.created)
@@ -91,7 +113,14 @@ export function actionsOf(store: Store, repo: RepoRec, now: number): RepoActions
   return rec
 }
 
-function newRun(rec: RepoActionsRec, workflowName: string, nextId: () => number, r: () => number, failing: number | null, extra: Pick<RunRec, 'run_number' | 'head_branch' | 'event' | 'actor' | 'title'>): RunRec {
+function newRun(
+  rec: RepoActionsRec,
+  workflowName: string,
+  nextId: () => number,
+  r: () => number,
+  failing: number | null,
+  extra: Pick<RunRec, 'run_number' | 'head_branch' | 'event' | 'actor' | 'title'>,
+): RunRec {
   const gid = nextId()
   const run: RunRec = {
     id: `run-${gid}`,
@@ -134,7 +163,8 @@ export function routes(ctx: Ctx): Hono<Env> {
   /** Rerun, cancel and dispatch act in Gitea as the caller. */
   function mayRun(c: Context<Env>) {
     const { access, user } = requirePermission(c, 'projects.read')
-    if (!access.permissions.has('projects.ci')) throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
+    if (!access.permissions.has('projects.ci'))
+      throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
     const rec = store.state.gitea[user.id]
     if (!rec?.connected) throw new HttpError(403, 'gitea_not_connected', 'Connect your Gitea account to make changes.')
     // A lapsed connection is the caller's Gitea sign-in, not this server's: 403, so the client does not refresh its session.
@@ -195,7 +225,8 @@ export function routes(ctx: Ctx): Hono<Env> {
     const { run, repo } = runOf(c)
     mayRun(c)
     const t = now()
-    if (runAt(run, t, html(repo)).status === 'completed') throw new HttpError(409, 'gitea_conflict', 'This run has already finished.')
+    if (runAt(run, t, html(repo)).status === 'completed')
+      throw new HttpError(409, 'gitea_conflict', 'This run has already finished.')
     for (const j of run.jobs) {
       const done = j.start !== null && j.start + j.planned_ms <= t
       if (!done && j.cancelled_at === null) j.cancelled_at = t
@@ -228,7 +259,13 @@ export function routes(ctx: Ctx): Hono<Env> {
     const r = seeded(`${t}`)
     const nextId = () => store.state.actions_next_id++
     const number = Math.max(0, ...actions.runs.filter((x) => x.workflow === wf.path).map((x) => x.run_number)) + 1
-    const run = newRun(actions, wf.name, nextId, r, null, { run_number: number, head_branch: ref, event: 'workflow_dispatch', actor: user.gitea_login || user.username, title: wf.name })
+    const run = newRun(actions, wf.name, nextId, r, null, {
+      run_number: number,
+      head_branch: ref,
+      event: 'workflow_dispatch',
+      actor: user.gitea_login || user.username,
+      title: wf.name,
+    })
     run.created = t
     if (inputs) run.inputs = inputs
     schedule(run.jobs, t + 2_000)
@@ -290,7 +327,8 @@ export function routes(ctx: Ctx): Hono<Env> {
 
   const writable = (c: Context<Env>, gitea: boolean) => {
     const found = repoOf(c, { gitea })
-    if (!found.access.permissions.has('projects.write')) throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
+    if (!found.access.permissions.has('projects.write'))
+      throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
     return found
   }
 
@@ -315,5 +353,7 @@ function unlink(store: Store, project: ProjectRec, repoId: string): void {
   if (project.default_board?.project_repo_id === repoId) delete project.default_board
   delete store.state.actions[repoId]
   // CI incidents name the repository through the issues they opened.
-  store.state.incidents = store.state.incidents.filter((i) => !(i.kind === 'ci_failed' && i.issues.some((x) => x.project_repo_id === repoId)))
+  store.state.incidents = store.state.incidents.filter(
+    (i) => !(i.kind === 'ci_failed' && i.issues.some((x) => x.project_repo_id === repoId)),
+  )
 }

@@ -1,5 +1,5 @@
 import type { CiState, HitListPriority, HitListSource, HitListStatus } from '@quillbank/contract'
-import { DEMO_COMPANY, GITEA_BASE } from '../../demo.ts'
+import { DEMO_COMPANY } from '../../demo.ts'
 import { sid } from '../../lib/ids.ts'
 import type { State } from '../index.ts'
 import type { ProjectRec, RepoRec } from '../projects/state.ts'
@@ -41,16 +41,88 @@ export const WORKFLOWS: WorkflowSpec[] = [
 ]
 
 /** [key, company, owner, status, priority, next action, next action in days (null: none), sector, location, contact, source] */
-type TargetSpec = [string, string, string, HitListStatus, HitListPriority, string, number | null, string, string, string, HitListSource | null]
+type TargetSpec = [
+  string,
+  string,
+  string,
+  HitListStatus,
+  HitListPriority,
+  string,
+  number | null,
+  string,
+  string,
+  string,
+  HitListSource | null,
+]
 
 const TARGETS: TargetSpec[] = [
-  ['fjord', 'Fjord Coffee Roasters', 'olivia', 'follow_up', 'high', 'Send the revised hosting quote', -2, 'Food and drink', 'Bristol', 'Ingrid Dahl', 'referral'],
-  ['bramble', 'Bramble & Finch', 'olivia', 'contacted', 'medium', 'Call about the booking app', 0, 'Retail', 'Leeds', 'Tom Finch', 'event'],
+  [
+    'fjord',
+    'Fjord Coffee Roasters',
+    'olivia',
+    'follow_up',
+    'high',
+    'Send the revised hosting quote',
+    -2,
+    'Food and drink',
+    'Bristol',
+    'Ingrid Dahl',
+    'referral',
+  ],
+  [
+    'bramble',
+    'Bramble & Finch',
+    'olivia',
+    'contacted',
+    'medium',
+    'Call about the booking app',
+    0,
+    'Retail',
+    'Leeds',
+    'Tom Finch',
+    'event',
+  ],
   ['northgate', 'Northgate Dental', 'olivia', 'to_contact', 'low', '', 5, 'Healthcare', 'York', 'Dr Amara Osei', 'cold'],
-  ['kestrel', 'Kestrel Cycling', 'olivia', 'to_contact', 'medium', 'Introductory e-mail', 12, 'Sport', 'Manchester', 'Jonas Weber', 'inbound'],
+  [
+    'kestrel',
+    'Kestrel Cycling',
+    'olivia',
+    'to_contact',
+    'medium',
+    'Introductory e-mail',
+    12,
+    'Sport',
+    'Manchester',
+    'Jonas Weber',
+    'inbound',
+  ],
   ['copperleaf', 'Copperleaf Studio', 'olivia', 'not_interested', 'low', '', null, 'Design', 'London', 'Mia Clarke', 'cold'],
-  ['harbourline', 'Harbourline Ferries', 'paula', 'follow_up', 'high', 'Demo of the tracking dashboard', 1, 'Transport', 'Plymouth', 'Ewan Rhodes', 'referral'],
-  ['meridian', 'Meridian Opticians', 'paula', 'contacted', 'medium', 'Wait for their budget', null, 'Healthcare', 'Bath', 'Sofia Marsh', 'other'],
+  [
+    'harbourline',
+    'Harbourline Ferries',
+    'paula',
+    'follow_up',
+    'high',
+    'Demo of the tracking dashboard',
+    1,
+    'Transport',
+    'Plymouth',
+    'Ewan Rhodes',
+    'referral',
+  ],
+  [
+    'meridian',
+    'Meridian Opticians',
+    'paula',
+    'contacted',
+    'medium',
+    'Wait for their budget',
+    null,
+    'Healthcare',
+    'Bath',
+    'Sofia Marsh',
+    'other',
+  ],
 ]
 
 export interface SeedPull {
@@ -92,14 +164,14 @@ export const dayOf = (ms: number) => new Date(ms).toISOString().slice(0, 10)
 export function workData(state: State, now: number): WorkData {
   const iso = (ago: number) => new Date(now - ago).toISOString()
   const repos = new Map<string, { project: ProjectRec; repo: RepoRec }>()
-  for (const project of state.projects) for (const repo of project.repos) if (!repos.has(repo.full_name)) repos.set(repo.full_name, { project, repo })
+  for (const project of state.projects)
+    for (const repo of project.repos) if (!repos.has(repo.full_name)) repos.set(repo.full_name, { project, repo })
 
   const pulls: SeedPull[] = []
   for (const [full, number, title, author, reviewers, st, ci, updatedH] of PULLS) {
     const at = repos.get(full)
     if (at) pulls.push({ ...at, number, title, author, reviewers, state: st, ci, updated_at: iso(updatedH * HOUR) })
   }
-
 
   const company = state.companies.find((c) => c.name === DEMO_COMPANY)
   const targets: SeedTarget[] = []
