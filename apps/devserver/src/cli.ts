@@ -62,19 +62,44 @@ export function parseCli(argv: string[], env: NodeJS.ProcessEnv = process.env): 
         cli.port = n
         break
       }
-      case '--host': cli.host = value(a); break
-      case '--data': cli.dataFile = resolve(value(a)); break
-      case '--fixture': cli.fixture = value(a); break
-      case '--web': cli.webDir = resolve(value(a)); break
-      case '--updates': cli.updatesDir = resolve(value(a)); break
-      case '--access-ttl': cli.accessTtlMs = parseDuration(value(a)); break
-      case '--refresh-ttl': cli.refreshTtlMs = parseDuration(value(a)); break
-      case '--demo-password': cli.demoPassword = value(a); break
-      case '--dev-control': cli.devControl = true; break
-      case '--mail-view': cli.mailView = true; break
-      case '--print-demo-users': cli.printDemoUsers = true; break
-      case '--help': case '-h': throw new Error(USAGE)
-      default: throw new Error(`unknown flag ${a}\n${USAGE}`)
+      case '--host':
+        cli.host = value(a)
+        break
+      case '--data':
+        cli.dataFile = resolve(value(a))
+        break
+      case '--fixture':
+        cli.fixture = value(a)
+        break
+      case '--web':
+        cli.webDir = resolve(value(a))
+        break
+      case '--updates':
+        cli.updatesDir = resolve(value(a))
+        break
+      case '--access-ttl':
+        cli.accessTtlMs = parseDuration(value(a))
+        break
+      case '--refresh-ttl':
+        cli.refreshTtlMs = parseDuration(value(a))
+        break
+      case '--demo-password':
+        cli.demoPassword = value(a)
+        break
+      case '--dev-control':
+        cli.devControl = true
+        break
+      case '--mail-view':
+        cli.mailView = true
+        break
+      case '--print-demo-users':
+        cli.printDemoUsers = true
+        break
+      case '--help':
+      case '-h':
+        throw new Error(USAGE)
+      default:
+        throw new Error(`unknown flag ${a}\n${USAGE}`)
     }
   }
   if (cli.accessTtlMs <= 0) throw new Error('--access-ttl must be positive')

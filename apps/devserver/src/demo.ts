@@ -20,16 +20,76 @@ export const SECOND_COMPANY = 'Harbor Labs'
 
 /** Every seeded account; all sign in with the demo password. */
 export const DEMO_USERS: DemoUser[] = [
-  { username: 'olivia', full_name: 'Olivia Hart', email: 'olivia@brightforge.example', roles: { [DEMO_COMPANY]: 'Owner', [SECOND_COMPANY]: 'Project manager' }, note: '12 unread notifications; two companies' },
-  { username: 'paula', full_name: 'Paula Mendes', email: 'paula@brightforge.example', roles: { [DEMO_COMPANY]: 'Project manager' }, note: 'sees every client except owner-only ones' },
-  { username: 'dmitri', full_name: 'Dmitri Novak', email: 'dmitri@brightforge.example', roles: { [DEMO_COMPANY]: 'Developer' }, note: 'has a pending invite to Harbor Labs' },
-  { username: 'priya', full_name: 'Priya Raman', email: 'priya@brightforge.example', roles: { [DEMO_COMPANY]: 'Developer' }, note: 'Gitea connection needs reconnecting' },
-  { username: 'quinn', full_name: 'Quinn Alvarez', email: 'quinn@brightforge.example', roles: { [DEMO_COMPANY]: 'QA' }, note: '' },
-  { username: 'rory', full_name: 'Rory Byrne', email: 'rory@brightforge.example', roles: { [DEMO_COMPANY]: 'Read only' }, note: 'sees one client only; no Gitea' },
-  { username: 'tara', full_name: 'Tara Quinlan', email: 'tara@brightforge.example', roles: { [DEMO_COMPANY]: 'Developer' }, note: 'temporary password: must change it' },
-  { username: 'elliot', full_name: 'Elliot Park', email: 'elliot@brightforge.example', roles: { [DEMO_COMPANY]: 'QA' }, note: 'temporary password expired' },
-  { username: 'sofia', full_name: 'Sofia Lindqvist', email: 'sofia@brightforge.example', roles: { [DEMO_COMPANY]: 'Account manager' }, note: 'may add and edit clients, nothing else' },
-  { username: 'admin', full_name: 'Sam Adler', email: 'admin@harborlabs.example', roles: { [SECOND_COMPANY]: 'Owner' }, note: 'site administrator' },
+  {
+    username: 'olivia',
+    full_name: 'Olivia Hart',
+    email: 'olivia@brightforge.example',
+    roles: { [DEMO_COMPANY]: 'Owner', [SECOND_COMPANY]: 'Project manager' },
+    note: '12 unread notifications; two companies',
+  },
+  {
+    username: 'paula',
+    full_name: 'Paula Mendes',
+    email: 'paula@brightforge.example',
+    roles: { [DEMO_COMPANY]: 'Project manager' },
+    note: 'sees every client except owner-only ones',
+  },
+  {
+    username: 'dmitri',
+    full_name: 'Dmitri Novak',
+    email: 'dmitri@brightforge.example',
+    roles: { [DEMO_COMPANY]: 'Developer' },
+    note: 'has a pending invite to Harbor Labs',
+  },
+  {
+    username: 'priya',
+    full_name: 'Priya Raman',
+    email: 'priya@brightforge.example',
+    roles: { [DEMO_COMPANY]: 'Developer' },
+    note: 'Gitea connection needs reconnecting',
+  },
+  {
+    username: 'quinn',
+    full_name: 'Quinn Alvarez',
+    email: 'quinn@brightforge.example',
+    roles: { [DEMO_COMPANY]: 'QA' },
+    note: '',
+  },
+  {
+    username: 'rory',
+    full_name: 'Rory Byrne',
+    email: 'rory@brightforge.example',
+    roles: { [DEMO_COMPANY]: 'Read only' },
+    note: 'sees one client only; no Gitea',
+  },
+  {
+    username: 'tara',
+    full_name: 'Tara Quinlan',
+    email: 'tara@brightforge.example',
+    roles: { [DEMO_COMPANY]: 'Developer' },
+    note: 'temporary password: must change it',
+  },
+  {
+    username: 'elliot',
+    full_name: 'Elliot Park',
+    email: 'elliot@brightforge.example',
+    roles: { [DEMO_COMPANY]: 'QA' },
+    note: 'temporary password expired',
+  },
+  {
+    username: 'sofia',
+    full_name: 'Sofia Lindqvist',
+    email: 'sofia@brightforge.example',
+    roles: { [DEMO_COMPANY]: 'Account manager' },
+    note: 'may add and edit clients, nothing else',
+  },
+  {
+    username: 'admin',
+    full_name: 'Sam Adler',
+    email: 'admin@harborlabs.example',
+    roles: { [SECOND_COMPANY]: 'Owner' },
+    note: 'site administrator',
+  },
 ]
 
 /** Link tokens of the seed, as they would arrive in e-mails. */
@@ -92,7 +152,9 @@ export function demoUserLines(password: string): string[] {
   return [
     `Demo sign-ins (password for all: ${password}):`,
     ...DEMO_USERS.map((u) => {
-      const roles = Object.entries(u.roles).map(([co, r]) => `${r} at ${co}`).join(', ')
+      const roles = Object.entries(u.roles)
+        .map(([co, r]) => `${r} at ${co}`)
+        .join(', ')
       return `  ${u.username.padEnd(w)}  ${u.full_name} — ${roles}${u.note ? ` (${u.note})` : ''}`
     }),
   ]

@@ -16,7 +16,9 @@ async function main() {
   }
   const running = await listen(cli, cli.port, cli.host)
   console.log(`devserver listening on ${running.url}`)
-  console.log(`devserver: web client from ${cli.webDir}${cli.updatesDir ? `; updates from ${cli.updatesDir}` : ''}${cli.devControl ? '; /__dev/ control API on' : cli.mailView ? `; sent mail at ${running.url}/__dev/mail` : ''}`)
+  console.log(
+    `devserver: web client from ${cli.webDir}${cli.updatesDir ? `; updates from ${cli.updatesDir}` : ''}${cli.devControl ? '; /__dev/ control API on' : cli.mailView ? `; sent mail at ${running.url}/__dev/mail` : ''}`,
+  )
   let stopping = false
   const stop = () => {
     if (stopping) return

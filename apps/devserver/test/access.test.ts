@@ -21,25 +21,50 @@ describe('company membership', () => {
     // The company list itself never answers not_a_member, so the client can recover through it.
     const list = await ds.call('/companies', { token: tokens['dmitri'], headers: { 'x-company-id': companies['Harbor Labs']! } })
     assert.equal(list.status, 200)
-    assert.deepEqual(list.body.data.map((c: { name: string }) => c.name), ['Brightforge Digital'])
+    assert.deepEqual(
+      list.body.data.map((c: { name: string }) => c.name),
+      ['Brightforge Digital'],
+    )
   })
 
   it('the header chooses the company whose roles make the permissions', async () => {
-    const bf = await ds.call('/users/me', { token: tokens['olivia'], headers: { 'x-company-id': companies['Brightforge Digital']! } })
+    const bf = await ds.call('/users/me', {
+      token: tokens['olivia'],
+      headers: { 'x-company-id': companies['Brightforge Digital']! },
+    })
     const hl = await ds.call('/users/me', { token: tokens['olivia'], headers: { 'x-company-id': companies['Harbor Labs']! } })
-    assert.deepEqual(bf.body.data.roles.map((r: { name: string }) => r.name), ['Owner'])
+    assert.deepEqual(
+      bf.body.data.roles.map((r: { name: string }) => r.name),
+      ['Owner'],
+    )
     assert.equal(bf.body.data.rank, 0)
-    assert.deepEqual(hl.body.data.roles.map((r: { name: string }) => r.name), ['Project manager'])
+    assert.deepEqual(
+      hl.body.data.roles.map((r: { name: string }) => r.name),
+      ['Project manager'],
+    )
     assert.ok(!hl.body.data.permissions.includes('roles.manage'), 'a project manager cannot manage roles')
   })
 
   it('renaming needs the Owner role of that company; other companies are not found', async () => {
     const id = companies['Brightforge Digital']!
-    assert.equal((await ds.call(`/companies/${id}`, { method: 'PATCH', token: tokens['paula'], body: { name: 'X' } })).status, 403)
-    assert.equal((await ds.call(`/companies/${id}`, { method: 'PATCH', token: tokens['admin'], body: { name: 'X' } })).status, 404)
-    const r = await ds.call(`/companies/${id}`, { method: 'PATCH', token: tokens['olivia'], body: { name: '  Brightforge Studio ' } })
+    assert.equal(
+      (await ds.call(`/companies/${id}`, { method: 'PATCH', token: tokens['paula'], body: { name: 'X' } })).status,
+      403,
+    )
+    assert.equal(
+      (await ds.call(`/companies/${id}`, { method: 'PATCH', token: tokens['admin'], body: { name: 'X' } })).status,
+      404,
+    )
+    const r = await ds.call(`/companies/${id}`, {
+      method: 'PATCH',
+      token: tokens['olivia'],
+      body: { name: '  Brightforge Studio ' },
+    })
     assert.equal(r.body.data.name, 'Brightforge Studio')
-    assert.equal((await ds.call(`/companies/${id}`, { method: 'PATCH', token: tokens['olivia'], body: { name: ' ' } })).status, 400)
+    assert.equal(
+      (await ds.call(`/companies/${id}`, { method: 'PATCH', token: tokens['olivia'], body: { name: ' ' } })).status,
+      400,
+    )
     const logo = await fetch(`${ds.url}/api/v1/companies/${id}/logo`, { headers: { authorization: `Bearer ${tokens['paula']}` } })
     assert.equal(logo.headers.get('content-type'), 'image/svg+xml')
   })
@@ -48,7 +73,10 @@ describe('company membership', () => {
     const r = await ds.call('/companies', { token: tokens['dmitri'], body: { name: 'Side Project' } })
     assert.equal(r.status, 201)
     const me = await ds.call('/users/me', { token: tokens['dmitri'], headers: { 'x-company-id': r.body.data.id } })
-    assert.deepEqual(me.body.data.roles.map((x: { name: string }) => x.name), ['Owner'])
+    assert.deepEqual(
+      me.body.data.roles.map((x: { name: string }) => x.name),
+      ['Owner'],
+    )
     await ds.dev.settings({ allow_org_creation: false })
     assert.equal((await ds.call('/companies', { token: tokens['dmitri'], body: { name: 'Another' } })).status, 403)
     assert.equal((await ds.call('/companies', { token: tokens['admin'], body: { name: 'Admin may' } })).status, 201)
@@ -75,7 +103,9 @@ describe('what each role sees', () => {
     const list = (await ds.call('/incidents?status=open', { token: tokens['rory'] })).body.data
     const r = await ds.call(`/incidents/${list[0].id}/ack`, { token: tokens['rory'], method: 'POST' })
     assert.equal(r.status, 403)
-    const acme = (await ds.call('/incidents?status=open', { token: tokens['dmitri'] })).body.data.find((x: { kind: string }) => x.kind === 'down')
+    const acme = (await ds.call('/incidents?status=open', { token: tokens['dmitri'] })).body.data.find(
+      (x: { kind: string }) => x.kind === 'down',
+    )
     const ok = await ds.call(`/incidents/${acme.id}/ack`, { token: tokens['dmitri'], method: 'POST' })
     assert.equal(ok.body.data.acknowledged_by.full_name, 'Dmitri Novak')
   })

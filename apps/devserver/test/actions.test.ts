@@ -4,7 +4,8 @@ import { startServer } from './helpers.ts'
 
 const ds = await startServer()
 const tokens: Record<string, string> = {}
-const as = (who: string, path: string, init: { method?: string; body?: unknown } = {}) => ds.call(path, { ...init, token: tokens[who] })
+const as = (who: string, path: string, init: { method?: string; body?: unknown } = {}) =>
+  ds.call(path, { ...init, token: tokens[who] })
 const data = async (who: string, path: string) => (await as(who, path)).body.data
 let repo = ''
 let mobile = ''
@@ -23,7 +24,9 @@ describe('actions runs', () => {
     const runs = await data('olivia', `/project-repos/${repo}/runs`)
     // 24 of the history and 8 of the open pull requests' head commits.
     assert.equal(runs.length, 30)
-    const ci = runs.find((r: { workflow: string; head_branch: string }) => r.workflow.endsWith('ci.yml') && r.head_branch === 'main')
+    const ci = runs.find(
+      (r: { workflow: string; head_branch: string }) => r.workflow.endsWith('ci.yml') && r.head_branch === 'main',
+    )
     assert.deepEqual([ci.run_number, ci.conclusion], [412, 'failure'])
     const failed = await data('olivia', `/project-repos/${repo}/runs?status=failure`)
     assert.ok(failed.length > 0 && failed.every((r: { conclusion: string }) => r.conclusion === 'failure'))
@@ -40,11 +43,20 @@ describe('actions runs', () => {
     await ds.dev.clock({ advance: 60_000 })
     const log2 = (await as('olivia', `/project-repos/${mobile}/jobs/${jobs[0].id}/logs`)).body as string
     assert.ok(log2.length > log1.length && log2.startsWith(log1))
-    assert.equal((await as('quinn', `/project-repos/${mobile}/runs/${running.gitea_run_id}/cancel`, { method: 'POST' })).status, 403)
-    assert.equal((await as('dmitri', `/project-repos/${mobile}/runs/${running.gitea_run_id}/cancel`, { method: 'POST' })).status, 200)
+    assert.equal(
+      (await as('quinn', `/project-repos/${mobile}/runs/${running.gitea_run_id}/cancel`, { method: 'POST' })).status,
+      403,
+    )
+    assert.equal(
+      (await as('dmitri', `/project-repos/${mobile}/runs/${running.gitea_run_id}/cancel`, { method: 'POST' })).status,
+      200,
+    )
     const after = (await data('olivia', `/project-repos/${mobile}/runs`)).find((r: { id: string }) => r.id === running.id)
     assert.deepEqual([after.status, after.conclusion], ['completed', 'cancelled'])
-    assert.match((await as('olivia', `/project-repos/${mobile}/jobs/${jobs[0].id}/logs`)).body as string, /The run was cancelled\.\n$/)
+    assert.match(
+      (await as('olivia', `/project-repos/${mobile}/jobs/${jobs[0].id}/logs`)).body as string,
+      /The run was cancelled\.\n$/,
+    )
   })
 
   it('rerunning the failed jobs runs them again and the run passes', async () => {
@@ -52,7 +64,10 @@ describe('actions runs', () => {
     const jobs = await data('olivia', `/project-repos/${repo}/runs/${run.gitea_run_id}/jobs`)
     const failing = jobs.find((j: { conclusion: string }) => j.conclusion === 'failure')
     assert.match((await as('olivia', `/project-repos/${repo}/jobs/${failing.id}/logs`)).body as string, /exit code 1\.\n$/)
-    assert.equal((await as('dmitri', `/project-repos/${repo}/runs/${run.gitea_run_id}/rerun-failed`, { method: 'POST' })).status, 200)
+    assert.equal(
+      (await as('dmitri', `/project-repos/${repo}/runs/${run.gitea_run_id}/rerun-failed`, { method: 'POST' })).status,
+      200,
+    )
     const again = await data('olivia', `/project-repos/${repo}/runs/${run.gitea_run_id}/jobs`)
     assert.equal(again.find((j: { id: number }) => j.id === failing.id).status, 'in_progress')
     await ds.dev.clock({ advance: 10 * 60_000 })
@@ -60,18 +75,36 @@ describe('actions runs', () => {
     assert.equal(done.conclusion, 'success')
     // Home's CI on main reads the same runs.
     const ci = (await data('olivia', '/ci/status')).find((r: { full_name: string }) => r.full_name === 'acme/storefront')
-    assert.deepEqual(ci.workflows.map((w: { workflow: string; conclusion: string; run_number: number }) => `${w.workflow} #${w.run_number}: ${w.conclusion}`), ['CI #412: success', 'Deploy preview #87: success'])
+    assert.deepEqual(
+      ci.workflows.map(
+        (w: { workflow: string; conclusion: string; run_number: number }) => `${w.workflow} #${w.run_number}: ${w.conclusion}`,
+      ),
+      ['CI #412: success', 'Deploy preview #87: success'],
+    )
   })
 
   it('dispatches a workflow by id or file name with inputs, on a known branch only', async () => {
     const workflows = await data('olivia', `/project-repos/${repo}/workflows`)
-    assert.deepEqual(workflows.map((w: { id: string; path: string }) => [w.id, w.path]), [['100', '.gitea/workflows/ci.yml'], ['', '.gitea/workflows/deploy-preview.yml']])
-    const send = (key: string, body: unknown) => as('dmitri', `/project-repos/${repo}/workflows/${encodeURIComponent(key)}/dispatch`, { method: 'POST', body })
+    assert.deepEqual(
+      workflows.map((w: { id: string; path: string }) => [w.id, w.path]),
+      [
+        ['100', '.gitea/workflows/ci.yml'],
+        ['', '.gitea/workflows/deploy-preview.yml'],
+      ],
+    )
+    const send = (key: string, body: unknown) =>
+      as('dmitri', `/project-repos/${repo}/workflows/${encodeURIComponent(key)}/dispatch`, { method: 'POST', body })
     assert.equal((await send('deploy-preview.yml', { ref: 'nope' })).status, 400)
     assert.equal((await send('deploy-preview.yml', { ref: ' main ', inputs: { env: 'staging' } })).status, 201)
     const newest = (await data('olivia', `/project-repos/${repo}/runs`))[0]
-    assert.deepEqual([newest.event, newest.head_branch, newest.workflow, newest.run_number, newest.status], ['workflow_dispatch', 'main', '.gitea/workflows/deploy-preview.yml', 88, 'waiting'])
-    assert.equal((await as('quinn', `/project-repos/${repo}/workflows/100/dispatch`, { method: 'POST', body: { ref: 'main' } })).status, 403)
+    assert.deepEqual(
+      [newest.event, newest.head_branch, newest.workflow, newest.run_number, newest.status],
+      ['workflow_dispatch', 'main', '.gitea/workflows/deploy-preview.yml', 88, 'waiting'],
+    )
+    assert.equal(
+      (await as('quinn', `/project-repos/${repo}/workflows/100/dispatch`, { method: 'POST', body: { ref: 'main' } })).status,
+      403,
+    )
   })
 
   it('branches carry their commit, commits their author; pulls filter by state', async () => {
@@ -89,7 +122,9 @@ describe('actions runs', () => {
     assert.equal((await as('quinn', `/project-repos/${repo}/sync`, { method: 'POST' })).status, 403)
     const synced = await as('olivia', `/project-repos/${repo}/sync`, { method: 'POST' })
     assert.equal(synced.status, 200)
-    const project = (await data('olivia', '/projects')).find((p: { repos: { id: string }[] }) => p.repos.some((r) => r.id === repo))
+    const project = (await data('olivia', '/projects')).find((p: { repos: { id: string }[] }) =>
+      p.repos.some((r) => r.id === repo),
+    )
     const rec = project.repos.find((r: { id: string }) => r.id === repo)
     assert.deepEqual([rec.last_synced_at, rec.private], [synced.body.data.last_synced_at, true])
     await ds.dev.settings({ gitea_configured: false })
@@ -103,8 +138,13 @@ describe('actions runs', () => {
   it('the scale fixture has 300 runs and a 5 MB log', async () => {
     await ds.dev.reset('actions-scale')
     tokens.olivia = (await ds.signIn('olivia')).access_token
-    const pages = await Promise.all(Array.from({ length: 11 }, (_, i) => data('olivia', `/project-repos/${repo}/runs?page=${i + 1}`)))
-    assert.deepEqual(pages.map((p) => p.length), [30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 0])
+    const pages = await Promise.all(
+      Array.from({ length: 11 }, (_, i) => data('olivia', `/project-repos/${repo}/runs?page=${i + 1}`)),
+    )
+    assert.deepEqual(
+      pages.map((p) => p.length),
+      [30, 30, 30, 30, 30, 30, 30, 30, 30, 30, 0],
+    )
     const big = pages[0].find((r: { title: string }) => r.title === 'Big log: failed')
     const jobs = await data('olivia', `/project-repos/${repo}/runs/${big.gitea_run_id}/jobs`)
     const log = (await as('olivia', `/project-repos/${repo}/jobs/${jobs[1].id}/logs`)).body as string

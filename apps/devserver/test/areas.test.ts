@@ -15,7 +15,13 @@ const API = '/api/v1'
 describe('the sign-in gate', () => {
   it('lets through only the routes an area names public; every other route needs a signed-in user', async () => {
     const { app } = createDevserver(parseCli([], {}), () => {})
-    const open = new Set(AREAS.flatMap((a) => Object.entries(a.access ?? {}).filter(([, r]) => r === 'public').map(([k]) => k)))
+    const open = new Set(
+      AREAS.flatMap((a) =>
+        Object.entries(a.access ?? {})
+          .filter(([, r]) => r === 'public')
+          .map(([k]) => k),
+      ),
+    )
     const routes = app.routes.filter((r) => r.path.startsWith(`${API}/`) && r.method !== 'ALL')
     assert.ok(routes.length > 40, 'the areas are mounted')
     for (const r of routes) {
@@ -52,7 +58,10 @@ describe('data files', () => {
     const { favorites: _, push_devices: __, ...older } = state
     writeFileSync(file, JSON.stringify(older))
     const { app } = createDevserver(parseCli(['--data', file], {}), () => {})
-    const login = await app.request(`${API}/auth/login`, { method: 'POST', body: JSON.stringify({ username: 'olivia', password: 'Demo-pass1' }) })
+    const login = await app.request(`${API}/auth/login`, {
+      method: 'POST',
+      body: JSON.stringify({ username: 'olivia', password: 'Demo-pass1' }),
+    })
     const token = ((await login.json()) as { data: { access_token: string } }).data.access_token
     const favorites = await app.request(`${API}/projects/favorites`, { headers: { authorization: `Bearer ${token}` } })
     assert.deepEqual(await favorites.json(), { data: { project_ids: [] } })

@@ -5,7 +5,8 @@ import { startServer } from './helpers.ts'
 // One model: what the issue sheet or a board changes is what My work and the issue lists show.
 const ds = await startServer()
 const tokens: Record<string, string> = {}
-const as = (who: string, path: string, init: { method?: string; body?: unknown } = {}) => ds.call(path, { ...init, token: tokens[who] })
+const as = (who: string, path: string, init: { method?: string; body?: unknown } = {}) =>
+  ds.call(path, { ...init, token: tokens[who] })
 type Ref = { repo_full_name: string; number: number }
 const refs = (list: Ref[]) => list.map((i) => `${i.repo_full_name}#${i.number}`)
 const day = (offset: number) => new Date(Date.now() + offset * 86_400_000).toISOString().slice(0, 10)
@@ -18,7 +19,8 @@ async function storefront() {
   const projects = (await as('dmitri', '/projects')).body.data as { name: string; repos: { id: string; full_name: string }[] }[]
   return projects.find((x) => x.name === 'Acme storefront')!.repos.find((r) => r.full_name === 'acme/storefront')!
 }
-const work = async (who: string) => (await as(who, '/me/work')).body.data as Record<'assigned' | 'due_soon', (Ref & { title: string; due_date: string | null })[]>
+const work = async (who: string) =>
+  (await as(who, '/me/work')).body.data as Record<'assigned' | 'due_soon', (Ref & { title: string; due_date: string | null })[]>
 const listed = async (query: string) => refs((await as('olivia', `/issues?all=true&per_page=100&${query}`)).body.data.items)
 
 describe('one model of issues', () => {
@@ -42,7 +44,10 @@ describe('one model of issues', () => {
     const repo = await storefront()
     const ref = 'acme/storefront#229'
     assert.ok(!refs((await work('olivia')).assigned).includes(ref), 'tara’s issue to begin with')
-    await as('olivia', `/project-repos/${repo.id}/issues/229`, { method: 'PATCH', body: { title: 'Share a wishlist', assignees: ['olivia'], due_date: day(1) } })
+    await as('olivia', `/project-repos/${repo.id}/issues/229`, {
+      method: 'PATCH',
+      body: { title: 'Share a wishlist', assignees: ['olivia'], due_date: day(1) },
+    })
     const w = await work('olivia')
     const item = w.due_soon.find((i) => `${i.repo_full_name}#${i.number}` === ref)
     assert.deepEqual([item?.title, item?.due_date, refs(w.assigned).includes(ref)], ['Share a wishlist', day(1), true])
@@ -52,13 +57,20 @@ describe('one model of issues', () => {
     const repo = await storefront()
     const boards = (await as('dmitri', `/project-repos/${repo.id}/boards`)).body.data as { id: number }[]
     const path = `/project-repos/${repo.id}/boards/${boards[0]!.id}`
-    const board = (await as('dmitri', path)).body.data as { columns: { id: number; title: string; issues: (Ref & { state: string; assignees: { login: string }[] })[] }[] }
+    const board = (await as('dmitri', path)).body.data as {
+      columns: { id: number; title: string; issues: (Ref & { state: string; assignees: { login: string }[] })[] }[]
+    }
     const done = board.columns.find((c) => c.title === 'Done')!
-    const card = board.columns.flatMap((c) => c.issues).find((i) => i.state === 'open' && i.assignees.some((a) => a.login === 'dmitri'))!
+    const card = board.columns
+      .flatMap((c) => c.issues)
+      .find((i) => i.state === 'open' && i.assignees.some((a) => a.login === 'dmitri'))!
     const ref = `${card.repo_full_name}#${card.number}`
     assert.ok(refs((await work('dmitri')).assigned).includes(ref))
 
-    assert.equal((await as('dmitri', `${path}/move`, { body: { issue_number: card.number, column_id: done.id, sorting: 0 } })).status, 200)
+    assert.equal(
+      (await as('dmitri', `${path}/move`, { body: { issue_number: card.number, column_id: done.id, sorting: 0 } })).status,
+      200,
+    )
     assert.ok(!refs((await work('dmitri')).assigned).includes(ref))
     assert.ok((await listed('state=closed')).includes(ref) && !(await listed('state=open')).includes(ref))
 
@@ -68,14 +80,17 @@ describe('one model of issues', () => {
 })
 
 describe('one model of labels', () => {
-  const labelNames = async (repoId: string) => ((await as('dmitri', `/project-repos/${repoId}/labels`)).body.data as { name: string }[]).map((l) => l.name)
-  const missing = async (repoId: string) => ((await as('dmitri', `/project-repos/${repoId}/labels/qx-status`)).body.data.missing as unknown[]).length
+  const labelNames = async (repoId: string) =>
+    ((await as('dmitri', `/project-repos/${repoId}/labels`)).body.data as { name: string }[]).map((l) => l.name)
+  const missing = async (repoId: string) =>
+    ((await as('dmitri', `/project-repos/${repoId}/labels/qx-status`)).body.data.missing as unknown[]).length
 
   it('labels added on a board are the ones an issue edit may use', async () => {
     const projects = (await as('dmitri', '/projects')).body.data as { name: string; repos: { id: string }[] }[]
     const repo = projects.find((p) => p.name === 'Design system')!.repos[0]!.id
     const issues = (await as('dmitri', `/project-repos/${repo}/issues?state=all`)).body.data.items as { number: number }[]
-    const edit = () => as('dmitri', `/project-repos/${repo}/issues/${issues[0]!.number}`, { method: 'PATCH', body: { type: 'bug' } })
+    const edit = () =>
+      as('dmitri', `/project-repos/${repo}/issues/${issues[0]!.number}`, { method: 'PATCH', body: { type: 'bug' } })
     assert.equal((await edit()).body.code, 'qx_labels_missing')
     await as('dmitri', `/project-repos/${repo}/labels/apply-qx`, { method: 'POST' })
     const r = await edit()
@@ -84,7 +99,7 @@ describe('one model of labels', () => {
     assert.equal((await labelNames(repo)).filter((n) => n === 'type/bug').length, 1)
   })
 
-  it("a repository made or linked with a project comes with its labels in Gitea", async () => {
+  it('a repository made or linked with a project comes with its labels in Gitea', async () => {
     const clients = (await as('olivia', '/clients')).body.data as { id: string; name: string }[]
     const acme = clients.find((c) => c.name === 'Acme Outdoor')!.id
     const create = (body: Record<string, unknown>) =>
@@ -103,13 +118,22 @@ describe('the scale board', async () => {
   it('its cards are stored issues: a move to Done closes the issue itself', async () => {
     const token = (await scale.signIn('dmitri')).access_token
     const call = (path: string, init: { method?: string; body?: unknown } = {}) => scale.call(path, { ...init, token })
-    const projects = (await call('/projects')).body.data as { name: string; default_board: { project_repo_id: string; board_id: number } }[]
+    const projects = (await call('/projects')).body.data as {
+      name: string
+      default_board: { project_repo_id: string; board_id: number }
+    }[]
     const { project_repo_id: repo, board_id: id } = projects.find((p) => p.name === 'Acme storefront')!.default_board
-    const board = (await call(`/project-repos/${repo}/boards/${id}`)).body.data as { columns: { id: number; title: string; issues: { number: number }[] }[] }
+    const board = (await call(`/project-repos/${repo}/boards/${id}`)).body.data as {
+      columns: { id: number; title: string; issues: { number: number }[] }[]
+    }
     assert.equal(board.columns.flatMap((c) => c.issues).length, 1000)
     const done = board.columns.find((c) => c.title === 'Done')!
     const card = board.columns[0]!.issues[0]!.number
-    assert.equal((await call(`/project-repos/${repo}/boards/${id}/move`, { body: { issue_number: card, column_id: done.id, sorting: 0 } })).status, 200)
+    assert.equal(
+      (await call(`/project-repos/${repo}/boards/${id}/move`, { body: { issue_number: card, column_id: done.id, sorting: 0 } }))
+        .status,
+      200,
+    )
     const issue = (await call(`/project-repos/${repo}/issues/${card}`)).body.data
     assert.deepEqual([issue.number, issue.state], [card, 'closed'])
   })

@@ -9,7 +9,9 @@ let bf = ''
 beforeEach(async () => {
   await ds.dev.reset()
   for (const u of ['olivia', 'paula', 'dmitri', 'rory', 'admin']) tokens[u] = (await ds.signIn(u)).access_token
-  bf = (await ds.call('/companies', { token: tokens['olivia'] })).body.data.find((c: { name: string }) => c.name === 'Brightforge Digital').id
+  bf = (await ds.call('/companies', { token: tokens['olivia'] })).body.data.find(
+    (c: { name: string }) => c.name === 'Brightforge Digital',
+  ).id
 })
 
 /** Runs the fake Gitea sign-in like a browser: the authorize page, its form, and the redirect back. */
@@ -17,7 +19,12 @@ async function signInAtGitea(authorizeUrl: string, form: Record<string, string> 
   const page = await fetch(authorizeUrl)
   assert.equal(page.status, 200)
   const html = await page.text()
-  const fields = Object.fromEntries([...html.matchAll(/<input type="hidden" name="([a-z_]+)" value="([^"]*)">/g)].map((m) => [m[1], m[2]!.replace(/&#(\d+);/g, (_, n) => String.fromCharCode(Number(n)))]))
+  const fields = Object.fromEntries(
+    [...html.matchAll(/<input type="hidden" name="([a-z_]+)" value="([^"]*)">/g)].map((m) => [
+      m[1],
+      m[2]!.replace(/&#(\d+);/g, (_, n) => String.fromCharCode(Number(n))),
+    ]),
+  )
   const res = await fetch(new URL(authorizeUrl).origin + new URL(authorizeUrl).pathname, {
     method: 'POST',
     body: new URLSearchParams({ ...fields, ...form }),
@@ -49,8 +56,16 @@ describe('Gitea sign-in', () => {
   })
 
   for (const [name, mutate, code] of [
-    ['a state of another user', async (s: { code: string; state: string }) => ({ ...s, token: tokens['rory'] }), 'oauth_state_invalid'],
-    ['a wrong code', async (s: { code: string; state: string }) => ({ ...s, code: 'nope', token: tokens['dmitri'] }), 'gitea_oauth_rejected'],
+    [
+      'a state of another user',
+      async (s: { code: string; state: string }) => ({ ...s, token: tokens['rory'] }),
+      'oauth_state_invalid',
+    ],
+    [
+      'a wrong code',
+      async (s: { code: string; state: string }) => ({ ...s, code: 'nope', token: tokens['dmitri'] }),
+      'gitea_oauth_rejected',
+    ],
   ] as const) {
     it(`refuses ${name}`, async () => {
       const back = await signInAtGitea(await connect('dmitri'))
@@ -67,7 +82,10 @@ describe('Gitea sign-in', () => {
     assert.equal(denied.searchParams.get('error'), 'access_denied')
     assert.match(denied.searchParams.get('state')!, /^desktop\./)
     const back = await signInAtGitea(await connect('rory', 'desktop'), { decision: 'allow', login: 'OLIVIA' })
-    const r = await ds.call('/me/gitea/callback', { token: tokens['rory'], body: { code: back.searchParams.get('code'), state: back.searchParams.get('state') } })
+    const r = await ds.call('/me/gitea/callback', {
+      token: tokens['rory'],
+      body: { code: back.searchParams.get('code'), state: back.searchParams.get('state') },
+    })
     assert.equal(r.status, 409)
     assert.equal(r.body.code, 'gitea_linked')
   })
@@ -77,7 +95,11 @@ describe('Gitea sign-in', () => {
     url.searchParams.set('redirect_uri', 'https://evil.example/settings/gitea/callback')
     const r = await fetch(url)
     assert.equal(r.status, 400)
-    const post = await fetch(`${ds.url}/fake-gitea/login/oauth/authorize`, { method: 'POST', body: new URLSearchParams(Object.fromEntries(url.searchParams)), redirect: 'manual' })
+    const post = await fetch(`${ds.url}/fake-gitea/login/oauth/authorize`, {
+      method: 'POST',
+      body: new URLSearchParams(Object.fromEntries(url.searchParams)),
+      redirect: 'manual',
+    })
     assert.equal(post.status, 400)
   })
 
@@ -97,12 +119,22 @@ describe('company Gitea settings and branding', () => {
   it('stores the bot token as a hint only, and only an Owner may change them', async () => {
     const path = `/companies/${bf}/gitea`
     const before = (await ds.call(path, { token: tokens['olivia'] })).body.data
-    assert.deepEqual(before, { repo_org: 'brightforge', allowed_owners: ['acme', 'greenleaf'], bot_token_set: true, bot_token_hint: '…f3a9' })
+    assert.deepEqual(before, {
+      repo_org: 'brightforge',
+      allowed_owners: ['acme', 'greenleaf'],
+      bot_token_set: true,
+      bot_token_hint: '…f3a9',
+    })
     assert.equal((await ds.call(path, { token: tokens['paula'] })).status, 403)
 
     const put = (body: unknown) => ds.call(path, { method: 'PUT', token: tokens['olivia'], body })
     const set = await put({ repo_org: ' bf ', allowed_owners: ['@Acme', 'acme', 'north'], bot_token: ' secret-bot-token-77aa ' })
-    assert.deepEqual(set.body.data, { repo_org: 'bf', allowed_owners: ['Acme', 'north'], bot_token_set: true, bot_token_hint: '…77aa' })
+    assert.deepEqual(set.body.data, {
+      repo_org: 'bf',
+      allowed_owners: ['Acme', 'north'],
+      bot_token_set: true,
+      bot_token_hint: '…77aa',
+    })
     const kept = await put({ repo_org: 'bf', allowed_owners: [] })
     assert.equal(kept.body.data.bot_token_hint, '…77aa')
     // Not even the stored state holds the token.
@@ -112,7 +144,8 @@ describe('company Gitea settings and branding', () => {
   })
 
   it('takes a hex accent colour in lower case, or empty for the default', async () => {
-    const patch = (accent_color: string, user = 'olivia') => ds.call('/settings/branding', { method: 'PATCH', token: tokens[user], body: { accent_color } })
+    const patch = (accent_color: string, user = 'olivia') =>
+      ds.call('/settings/branding', { method: 'PATCH', token: tokens[user], body: { accent_color } })
     assert.equal((await patch('#7B5DF9')).body.data.accent_color, '#7b5df9')
     assert.equal((await patch('#7b5')).status, 400)
     assert.equal((await patch('', 'paula')).status, 403)
@@ -132,17 +165,31 @@ describe('instance settings', () => {
     const secret = await ds.call('/admin/gitea/webhook-secret', { method: 'POST', token: tokens['admin'] })
     assert.match(secret.body.data.secret, /^whsec_/)
     assert.equal((await ds.call('/admin/instance', { token: tokens['admin'] })).body.data.gitea.webhook_secret_set, true)
-    assert.doesNotMatch(JSON.stringify((await ds.call('/admin/instance', { token: tokens['admin'] })).body), new RegExp(secret.body.data.secret))
+    assert.doesNotMatch(
+      JSON.stringify((await ds.call('/admin/instance', { token: tokens['admin'] })).body),
+      new RegExp(secret.body.data.secret),
+    )
   })
 
   it('keeps the secrets for a new path, and asks for them again for a new host, which disconnects everybody', async () => {
     assert.equal((await put(base)).status, 200)
     assert.equal((await put({ ...base, url: 'https://gitea.example.org' })).body.code, 'gitea_secrets_required')
-    assert.equal((await put({ ...base, url: 'http://gitea.example.org', service_token: 't', oauth_client_secret: 's' })).body.code, 'gitea_insecure_url')
+    assert.equal(
+      (await put({ ...base, url: 'http://gitea.example.org', service_token: 't', oauth_client_secret: 's' })).body.code,
+      'gitea_insecure_url',
+    )
     assert.equal((await put({ ...base, url: 'gitea.example.org' })).body.code, 'gitea_url_invalid')
-    assert.equal((await put({ ...base, url: 'https://down.invalid', service_token: 't', oauth_client_secret: 's' })).body.code, 'gitea_unreachable')
+    assert.equal(
+      (await put({ ...base, url: 'https://down.invalid', service_token: 't', oauth_client_secret: 's' })).body.code,
+      'gitea_unreachable',
+    )
     assert.equal((await put({ ...base, service_token: 'rejected-token' })).body.code, 'gitea_token_rejected')
-    const moved = await put({ ...base, url: 'https://gitea.example.org', service_token: 'new-token-1234', oauth_client_secret: 's' })
+    const moved = await put({
+      ...base,
+      url: 'https://gitea.example.org',
+      service_token: 'new-token-1234',
+      oauth_client_secret: 's',
+    })
     assert.equal(moved.status, 200)
     assert.equal(moved.body.data.gitea.service_token_hint, '…1234')
     assert.equal((await ds.call('/me/gitea', { token: tokens['dmitri'] })).body.data.connected, false)

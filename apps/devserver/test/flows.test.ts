@@ -16,7 +16,13 @@ describe('setup of a fresh server', () => {
   it('needs the printed token once, then is done', async () => {
     await ds.dev.reset('empty')
     assert.equal((await ds.call('/instance')).body.data.needs_setup, true)
-    const fields = { company_name: 'Fresh Co', full_name: 'Ada Admin', username: 'ada', email: 'ada@fresh.example', password: 'Ada-pass1' }
+    const fields = {
+      company_name: 'Fresh Co',
+      full_name: 'Ada Admin',
+      username: 'ada',
+      email: 'ada@fresh.example',
+      password: 'Ada-pass1',
+    }
     const wrong = await ds.call('/setup', { body: { ...fields, setup_token: 'guess' } })
     assert.equal(wrong.status, 403)
     assert.equal(wrong.body.code, 'setup_token_invalid')
@@ -28,7 +34,10 @@ describe('setup of a fresh server', () => {
     assert.equal(again.body.code, 'setup_done')
     const me = await ds.call('/users/me', { token: (await ds.signIn('ada', 'Ada-pass1')).access_token })
     assert.equal(me.body.data.is_site_admin, true)
-    assert.deepEqual(me.body.data.roles.map((r: { name: string }) => r.name), ['Owner'])
+    assert.deepEqual(
+      me.body.data.roles.map((r: { name: string }) => r.name),
+      ['Owner'],
+    )
   })
 })
 
@@ -52,15 +61,32 @@ describe('links from e-mails', () => {
 
   it('a new invitee creates an account; the link is then gone', async () => {
     const info = (await lookup('/invites/accept/lookup', DEMO_TOKENS.invite.valid)).body.data
-    assert.deepEqual(info, { email: 'noah.fischer@example.com', full_name: 'Noah Fischer', username: 'noah', company_name: 'Brightforge Digital', existing_user: false })
-    const taken = await ds.call('/invites/accept', { body: { token: DEMO_TOKENS.invite.valid, username: 'olivia', password: 'Noah-pass1' } })
+    assert.deepEqual(info, {
+      email: 'noah.fischer@example.com',
+      full_name: 'Noah Fischer',
+      username: 'noah',
+      company_name: 'Brightforge Digital',
+      existing_user: false,
+    })
+    const taken = await ds.call('/invites/accept', {
+      body: { token: DEMO_TOKENS.invite.valid, username: 'olivia', password: 'Noah-pass1' },
+    })
     assert.equal(taken.body.code, 'username_taken')
-    const weak = await ds.call('/invites/accept', { body: { token: DEMO_TOKENS.invite.valid, username: 'noah', password: 'weak' } })
+    const weak = await ds.call('/invites/accept', {
+      body: { token: DEMO_TOKENS.invite.valid, username: 'noah', password: 'weak' },
+    })
     assert.equal(weak.status, 400)
-    assert.equal((await ds.call('/invites/accept', { body: { token: DEMO_TOKENS.invite.valid, username: 'noah', password: 'Noah-pass1' } })).status, 200)
+    assert.equal(
+      (await ds.call('/invites/accept', { body: { token: DEMO_TOKENS.invite.valid, username: 'noah', password: 'Noah-pass1' } }))
+        .status,
+      200,
+    )
     assert.equal((await lookup('/invites/accept/lookup', DEMO_TOKENS.invite.valid)).status, 410)
     const me = await ds.call('/users/me', { token: (await ds.signIn('noah', 'Noah-pass1')).access_token })
-    assert.deepEqual(me.body.data.roles.map((r: { name: string }) => r.name), ['Developer'])
+    assert.deepEqual(
+      me.body.data.roles.map((r: { name: string }) => r.name),
+      ['Developer'],
+    )
   })
 
   it('an existing account joins with one click and no password', async () => {
@@ -68,12 +94,18 @@ describe('links from e-mails', () => {
     const r = await ds.call('/invites/accept', { body: { token: DEMO_TOKENS.invite.existing } })
     assert.equal(r.body.data.company_name, 'Harbor Labs')
     const list = await ds.call('/companies', { token: (await ds.signIn('dmitri')).access_token })
-    assert.deepEqual(list.body.data.map((c: { name: string }) => c.name), ['Brightforge Digital', 'Harbor Labs'])
+    assert.deepEqual(
+      list.body.data.map((c: { name: string }) => c.name),
+      ['Brightforge Digital', 'Harbor Labs'],
+    )
   })
 
   it('a reset sets the password and ends the old sessions', async () => {
     const old = await ds.signIn('quinn')
-    assert.equal((await ds.call('/password-reset', { body: { token: DEMO_TOKENS.reset.valid, password: 'New-pass7' } })).status, 200)
+    assert.equal(
+      (await ds.call('/password-reset', { body: { token: DEMO_TOKENS.reset.valid, password: 'New-pass7' } })).status,
+      200,
+    )
     assert.equal((await ds.call('/users/me', { token: old.access_token })).status, 401)
     await ds.signIn('quinn', 'New-pass7')
     assert.equal((await lookup('/password-reset/lookup', DEMO_TOKENS.reset.valid)).status, 410)
@@ -106,9 +138,17 @@ describe('inbox', () => {
     const page1 = (await ds.call('/notifications?page=1&per_page=20', { token: t })).body.data
     const page2 = (await ds.call('/notifications?page=2&per_page=20', { token: t })).body.data
     assert.equal(page1.items.length + page2.items.length, page1.total)
-    assert.ok(page1.items.every((n: { created_at: string }, i: number, a: { created_at: string }[]) => i === 0 || a[i - 1]!.created_at >= n.created_at), 'newest first')
+    assert.ok(
+      page1.items.every(
+        (n: { created_at: string }, i: number, a: { created_at: string }[]) => i === 0 || a[i - 1]!.created_at >= n.created_at,
+      ),
+      'newest first',
+    )
     const gitea = (await ds.call('/notifications?source=gitea&unread=1', { token: t })).body.data
-    assert.ok(gitea.items.every((n: { source: string; read_at: null }) => n.source === 'gitea' && n.read_at === null), 'only unread Gitea ones')
+    assert.ok(
+      gitea.items.every((n: { source: string; read_at: null }) => n.source === 'gitea' && n.read_at === null),
+      'only unread Gitea ones',
+    )
     await ds.call(`/notifications/${gitea.items[0].id}/read`, { token: t, method: 'POST' })
     assert.equal((await ds.call('/notifications/unread-count', { token: t })).body.data.count, 11)
     assert.equal((await ds.call('/notifications/read-all', { token: t, method: 'POST' })).body.data.marked, 11)
@@ -125,7 +165,11 @@ describe('inbox', () => {
     assert.ok(scoped.length < all, `${scoped.length} of ${all} in scope`)
     await ds.call('/me/push/prefs', { method: 'PUT', token: t, body: { all: true, client_ids: [], project_ids: [] } })
     assert.equal((await ds.call('/notifications?unread=1&per_page=50&push_scope=1', { token: t })).body.data.total, all)
-    const bad = await ds.call('/me/push/prefs', { method: 'PUT', token: t, body: { all: false, client_ids: ['nope'], project_ids: [] } })
+    const bad = await ds.call('/me/push/prefs', {
+      method: 'PUT',
+      token: t,
+      body: { all: false, client_ids: ['nope'], project_ids: [] },
+    })
     assert.equal(bad.status, 400)
   })
 
@@ -155,7 +199,10 @@ describe('inbox', () => {
     const authSecret = randomBytes(16)
     const { access_token: t } = await ds.signIn('quinn')
     const endpoint = `http://127.0.0.1:${(receiver.address() as AddressInfo).port}/push/quinn`
-    const sub = await ds.call('/me/push/subscriptions', { token: t, body: { endpoint, keys: { p256dh: ua.getPublicKey().toString('base64url'), auth: authSecret.toString('base64url') } } })
+    const sub = await ds.call('/me/push/subscriptions', {
+      token: t,
+      body: { endpoint, keys: { p256dh: ua.getPublicKey().toString('base64url'), auth: authSecret.toString('base64url') } },
+    })
     assert.equal(sub.status, 201)
     const r = await ds.call('/me/push/test', { token: t, method: 'POST' })
     assert.deepEqual(r.body.data, { sent: 1, failed: 0 })
@@ -176,9 +223,16 @@ function decrypt(body: Buffer, ua: ReturnType<typeof createECDH>, authSecret: Bu
   const asPublic = body.subarray(21, 21 + idlen)
   const ct = body.subarray(21 + idlen)
   const shared = ua.computeSecret(asPublic)
-  const ikm = hmac(hmac(authSecret, shared), Buffer.concat([Buffer.from('WebPush: info\0'), ua.getPublicKey(), asPublic, Buffer.from([1])]))
+  const ikm = hmac(
+    hmac(authSecret, shared),
+    Buffer.concat([Buffer.from('WebPush: info\0'), ua.getPublicKey(), asPublic, Buffer.from([1])]),
+  )
   const prk = hmac(salt, ikm)
-  const d = createDecipheriv('aes-128-gcm', hmac(prk, Buffer.from('Content-Encoding: aes128gcm\0\x01')).subarray(0, 16), hmac(prk, Buffer.from('Content-Encoding: nonce\0\x01')).subarray(0, 12))
+  const d = createDecipheriv(
+    'aes-128-gcm',
+    hmac(prk, Buffer.from('Content-Encoding: aes128gcm\0\x01')).subarray(0, 16),
+    hmac(prk, Buffer.from('Content-Encoding: nonce\0\x01')).subarray(0, 12),
+  )
   d.setAuthTag(ct.subarray(ct.length - 16))
   const plain = Buffer.concat([d.update(ct.subarray(0, ct.length - 16)), d.final()])
   return plain.subarray(0, plain.lastIndexOf(2)).toString()
@@ -195,7 +249,10 @@ describe('data file', () => {
     await first.stop()
     const second = await startServer({ data })
     const list = (await second.call('/companies', { token: login.access_token })).body
-    assert.ok(list.data.some((c: { name: string }) => c.name === 'Kept Co'), 'the company survived')
+    assert.ok(
+      list.data.some((c: { name: string }) => c.name === 'Kept Co'),
+      'the company survived',
+    )
   })
 })
 
@@ -205,7 +262,11 @@ describe('profile picture', () => {
     const put = async (bytes: Uint8Array, name: string) => {
       const form = new FormData()
       form.append('file', new Blob([bytes]), name)
-      const r = await fetch(`${ds.url}/api/v1/users/me/avatar`, { method: 'PUT', headers: { authorization: `Bearer ${t}` }, body: form })
+      const r = await fetch(`${ds.url}/api/v1/users/me/avatar`, {
+        method: 'PUT',
+        headers: { authorization: `Bearer ${t}` },
+        body: form,
+      })
       return { status: r.status, body: (await r.json()) as any }
     }
     const gif = Buffer.from('R0lGODlhAQABAAAAACw=', 'base64')
@@ -217,10 +278,14 @@ describe('profile picture', () => {
     for (const [bytes, name, status] of cases) assert.equal((await put(bytes, name)).status, status, name)
     const me = (await ds.call('/users/me', { token: t })).body.data
     assert.match(me.avatar_url, /\/avatar\?v=\d+$/)
-    const pic = await fetch(ds.url + me.avatar_url, { headers: { authorization: `Bearer ${(await ds.signIn('olivia')).access_token}` } })
+    const pic = await fetch(ds.url + me.avatar_url, {
+      headers: { authorization: `Bearer ${(await ds.signIn('olivia')).access_token}` },
+    })
     assert.equal(pic.headers.get('content-type'), 'image/gif')
     // Someone outside the owner's companies cannot fetch it.
-    const stranger = await fetch(ds.url + me.avatar_url, { headers: { authorization: `Bearer ${(await ds.signIn('admin')).access_token}` } })
+    const stranger = await fetch(ds.url + me.avatar_url, {
+      headers: { authorization: `Bearer ${(await ds.signIn('admin')).access_token}` },
+    })
     assert.equal(stranger.status, 404)
     await ds.call('/users/me/avatar', { method: 'DELETE', token: t })
     assert.equal((await ds.call('/users/me', { token: t })).body.data.avatar_url, '')

@@ -22,7 +22,11 @@ describe('CORS', () => {
   const preflight = (origin: string) =>
     fetch(`${ds.url}/api/v1/users/me`, {
       method: 'OPTIONS',
-      headers: { origin, 'access-control-request-method': 'GET', 'access-control-request-headers': 'authorization, x-company-id' },
+      headers: {
+        origin,
+        'access-control-request-method': 'GET',
+        'access-control-request-headers': 'authorization, x-company-id',
+      },
     })
 
   it('answers preflights from the desktop app and local pages only', async () => {
@@ -53,14 +57,24 @@ describe('update feed', () => {
     assert.equal((await feed('linux/amd64')).status, 204)
     await ds.dev.publishUpdates(updates)
     assert.equal((await feed('linux/amd64')).status, 204)
-    writeFileSync(join(updates, 'release.json'), JSON.stringify({ version: '0.20.0', notes: '- Faster', artifacts: [{ url: 'quillbank-0.20.0.tar.gz', platform: 'darwin', arch: 'arm64' }] }))
+    writeFileSync(
+      join(updates, 'release.json'),
+      JSON.stringify({
+        version: '0.20.0',
+        notes: '- Faster',
+        artifacts: [{ url: 'quillbank-0.20.0.tar.gz', platform: 'darwin', arch: 'arm64' }],
+      }),
+    )
     assert.equal((await feed('linux/amd64')).status, 204)
     await ds.dev.publishUpdates(null)
   })
 
   it('serves the release and its files beside the feed address', async () => {
     await ds.dev.publishUpdates(updates)
-    writeFileSync(join(updates, 'release.json'), JSON.stringify({ version: '0.20.0', artifacts: [{ url: 'quillbank-0.20.0.tar.gz', platform: 'macos', arch: 'aarch64' }] }))
+    writeFileSync(
+      join(updates, 'release.json'),
+      JSON.stringify({ version: '0.20.0', artifacts: [{ url: 'quillbank-0.20.0.tar.gz', platform: 'macos', arch: 'aarch64' }] }),
+    )
     writeFileSync(join(updates, 'quillbank-0.20.0.tar.gz'), 'package bytes')
     const r = await feed('darwin/arm64')
     assert.equal(r.status, 200)

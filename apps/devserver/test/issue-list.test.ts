@@ -5,7 +5,8 @@ import { startServer } from './helpers.ts'
 
 const ds = await startServer({ fixture: 'issues-scale' })
 const tokens: Record<string, string> = {}
-const as = (who: string, path: string, init: { method?: string; body?: unknown } = {}) => ds.call(path, { ...init, token: tokens[who] })
+const as = (who: string, path: string, init: { method?: string; body?: unknown } = {}) =>
+  ds.call(path, { ...init, token: tokens[who] })
 let tracking = ''
 let trackingRepo = ''
 let store = ''
@@ -19,7 +20,15 @@ before(async () => {
   store = projects.find((p) => p.name === 'Acme storefront')!.id
 })
 
-type Row = { number: number; priority: string | null; story_points: number | null; due_date: string | null; state: string; sprint: unknown; blocked: boolean }
+type Row = {
+  number: number
+  priority: string | null
+  story_points: number | null
+  due_date: string | null
+  state: string
+  sprint: unknown
+  blocked: boolean
+}
 
 describe('issue list queries', () => {
   it('pages a project and a repository with the same filters and totals', async () => {
@@ -60,20 +69,38 @@ describe('issue list queries', () => {
     assert.ok(none.items.every((i: Row) => i.sprint === null))
     assert.equal((await as('olivia', `/issues?project_id=${store}&sprint=nope`)).body.data.total, 0)
     const frontend = (await as('olivia', `/issues?project_id=${tracking}&label=frontend&state=all`)).body.data
-    assert.ok(frontend.total > 0 && frontend.items.every((i: { labels: { name: string }[] }) => i.labels.some((l) => l.name === 'frontend')))
-    for (const bad of ['sort=stars', 'state=done', 'page=0', 'per_page=x']) assert.equal((await as('olivia', `/issues?project_id=${store}&${bad}`)).status, 400, bad)
+    assert.ok(
+      frontend.total > 0 &&
+        frontend.items.every((i: { labels: { name: string }[] }) => i.labels.some((l) => l.name === 'frontend')),
+    )
+    for (const bad of ['sort=stars', 'state=done', 'page=0', 'per_page=x'])
+      assert.equal((await as('olivia', `/issues?project_id=${store}&${bad}`)).status, 400, bad)
   })
 })
 
 describe('saved views', () => {
   it('saves, lists, renames, shares and deletes a view; others see only shared ones and cannot change them', async () => {
-    const made = await as('dmitri', '/views', { method: 'POST', body: { name: '  My bugs ', scope: 'project', scope_id: store, query: { type: 'bug', q: '' }, shared: false } })
+    const made = await as('dmitri', '/views', {
+      method: 'POST',
+      body: { name: '  My bugs ', scope: 'project', scope_id: store, query: { type: 'bug', q: '' }, shared: false },
+    })
     assert.equal(made.status, 201)
     assert.deepEqual([made.body.data.name, made.body.data.query, made.body.data.mine], ['My bugs', { type: 'bug' }, true])
     const id = made.body.data.id
-    const list = (await as('dmitri', `/views?scope=project&scope_id=${store}`)).body.data as { id: string; mine: boolean; owner_username: string; shared: boolean }[]
+    const list = (await as('dmitri', `/views?scope=project&scope_id=${store}`)).body.data as {
+      id: string
+      mine: boolean
+      owner_username: string
+      shared: boolean
+    }[]
     // Own first, then Olivia's shared one.
-    assert.deepEqual(list.map((v) => [v.mine, v.owner_username]), [[true, 'dmitri'], [false, 'olivia']])
+    assert.deepEqual(
+      list.map((v) => [v.mine, v.owner_username]),
+      [
+        [true, 'dmitri'],
+        [false, 'olivia'],
+      ],
+    )
     assert.ok(!(await as('olivia', '/views')).body.data.some((v: { id: string }) => v.id === id))
     assert.equal((await as('dmitri', `/views/${id}`, { method: 'PATCH', body: { shared: true, name: 'Bugs only' } })).status, 200)
     const forOlivia = (await as('olivia', '/views')).body.data.find((v: { id: string }) => v.id === id)

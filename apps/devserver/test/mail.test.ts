@@ -9,7 +9,11 @@ describe('mail view (make run)', () => {
   const json = { 'content-type': 'application/json' }
 
   it('shows the sent links as a page, escaped, beside the demo links; the rest of the control API stays off', async () => {
-    const login = await app.request('/api/v1/auth/login', { method: 'POST', headers: json, body: JSON.stringify({ username: 'rory', password: 'Demo-pass1' }) })
+    const login = await app.request('/api/v1/auth/login', {
+      method: 'POST',
+      headers: json,
+      body: JSON.stringify({ username: 'rory', password: 'Demo-pass1' }),
+    })
     const { access_token } = ((await login.json()) as { data: { access_token: string } }).data
     const change = await app.request('/api/v1/users/me', {
       method: 'PUT',
@@ -28,7 +32,10 @@ describe('mail view (make run)', () => {
     assert.ok(html.includes(`/invite#${DEMO_TOKENS.invite.valid}`) && html.includes(`/reset-password#${DEMO_TOKENS.reset.valid}`))
 
     const list = (await (await app.request('/__dev/mail')).json()) as { data: { to: string }[] }
-    assert.deepEqual(list.data.map((m) => m.to), ['<img/src/onerror=alert(1)>@evil.example'])
+    assert.deepEqual(
+      list.data.map((m) => m.to),
+      ['<img/src/onerror=alert(1)>@evil.example'],
+    )
     assert.equal((await app.request('/__dev/reset', { method: 'POST', headers: json, body: '{}' })).status, 404)
   })
 })

@@ -25,7 +25,8 @@ describe('Gitea model', () => {
       { user_id: '3', username: 'nobody', gitea_login: '', role: 'pm' as const },
       { user_id: '4', username: 'boss', gitea_login: 'boss', role: 'read' as const },
     ]
-    const problems = (check: ReturnType<typeof accessCheck>) => check.map((m) => m.repos.map((r: { problems: string[] }) => r.problems))
+    const problems = (check: ReturnType<typeof accessCheck>) =>
+      check.map((m) => m.repos.map((r: { problems: string[] }) => r.problems))
     const check = accessCheck(g, members, ['a/one', 'a/two'])
     assert.deepEqual(problems(check), [
       [['dev_needs_code_write'], []],
@@ -33,8 +34,20 @@ describe('Gitea model', () => {
       [['no_gitea_login'], ['no_gitea_login']],
       [['info_gitea_admin_rights'], []],
     ])
-    assert.deepEqual(check[0]!.repos[0]!.units, { code: 'read', issues: 'write', pulls: 'write', projects: 'write', actions: 'read' })
-    assert.deepEqual(check[1]!.repos[1]!.units, { code: 'none', issues: 'none', pulls: 'none', projects: 'none', actions: 'none' })
+    assert.deepEqual(check[0]!.repos[0]!.units, {
+      code: 'read',
+      issues: 'write',
+      pulls: 'write',
+      projects: 'write',
+      actions: 'read',
+    })
+    assert.deepEqual(check[1]!.repos[1]!.units, {
+      code: 'none',
+      issues: 'none',
+      pulls: 'none',
+      projects: 'none',
+      actions: 'none',
+    })
 
     g.unit_rights = false
     const flat = accessCheck(g, members, ['a/one'])

@@ -38,7 +38,12 @@ describe('sessions', () => {
     const r = await ds.call('/users/me/password', {
       method: 'PUT',
       token: a.access_token,
-      body: { current_password: 'Demo-pass1', new_password: 'Fresh-pass2', confirm_password: 'Fresh-pass2', refresh_token: a.refresh_token },
+      body: {
+        current_password: 'Demo-pass1',
+        new_password: 'Fresh-pass2',
+        confirm_password: 'Fresh-pass2',
+        refresh_token: a.refresh_token,
+      },
     })
     assert.equal(r.status, 200, JSON.stringify(r.body))
     assert.equal((await ds.call('/users/me', { token: a.access_token })).status, 200)
@@ -49,7 +54,11 @@ describe('sessions', () => {
 
   it('a wrong current password is a 400, not a 401 that would make the client refresh', async () => {
     const { access_token } = await ds.signIn('quinn')
-    const r = await ds.call('/users/me/password', { method: 'PUT', token: access_token, body: { current_password: 'nope', new_password: 'Fresh-pass2', confirm_password: 'Fresh-pass2' } })
+    const r = await ds.call('/users/me/password', {
+      method: 'PUT',
+      token: access_token,
+      body: { current_password: 'nope', new_password: 'Fresh-pass2', confirm_password: 'Fresh-pass2' },
+    })
     assert.equal(r.status, 400)
     assert.equal(r.body.code, 'wrong_password')
   })
@@ -77,7 +86,11 @@ describe('sessions', () => {
     assert.equal(blocked.body.code, 'password_change_required')
     const me = await ds.call('/users/me', { token: access_token })
     assert.equal(me.body.data.must_change_password, true)
-    const changed = await ds.call('/users/me/password', { method: 'PUT', token: access_token, body: { current_password: 'Demo-pass1', new_password: 'Tara-pass9', confirm_password: 'Tara-pass9' } })
+    const changed = await ds.call('/users/me/password', {
+      method: 'PUT',
+      token: access_token,
+      body: { current_password: 'Demo-pass1', new_password: 'Tara-pass9', confirm_password: 'Tara-pass9' },
+    })
     assert.equal(changed.status, 200)
     assert.equal((await ds.call('/projects', { token: access_token })).status, 200)
 

@@ -20,7 +20,12 @@ describe('my work', () => {
     assert.equal(w.needs_connection, false)
     assert.ok(refs(w.assigned).includes('acme/storefront#218'))
     assert.ok(w.assigned.every((i: { kind: string; state: string }) => i.kind === 'issue' && i.state === 'open'))
-    assert.deepEqual(refs(w.review_requested).sort(), ['acme/storefront#231', 'acme/storefront#233', 'acme/storefront-api#94', 'greenleaf/patient-portal#54'])
+    assert.deepEqual(refs(w.review_requested).sort(), [
+      'acme/storefront#231',
+      'acme/storefront#233',
+      'acme/storefront-api#94',
+      'greenleaf/patient-portal#54',
+    ])
     assert.deepEqual(refs(w.my_prs).sort(), ['brightforge/design-system#16', 'brightforge/website#99'])
     // Due in exactly 7 days is in, 9 days is out; overdue ones are in, earliest first.
     const due = refs(w.due_soon)
@@ -46,7 +51,8 @@ describe('my work', () => {
     const w = (await get('/me/work', 'dmitri')).body.data
     assert.ok(w.assigned.length > 0)
     // Dmitri sees Acme, the studio's own work and the patient portal, nothing owner-only.
-    for (const i of [...w.assigned, ...w.review_requested]) assert.match(i.repo_full_name, /^(acme|brightforge\/(website|design-system)|greenleaf\/patient-portal)/)
+    for (const i of [...w.assigned, ...w.review_requested])
+      assert.match(i.repo_full_name, /^(acme|brightforge\/(website|design-system)|greenleaf\/patient-portal)/)
   })
 })
 
@@ -58,7 +64,9 @@ describe('issue lists', () => {
     assert.ok(ops, 'the owner sees owner-only projects')
     assert.equal((await get(`/issues?project_id=${ops.project_id}`, 'dmitri')).status, 404)
     const dmitri = await get('/issues?all=true&state=all&per_page=100', 'dmitri')
-    assert.ok(dmitri.body.data.items.every((i: { repo_full_name: string }) => !/^(nordic|brightforge\/ops)/.test(i.repo_full_name)))
+    assert.ok(
+      dmitri.body.data.items.every((i: { repo_full_name: string }) => !/^(nordic|brightforge\/ops)/.test(i.repo_full_name)),
+    )
   })
 
   it('filters overdue open issues and sorts by due date', async () => {
@@ -91,13 +99,22 @@ describe('CI status and the hit list', () => {
     )
     assert.deepEqual(list.find((r: { full_name: string }) => r.full_name === 'brightforge/design-system').workflows, [])
     const one = (await get(`/ci/status?project_id=${store.project_id}`, 'olivia')).body.data
-    assert.deepEqual(one.map((r: { full_name: string }) => r.full_name), ['acme/storefront', 'acme/storefront-api'])
+    assert.deepEqual(
+      one.map((r: { full_name: string }) => r.full_name),
+      ['acme/storefront', 'acme/storefront-api'],
+    )
   })
 
   it('lists the caller’s open targets by next action date and needs proposals.read', async () => {
     const r = (await get('/hit-list?owner=me&status=open', 'olivia')).body.data
-    assert.deepEqual(r.map((t: { company_name: string }) => t.company_name), ['Fjord Coffee Roasters', 'Bramble & Finch', 'Northgate Dental', 'Kestrel Cycling'])
-    assert.deepEqual(r.map((t: { overdue: boolean }) => t.overdue), [true, false, false, false])
+    assert.deepEqual(
+      r.map((t: { company_name: string }) => t.company_name),
+      ['Fjord Coffee Roasters', 'Bramble & Finch', 'Northgate Dental', 'Kestrel Cycling'],
+    )
+    assert.deepEqual(
+      r.map((t: { overdue: boolean }) => t.overdue),
+      [true, false, false, false],
+    )
     assert.equal(r[0].account_owner.full_name, 'Olivia Hart')
     assert.equal((await get('/hit-list?owner=me&status=open', 'paula')).body.data.length, 2)
     assert.equal((await get('/hit-list', 'dmitri')).status, 403)

@@ -47,7 +47,10 @@ export type Tokens = Pick<LoginResult, 'access_token' | 'refresh_token'>
 
 /** Signs in through the API; throws unless the server accepts. */
 export async function signIn(base: string, user: SignIn): Promise<Tokens> {
-  const r = await call<{ data?: LoginResult; error?: string }>(base, '/auth/login', { body: { username: user.username, password: user.password } })
-  if (r.status !== 200 || !r.body?.data) throw new Error(`sign-in as ${user.username} failed: ${r.status} ${JSON.stringify(r.body)}`)
+  const r = await call<{ data?: LoginResult; error?: string }>(base, '/auth/login', {
+    body: { username: user.username, password: user.password },
+  })
+  if (r.status !== 200 || !r.body?.data)
+    throw new Error(`sign-in as ${user.username} failed: ${r.status} ${JSON.stringify(r.body)}`)
   return { access_token: r.body.data.access_token, refresh_token: r.body.data.refresh_token }
 }

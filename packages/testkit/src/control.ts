@@ -16,7 +16,19 @@ import type {
 } from '@quillbank/devserver/control'
 import { call } from './api.ts'
 
-export type { ClockRequest, DelayRequest, FaultRequest, GiteaPatch, LoggedRequest, Mail, NotificationRequest, ResetRequest, SettingsPatch, State, UserPatch }
+export type {
+  ClockRequest,
+  DelayRequest,
+  FaultRequest,
+  GiteaPatch,
+  LoggedRequest,
+  Mail,
+  NotificationRequest,
+  ResetRequest,
+  SettingsPatch,
+  State,
+  UserPatch,
+}
 
 export interface DevControl {
   /** Back to a fixture (default "seed") or a whole store; clears faults, delays, clock, limits, mail and the request log. */
@@ -50,7 +62,8 @@ export interface DevControl {
 export function devControl(base: string): DevControl {
   const dev = async (method: string, path: string, body?: unknown): Promise<any> => {
     const r = await call<{ data?: unknown; error?: string } | null>(base, `/__dev${path}`, { method, body })
-    if (r.status >= 400) throw new Error(`devserver ${method} /__dev${path}: ${r.status} ${r.body?.error ?? JSON.stringify(r.body)}`)
+    if (r.status >= 400)
+      throw new Error(`devserver ${method} /__dev${path}: ${r.status} ${r.body?.error ?? JSON.stringify(r.body)}`)
     return r.body?.data
   }
   const none = async (p: Promise<unknown>) => void (await p)

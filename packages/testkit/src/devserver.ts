@@ -51,7 +51,8 @@ export interface StartedDevserver {
 export async function startDevserver(opts: DevserverOptions = {}): Promise<StartedDevserver> {
   const args = [MAIN, '--port', String(opts.port ?? 0), '--host', '127.0.0.1', '--dev-control', '--demo-password', DEMO_PASSWORD]
   if (opts.fixture) args.push('--fixture', opts.fixture)
-  if (opts.accessTtl !== undefined) args.push('--access-ttl', typeof opts.accessTtl === 'number' ? `${opts.accessTtl}ms` : opts.accessTtl)
+  if (opts.accessTtl !== undefined)
+    args.push('--access-ttl', typeof opts.accessTtl === 'number' ? `${opts.accessTtl}ms` : opts.accessTtl)
   if (opts.web) args.push('--web', resolve(opts.web))
   if (opts.updates) args.push('--updates', resolve(opts.updates))
   if (opts.data) args.push('--data', resolve(opts.data))

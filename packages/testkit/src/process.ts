@@ -58,11 +58,7 @@ export function alive(pid: number): boolean {
 export function childPids(pid: number): number[] {
   const file = `/proc/${pid}/task/${pid}/children`
   if (!existsSync(file)) return []
-  return readFileSync(file, 'utf8')
-    .trim()
-    .split(/\s+/)
-    .filter(Boolean)
-    .map(Number)
+  return readFileSync(file, 'utf8').trim().split(/\s+/).filter(Boolean).map(Number)
 }
 
 export async function waitUntil(check: () => boolean | Promise<boolean>, timeoutMs: number, what: string): Promise<void> {

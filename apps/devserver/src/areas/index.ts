@@ -21,7 +21,27 @@ import { views } from './views/index.ts'
 import { work } from './work/index.ts'
 
 /** Every area of the API, in the order their routes are mounted. The store is the sum of their slices. */
-export const AREAS = [instance, auth, users, companies, gitea, invites, projects, clients, incidents, notifications, updates, work, companySettings, boards, actions, issues, views, sprints, pulls] as const
+export const AREAS = [
+  instance,
+  auth,
+  users,
+  companies,
+  gitea,
+  invites,
+  projects,
+  clients,
+  incidents,
+  notifications,
+  updates,
+  work,
+  companySettings,
+  boards,
+  actions,
+  issues,
+  views,
+  sprints,
+  pulls,
+] as const
 
 export type State = StateOf<typeof AREAS>
 

@@ -20,7 +20,8 @@ export function gate(ctx: Ctx, rules: ReadonlyMap<string, RouteAccess>, base: st
     const rule = rules.get(`${route.method} ${route.path.slice(base.length)}`) ?? {}
     if (rule === 'public') return next()
     const { user, refreshId } = authenticate(ctx, c)
-    if (user.must_change_password && !rule.tempPasswordOk) throw forbidden('You must change your temporary password first.', 'password_change_required')
+    if (user.must_change_password && !rule.tempPasswordOk)
+      throw forbidden('You must change your temporary password first.', 'password_change_required')
     const session: Session = { user, refreshId, company: null, access: null }
     const header = rule.ignoreCompanyHeader ? undefined : c.req.header('x-company-id')?.trim()
     const member = header ? ctx.store.membership(user.id, header) : ctx.store.membershipsOf(user.id)[0]
@@ -43,6 +44,7 @@ export function companyAccess(c: Context<Env>) {
 
 export function requirePermission(c: Context<Env>, ...any: Permission[]) {
   const a = companyAccess(c)
-  if (!any.some((p) => a.access.permissions.has(p))) throw forbidden('You do not have permission to do this.', 'permission_denied')
+  if (!any.some((p) => a.access.permissions.has(p)))
+    throw forbidden('You do not have permission to do this.', 'permission_denied')
   return a
 }

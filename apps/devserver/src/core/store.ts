@@ -64,6 +64,8 @@ export class Store {
   }
 
   rolesOf(m: MembershipRec): RoleRec[] {
-    return this.state.roles.filter((r) => r.company_id === m.company_id && m.role_ids.includes(r.id)).sort((a, b) => a.position - b.position)
+    return this.state.roles
+      .filter((r) => r.company_id === m.company_id && m.role_ids.includes(r.id))
+      .sort((a, b) => a.position - b.position)
   }
 }

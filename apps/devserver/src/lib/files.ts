@@ -5,7 +5,10 @@ import { extname, resolve, sep } from 'node:path'
 export function fileInside(root: string, urlPath: string): string | null {
   let segments: string[]
   try {
-    segments = urlPath.split('/').filter((s) => s !== '').map((s) => decodeURIComponent(s))
+    segments = urlPath
+      .split('/')
+      .filter((s) => s !== '')
+      .map((s) => decodeURIComponent(s))
   } catch {
     return null
   }

@@ -16,9 +16,15 @@ export function sniffImage(bytes: Uint8Array): ImageType | null {
   const b = Buffer.from(bytes.buffer, bytes.byteOffset, bytes.byteLength)
   if (b.length >= 8 && b.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]))) return 'image/png'
   if (b.length >= 3 && b[0] === 0xff && b[1] === 0xd8 && b[2] === 0xff) return 'image/jpeg'
-  if (b.length >= 6 && (b.subarray(0, 6).toString('latin1') === 'GIF87a' || b.subarray(0, 6).toString('latin1') === 'GIF89a')) return 'image/gif'
-  if (b.length >= 12 && b.subarray(0, 4).toString('latin1') === 'RIFF' && b.subarray(8, 12).toString('latin1') === 'WEBP') return 'image/webp'
-  const head = b.subarray(0, 1024).toString('utf8').replace(/^\uFEFF/, '').trimStart()
+  if (b.length >= 6 && (b.subarray(0, 6).toString('latin1') === 'GIF87a' || b.subarray(0, 6).toString('latin1') === 'GIF89a'))
+    return 'image/gif'
+  if (b.length >= 12 && b.subarray(0, 4).toString('latin1') === 'RIFF' && b.subarray(8, 12).toString('latin1') === 'WEBP')
+    return 'image/webp'
+  const head = b
+    .subarray(0, 1024)
+    .toString('utf8')
+    .replace(/^\uFEFF/, '')
+    .trimStart()
   if (/^(<\?xml[^>]*>\s*)?(<!--[\s\S]*?-->\s*)*(<!DOCTYPE svg[^>]*>\s*)?<svg[\s>]/i.test(head)) return 'image/svg+xml'
   return null
 }
@@ -69,7 +75,8 @@ export function imageReply(c: Context, blob: Blob) {
 /** The multipart `file` field as an image of an allowed type and size. */
 export async function uploadedImage(c: Context, allowed: string[], maxBytes: number, tooBig: string): Promise<Blob> {
   const type = c.req.header('content-type') ?? ''
-  if (!type.toLowerCase().startsWith('multipart/form-data')) throw bad('Send the file as multipart form data in the field "file".', 'bad_request')
+  if (!type.toLowerCase().startsWith('multipart/form-data'))
+    throw bad('Send the file as multipart form data in the field "file".', 'bad_request')
   const form = await c.req.parseBody()
   const file = form['file']
   if (!(file instanceof File)) throw bad('file: Choose a file to upload.')

@@ -17,7 +17,13 @@ export function newVapidKeys(): VapidKeys {
 function signingKey(keys: VapidKeys): KeyObject {
   const pub = Buffer.from(keys.publicKey, 'base64url')
   return createPrivateKey({
-    key: { kty: 'EC', crv: 'P-256', x: pub.subarray(1, 33).toString('base64url'), y: pub.subarray(33, 65).toString('base64url'), d: keys.privateKey.toString('base64url') },
+    key: {
+      kty: 'EC',
+      crv: 'P-256',
+      x: pub.subarray(1, 33).toString('base64url'),
+      y: pub.subarray(33, 65).toString('base64url'),
+      d: keys.privateKey.toString('base64url'),
+    },
     format: 'jwk',
   })
 }
@@ -34,7 +40,10 @@ export function encryptPayload(plaintext: Buffer, p256dh: string, auth: string, 
   as.generateKeys()
   const asPublic = as.getPublicKey()
   const shared = as.computeSecret(uaPublic)
-  const ikm = hmac(hmac(authSecret, shared), Buffer.concat([Buffer.from('WebPush: info\0'), uaPublic, asPublic, Buffer.from([1])]))
+  const ikm = hmac(
+    hmac(authSecret, shared),
+    Buffer.concat([Buffer.from('WebPush: info\0'), uaPublic, asPublic, Buffer.from([1])]),
+  )
   const prk = hmac(salt, ikm)
   const cek = hmac(prk, Buffer.from('Content-Encoding: aes128gcm\0\x01')).subarray(0, 16)
   const nonce = hmac(prk, Buffer.from('Content-Encoding: nonce\0\x01')).subarray(0, 12)
@@ -55,7 +64,12 @@ export function vapidHeader(keys: VapidKeys, endpoint: string, nowMs: number): s
 export type PushOutcome = 'sent' | 'gone' | 'failed'
 
 /** One delivery. A 404 or 410 from the push service means the subscription is dead. */
-export async function deliver(keys: VapidKeys, sub: { endpoint: string; p256dh: string; auth: string }, payload: object, nowMs: number): Promise<PushOutcome> {
+export async function deliver(
+  keys: VapidKeys,
+  sub: { endpoint: string; p256dh: string; auth: string },
+  payload: object,
+  nowMs: number,
+): Promise<PushOutcome> {
   try {
     const res = await fetch(sub.endpoint, {
       method: 'POST',

@@ -10,11 +10,21 @@ import { actionsOf } from './routes.ts'
 
 const HOUR = 3_600_000
 
-const repoOfPull = (store: Store, pull: PullRequestRec): RepoRec | undefined => store.state.projects.flatMap((p) => p.repos).find((r) => r.id === pull.repo_id)
+const repoOfPull = (store: Store, pull: PullRequestRec): RepoRec | undefined =>
+  store.state.projects.flatMap((p) => p.repos).find((r) => r.id === pull.repo_id)
 
 /** A run made to match a check as the demo or a test describes it (status, conclusion, times). */
-export function runFromCheck(rec: RepoActionsRec, pull: PullRequestRec, check: PullCheck, nextId: () => number, now: number): RunRec {
-  const file = check.workflow.split('/').pop()!.replace(/\.ya?ml$/, '')
+export function runFromCheck(
+  rec: RepoActionsRec,
+  pull: PullRequestRec,
+  check: PullCheck,
+  nextId: () => number,
+  now: number,
+): RunRec {
+  const file = check.workflow
+    .split('/')
+    .pop()!
+    .replace(/\.ya?ml$/, '')
   let k = 0
   let jobs = newJobs(file, nextId, () => (k++ * 0.37) % 1, null)
   // A failed check fails on its second job (its only one if it has one); nothing runs after it.
@@ -29,7 +39,8 @@ export function runFromCheck(rec: RepoActionsRec, pull: PullRequestRec, check: P
     gitea_run_id: gid,
     title: check.title,
     workflow: check.workflow,
-    run_number: check.run_number ?? Math.max(0, ...rec.runs.filter((r) => r.workflow === check.workflow).map((r) => r.run_number)) + 1,
+    run_number:
+      check.run_number ?? Math.max(0, ...rec.runs.filter((r) => r.workflow === check.workflow).map((r) => r.run_number)) + 1,
     head_branch: pull.head_ref,
     head_sha: headSha(pull),
     event: 'pull_request',
@@ -106,12 +117,26 @@ export function startPullRuns(store: Store, pull: PullRequestRec, oldHead: strin
   const workflows = new Map<string, string>()
   for (const r of rec.runs) if (r.head_sha === oldHead && !workflows.has(r.workflow)) workflows.set(r.workflow, r.title)
   const at = new Date(now).toISOString()
-  addPullRuns(store, rec, pull, [...workflows].map(([workflow, title]) => ({ id: '', workflow, title, status: 'in_progress', conclusion: null, started_at: at })), now)
+  addPullRuns(
+    store,
+    rec,
+    pull,
+    [...workflows].map(([workflow, title]) => ({
+      id: '',
+      workflow,
+      title,
+      status: 'in_progress',
+      conclusion: null,
+      started_at: at,
+    })),
+    now,
+  )
 }
 
 /** The demo's pull request checks, made into runs when the repository's Actions are first made. */
 export function seedPullRuns(store: Store, rec: RepoActionsRec, repoId: string, now: number): void {
-  for (const pull of store.state.pulls.pulls.filter((p) => p.repo_id === repoId)) addPullRuns(store, rec, pull, pull.seed_checks ?? [], now)
+  for (const pull of store.state.pulls.pulls.filter((p) => p.repo_id === repoId))
+    addPullRuns(store, rec, pull, pull.seed_checks ?? [], now)
 }
 
 /** A repository's latest run on its default branch, from its Actions; a repository without any keeps what it was given. */
@@ -120,5 +145,11 @@ export function latestRun(store: Store, repo: RepoRec, now: number): RunSummary 
   const latest = runs.filter((r) => r.head_branch === repo.default_branch).sort((a, b) => b.created - a.created)[0]
   if (!latest) return runs.length ? undefined : repo.latest_run
   const r = runAt(latest, now, `${GITEA_BASE}/${repo.full_name}`)
-  return { id: r.id, status: r.status, conclusion: r.conclusion, ...(r.started_at ? { started_at: r.started_at } : {}), ...(r.completed_at ? { completed_at: r.completed_at } : {}) }
+  return {
+    id: r.id,
+    status: r.status,
+    conclusion: r.conclusion,
+    ...(r.started_at ? { started_at: r.started_at } : {}),
+    ...(r.completed_at ? { completed_at: r.completed_at } : {}),
+  }
 }

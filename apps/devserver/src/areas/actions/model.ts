@@ -87,13 +87,15 @@ export function jobAt(j: JobRec, now: number): DerivedJob {
   const end = j.start === null ? null : j.start + j.planned_ms
   const cut = j.cancelled_at
   if (j.start === null || (cut !== null && cut <= j.start)) {
-    if (cut !== null) return { ...base, status: 'completed', conclusion: 'cancelled', started_at: null, completed_at: iso(cut), end: cut }
+    if (cut !== null)
+      return { ...base, status: 'completed', conclusion: 'cancelled', started_at: null, completed_at: iso(cut), end: cut }
     return { ...base, status: 'waiting', conclusion: null, started_at: null, completed_at: null, end: null }
   }
   if (cut !== null && end !== null && cut < end && cut <= now)
     return { ...base, status: 'completed', conclusion: 'cancelled', started_at: iso(j.start), completed_at: iso(cut), end: cut }
   if (now < j.start) return { ...base, status: 'waiting', conclusion: null, started_at: null, completed_at: null, end: null }
-  if (end !== null && now < end) return { ...base, status: 'in_progress', conclusion: null, started_at: iso(j.start), completed_at: null, end: null }
+  if (end !== null && now < end)
+    return { ...base, status: 'in_progress', conclusion: null, started_at: iso(j.start), completed_at: null, end: null }
   return { ...base, status: 'completed', conclusion: j.outcome, started_at: iso(j.start), completed_at: iso(end), end }
 }
 
@@ -108,7 +110,13 @@ export function runAt(run: RunRec, now: number, htmlBase: string): CiRun {
   const jobs = run.jobs.map((j) => jobAt(j, now))
   const done = jobs.every((j) => j.status === 'completed')
   const started = jobs.filter((j) => j.started_at !== null).map((j) => Date.parse(j.started_at!))
-  const conclusion = !done ? null : jobs.some((j) => j.conclusion === 'failure') ? 'failure' : jobs.some((j) => j.conclusion === 'cancelled') ? 'cancelled' : 'success'
+  const conclusion = !done
+    ? null
+    : jobs.some((j) => j.conclusion === 'failure')
+      ? 'failure'
+      : jobs.some((j) => j.conclusion === 'cancelled')
+        ? 'cancelled'
+        : 'success'
   const status = done ? 'completed' : started.length > 0 || jobs.some((j) => j.status === 'completed') ? 'in_progress' : 'waiting'
   const ends = jobs.map((j) => j.end ?? 0)
   return {
@@ -139,7 +147,15 @@ export function schedule(jobs: JobRec[], from: number): void {
   }
 }
 
-const STEPS = ['Set up job', 'Run actions/checkout@v4', 'Run actions/setup-node@v4', 'Run npm ci', 'Run the job', 'Post actions/checkout@v4', 'Complete job']
+const STEPS = [
+  'Set up job',
+  'Run actions/checkout@v4',
+  'Run actions/setup-node@v4',
+  'Run npm ci',
+  'Run the job',
+  'Post actions/checkout@v4',
+  'Complete job',
+]
 
 /** Line i of a job's log: a time stamp and a step's output, the same on every call. */
 function logLine(j: JobRec, i: number): string {
@@ -158,7 +174,11 @@ export function jobLog(j: JobRec, now: number): string {
   const count = Math.min(j.log_lines, Math.floor(((until - start) / j.planned_ms) * j.log_lines))
   const lines: string[] = new Array(count)
   for (let i = 0; i < count; i++) lines[i] = logLine(j, i)
-  if (d.conclusion === 'failure') lines.push(`${d.completed_at} Error: ${j.name} failed: 2 of 148 checks did not pass`, `${d.completed_at} ##[error]Process completed with exit code 1.`)
+  if (d.conclusion === 'failure')
+    lines.push(
+      `${d.completed_at} Error: ${j.name} failed: 2 of 148 checks did not pass`,
+      `${d.completed_at} ##[error]Process completed with exit code 1.`,
+    )
   if (d.conclusion === 'cancelled') lines.push(`${d.completed_at} ##[error]The run was cancelled.`)
   return lines.length ? lines.join('\n') + '\n' : ''
 }

@@ -24,7 +24,19 @@ export function withScaleRuns(state: State, now: number): State {
     const jobs = newJobs('CI', nextId, r, r() < 0.15 ? 1 : null)
     const created = now - (i + 2) * 40 * 60_000
     schedule(jobs, created)
-    rec.runs.push({ id: `run-${gid}`, gitea_run_id: gid, title: `Scale run ${i + 1}`, workflow: workflowPath('CI'), run_number: top - 20 - i, head_branch: 'main', head_sha: `${gid}`.padStart(40, 'a'), event: 'push', actor: 'dmitri', created, jobs })
+    rec.runs.push({
+      id: `run-${gid}`,
+      gitea_run_id: gid,
+      title: `Scale run ${i + 1}`,
+      workflow: workflowPath('CI'),
+      run_number: top - 20 - i,
+      head_branch: 'main',
+      head_sha: `${gid}`.padStart(40, 'a'),
+      event: 'push',
+      actor: 'dmitri',
+      created,
+      jobs,
+    })
   }
   const big = (title: string, number: number, agoOf: (firstJobMs: number) => number, running: boolean) => {
     const gid = nextId()
@@ -34,7 +46,19 @@ export function withScaleRuns(state: State, now: number): State {
     job.planned_ms = running ? 30 * 60_000 : 10 * 60_000
     const ago = agoOf(jobs[0]!.planned_ms)
     schedule(jobs, now - ago)
-    rec.runs.unshift({ id: `run-${gid}`, gitea_run_id: gid, title, workflow: workflowPath('CI'), run_number: number, head_branch: 'main', head_sha: `${gid}`.padStart(40, 'b'), event: 'push', actor: 'priya', created: now - ago, jobs })
+    rec.runs.unshift({
+      id: `run-${gid}`,
+      gitea_run_id: gid,
+      title,
+      workflow: workflowPath('CI'),
+      run_number: number,
+      head_branch: 'main',
+      head_sha: `${gid}`.padStart(40, 'b'),
+      event: 'push',
+      actor: 'priya',
+      created: now - ago,
+      jobs,
+    })
   }
   big('Big log: failed', top + 1, () => 40 * 60_000, false)
   // Starts with its first job done and the second 90 % through, so its log is near 5 MB and still growing.

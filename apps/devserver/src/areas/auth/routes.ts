@@ -45,7 +45,11 @@ export function routes(ctx: Ctx): Hono<Env> {
       throw unauthorized('invalid_credentials', 'Invalid username or password.')
     }
     if (user.disabled) throw unauthorized('account_disabled', 'Your account is disabled. Ask an administrator.')
-    if (user.must_change_password && user.temp_password_expires_at && Date.parse(user.temp_password_expires_at) <= ctx.clock.now())
+    if (
+      user.must_change_password &&
+      user.temp_password_expires_at &&
+      Date.parse(user.temp_password_expires_at) <= ctx.clock.now()
+    )
       throw unauthorized('temp_password_expired', 'Your temporary password has expired.')
     ctx.limiter.clear(key)
     const s = issueSession(ctx, user)
@@ -61,7 +65,11 @@ export function routes(ctx: Ctx): Hono<Env> {
     if (!rec || !user || rec.revoked_at !== null || Date.parse(rec.expires_at) <= ctx.clock.now())
       throw unauthorized('refresh_token_invalid', 'Your session has ended. Sign in again.')
     if (user.disabled) throw unauthorized('account_disabled', 'Your account is disabled. Ask an administrator.')
-    const data: RefreshResult = { access_token: issueAccess(ctx, user.id, rec.id), token_type: 'Bearer', expires_in: Math.round(ctx.opts.accessTtlMs / 1000) }
+    const data: RefreshResult = {
+      access_token: issueAccess(ctx, user.id, rec.id),
+      token_type: 'Bearer',
+      expires_in: Math.round(ctx.opts.accessTtlMs / 1000),
+    }
     return ok(c, data)
   })
 
@@ -81,7 +89,8 @@ export function routes(ctx: Ctx): Hono<Env> {
     const code = c.req.query('code') ?? ''
     const rec = store.state.verifications.find((v) => v.id === id)
     const fail = (message: string) => c.json<VerifyEmailReply>({ success: false, message })
-    if (!rec || !Number.isInteger(id) || rec.code_hash !== digest(code)) return fail('This link is invalid or has expired. Request a new verification email.')
+    if (!rec || !Number.isInteger(id) || rec.code_hash !== digest(code))
+      return fail('This link is invalid or has expired. Request a new verification email.')
     if (rec.used_at !== null) return fail('This link was already used.')
     if (Date.parse(rec.expires_at) <= ctx.clock.now()) return fail('This link has expired. Request a new verification email.')
     const user = store.user(rec.user_id)

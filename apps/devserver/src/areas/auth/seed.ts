@@ -16,10 +16,19 @@ export function seed({ iso, ids }: Demo): Partial<AuthState> {
   })
   const resets = [
     reset('valid', DEMO_TOKENS.reset.valid, 'quinn', {}),
-    reset('used', DEMO_TOKENS.reset.used, 'rory', { created_at: iso(3 * DAY), expires_at: iso(2 * DAY), used_at: iso(3 * DAY - HOUR) }),
+    reset('used', DEMO_TOKENS.reset.used, 'rory', {
+      created_at: iso(3 * DAY),
+      expires_at: iso(2 * DAY),
+      used_at: iso(3 * DAY - HOUR),
+    }),
     reset('expired', DEMO_TOKENS.reset.expired, 'priya', { created_at: iso(5 * DAY), expires_at: iso(4 * DAY) }),
   ]
-  const ver = (t: { id: number; code: string }, username: string, email: string, extra: Partial<VerificationRec>): VerificationRec => ({
+  const ver = (
+    t: { id: number; code: string },
+    username: string,
+    email: string,
+    extra: Partial<VerificationRec>,
+  ): VerificationRec => ({
     id: t.id,
     code_hash: digest(t.code),
     user_id: uid(username),

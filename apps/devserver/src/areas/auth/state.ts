@@ -63,7 +63,11 @@ export function issueSession(ctx: Ctx, user: UserRec): { access_token: string; r
     expires_at: ctx.clock.iso(now + ctx.opts.refreshTtlMs),
     revoked_at: null,
   })
-  return { access_token: issueAccess(ctx, user.id, refreshId), refresh_token: refresh, expires_in: Math.round(ctx.opts.accessTtlMs / 1000) }
+  return {
+    access_token: issueAccess(ctx, user.id, refreshId),
+    refresh_token: refresh,
+    expires_in: Math.round(ctx.opts.accessTtlMs / 1000),
+  }
 }
 
 export function issueAccess(ctx: Ctx, userId: string, refreshId: string): string {
@@ -71,7 +75,12 @@ export function issueAccess(ctx: Ctx, userId: string, refreshId: string): string
   const token = newToken('qba_')
   // Drop access tokens that ran out long ago, so the store does not grow without end.
   ctx.store.state.access_tokens = ctx.store.state.access_tokens.filter((t) => Date.parse(t.expires_at) > now - 86_400_000)
-  ctx.store.state.access_tokens.push({ hash: digest(token), user_id: userId, refresh_id: refreshId, expires_at: ctx.clock.iso(now + ctx.opts.accessTtlMs) })
+  ctx.store.state.access_tokens.push({
+    hash: digest(token),
+    user_id: userId,
+    refresh_id: refreshId,
+    expires_at: ctx.clock.iso(now + ctx.opts.accessTtlMs),
+  })
   return token
 }
 
@@ -79,7 +88,8 @@ export function issueAccess(ctx: Ctx, userId: string, refreshId: string): string
 export function revokeSessions(ctx: Ctx, userId: string, which: { only?: string; except?: string } = {}): void {
   const at = ctx.clock.iso()
   const hit = (id: string) => (which.only !== undefined ? id === which.only : id !== which.except)
-  for (const r of ctx.store.state.refresh_tokens) if (r.user_id === userId && r.revoked_at === null && hit(r.id)) r.revoked_at = at
+  for (const r of ctx.store.state.refresh_tokens)
+    if (r.user_id === userId && r.revoked_at === null && hit(r.id)) r.revoked_at = at
   ctx.store.state.access_tokens = ctx.store.state.access_tokens.filter((t) => !(t.user_id === userId && hit(t.refresh_id)))
 }
 
@@ -101,7 +111,8 @@ export function authenticate(ctx: Ctx, c: Context): { user: UserRec; refreshId: 
   if (Date.parse(rec.expires_at) <= ctx.clock.now()) throw unauthorized('Your session has expired.', 'token_expired')
   const refresh = ctx.store.state.refresh_tokens.find((r) => r.id === rec.refresh_id)
   const user = ctx.store.user(rec.user_id)
-  if (!user || !refresh || refresh.revoked_at !== null) throw unauthorized('Your session is no longer valid. Sign in again.', 'token_invalid')
+  if (!user || !refresh || refresh.revoked_at !== null)
+    throw unauthorized('Your session is no longer valid. Sign in again.', 'token_invalid')
   if (user.disabled) throw unauthorized('Your account is disabled.', 'account_disabled')
   return { user, refreshId: rec.refresh_id }
 }

@@ -107,7 +107,8 @@ export function boardRoutes(deps: BoardsDeps): Hono<Env> {
       roleOf: (id) => repos.find((r) => r.id === id)?.role,
       repoOf: (body) => {
         const id = String(body['project_repo_id'] ?? '')
-        if (!repos.some((r) => r.id === id)) throw new BoardError(400, 'validation_failed', 'project_repo_id: not a repository of this client')
+        if (!repos.some((r) => r.id === id))
+          throw new BoardError(400, 'validation_failed', 'project_repo_id: not a repository of this client')
         return id
       },
       htmlBase,
@@ -122,7 +123,8 @@ export function boardRoutes(deps: BoardsDeps): Hono<Env> {
     if (s.role !== 'dev') throw new BoardError(403, 'move_not_allowed', 'Only developers can move cards.')
   }
 
-  const view = (s: Scope, b: BoardRec) => boardView(b, deps.issues(), s.role, (ref: CardRef) => s.roleOf(ref.repo_id), deps.automation())
+  const view = (s: Scope, b: BoardRec) =>
+    boardView(b, deps.issues(), s.role, (ref: CardRef) => s.roleOf(ref.repo_id), deps.automation())
 
   for (const [prefix, scopeOf] of [
     ['/project-repos/:repoId/boards', repoScope],
@@ -162,7 +164,14 @@ export function boardRoutes(deps: BoardsDeps): Hono<Env> {
         const body = await jsonBody(c)
         const ref: CardRef = { repo_id: s.repoOf(body), number: Number(body['issue_number']) }
         if (!Number.isInteger(ref.number)) throw new BoardError(400, 'validation_failed', 'issue_number: is required')
-        moveCard(b, ref, Number(body['column_id']), Number(body['sorting']), s.owner.kind === 'client' ? (s.roleOf(ref.repo_id) ?? 'read') : s.role, deps.issues())
+        moveCard(
+          b,
+          ref,
+          Number(body['column_id']),
+          Number(body['sorting']),
+          s.owner.kind === 'client' ? (s.roleOf(ref.repo_id) ?? 'read') : s.role,
+          deps.issues(),
+        )
         return done(c)
       }),
     )
@@ -232,7 +241,8 @@ export function boardRoutes(deps: BoardsDeps): Hono<Env> {
         writer(c)
         const body = await jsonBody(c)
         const automationFields = ['on_pr_opened_column_id', 'on_pr_merged_column_id', 'auto_add_opened_issues']
-        if (!deps.automation() && automationFields.some((k) => Object.hasOwn(body, k))) throw new BoardError(409, 'gitea_rejected', 'Automation needs the bot account.')
+        if (!deps.automation() && automationFields.some((k) => Object.hasOwn(body, k)))
+          throw new BoardError(409, 'gitea_rejected', 'Automation needs the bot account.')
         putSettings(b, body, s.role)
         deps.save()
         return deps.ok(c, view(s, b))
@@ -244,7 +254,8 @@ export function boardRoutes(deps: BoardsDeps): Hono<Env> {
     wrap((c) => {
       const s = scopeOf(c)
       developer(c, s)
-      if (clientBoard && !deps.can(c, 'projects.write')) throw new BoardError(403, 'forbidden', 'You do not have permission to delete this board.')
+      if (clientBoard && !deps.can(c, 'projects.write'))
+        throw new BoardError(403, 'forbidden', 'You do not have permission to delete this board.')
       deleteBoard(deps.state(), s.owner, num(c.req.param('boardId')!))
       deps.save()
       return deps.ok(c, {})
@@ -257,13 +268,15 @@ export function boardRoutes(deps: BoardsDeps): Hono<Env> {
     wrap(async (c) => {
       const s = repoScope(c)
       writer(c)
-      if (!deps.can(c, 'projects.write') && s.role !== 'dev') throw new BoardError(403, 'forbidden', 'You do not have permission to create boards here.')
+      if (!deps.can(c, 'projects.write') && s.role !== 'dev')
+        throw new BoardError(403, 'forbidden', 'You do not have permission to create boards here.')
       const body = await jsonBody(c)
       const title = typeof body['title'] === 'string' ? body['title'].trim() : ''
       if (!title) throw new BoardError(400, 'validation_failed', 'title: is required')
       if (title.length > 255) throw new BoardError(400, 'validation_failed', 'title: at most 255 characters')
       const template = (body['template'] ?? 'scrum') as BoardTemplate
-      if (template !== 'scrum' && template !== 'kanban') throw new BoardError(400, 'validation_failed', 'template: must be scrum or kanban')
+      if (template !== 'scrum' && template !== 'kanban')
+        throw new BoardError(400, 'validation_failed', 'template: must be scrum or kanban')
       const b = createBoard(deps.state(), s.owner, title, template, s.htmlBase)
       deps.save()
       return deps.ok(c, { id: b.id, title: b.title }, 201)

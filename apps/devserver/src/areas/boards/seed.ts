@@ -28,10 +28,19 @@ function fill(s: BoardsState, boardId: number, refs: { ref: CardRef; closed: boo
   }
 }
 
-function seedBoards(repos: readonly SeedBoardRepo[], clientBoards: readonly { clientId: string; htmlBase: string; repos: readonly SeedBoardRepo[] }[]): BoardsState {
+function seedBoards(
+  repos: readonly SeedBoardRepo[],
+  clientBoards: readonly { clientId: string; htmlBase: string; repos: readonly SeedBoardRepo[] }[],
+): BoardsState {
   const s = emptyBoards()
   for (const r of repos) {
-    const b = createBoard(s, { kind: 'repo', repo_id: r.id }, r.template === 'kanban' ? 'Kanban' : 'Sprint board', r.template, r.html_url)
+    const b = createBoard(
+      s,
+      { kind: 'repo', repo_id: r.id },
+      r.template === 'kanban' ? 'Kanban' : 'Sprint board',
+      r.template,
+      r.html_url,
+    )
     b.intake_column_ids = [b.columns[0]!.id]
     fill(
       s,
@@ -46,7 +55,9 @@ function seedBoards(repos: readonly SeedBoardRepo[], clientBoards: readonly { cl
     fill(
       s,
       b.id,
-      c.repos.flatMap((r) => r.issues.slice(0, 4).map((i) => ({ ref: { repo_id: r.id, number: i.number }, closed: i.state === 'closed' }))),
+      c.repos.flatMap((r) =>
+        r.issues.slice(0, 4).map((i) => ({ ref: { repo_id: r.id, number: i.number }, closed: i.state === 'closed' })),
+      ),
     )
   }
   return s
@@ -69,9 +80,14 @@ export function seed(): Partial<BoardsState> {
     id: repoIdOf(project, full),
     html_url: `${GITEA_BASE}/${full}`,
     template,
-    issues: [...open.map((number) => ({ number, state: 'open' as const })), ...closed.map((number) => ({ number, state: 'closed' as const }))],
+    issues: [
+      ...open.map((number) => ({ number, state: 'open' as const })),
+      ...closed.map((number) => ({ number, state: 'closed' as const })),
+    ],
   }))
-  const acme = repos.filter((r) => r.id === repoIdOf('acme-store', 'acme/storefront') || r.id === repoIdOf('acme-app', 'acme/mobile-app'))
+  const acme = repos.filter(
+    (r) => r.id === repoIdOf('acme-store', 'acme/storefront') || r.id === repoIdOf('acme-app', 'acme/mobile-app'),
+  )
   return seedBoards(repos, [{ clientId: demoIds.client('acme'), htmlBase: `${GITEA_BASE}/acme`, repos: acme }])
 }
 
@@ -81,9 +97,12 @@ export const SCALE_CARDS_PER_COLUMN = 100
 /** A board of 10 columns with 100 cards each, for benchmarks; `numbers` needs 1,000 issue numbers of the repository. */
 export function addScaleBoard(s: BoardsState, repoId: string, htmlUrl: string, numbers: readonly number[]): number {
   const b = createBoard(s, { kind: 'repo', repo_id: repoId }, 'Scale board', 'kanban', htmlUrl)
-  while (b.columns.length < SCALE_COLUMNS) b.columns.push({ id: s.board_next_id++, title: `Stage ${b.columns.length + 1}`, color: '#6b7280', default: false, cards: [] })
+  while (b.columns.length < SCALE_COLUMNS)
+    b.columns.push({ id: s.board_next_id++, title: `Stage ${b.columns.length + 1}`, color: '#6b7280', default: false, cards: [] })
   b.columns.forEach((c, i) => {
-    c.cards = numbers.slice(i * SCALE_CARDS_PER_COLUMN, (i + 1) * SCALE_CARDS_PER_COLUMN).map((number) => ({ repo_id: repoId, number }))
+    c.cards = numbers
+      .slice(i * SCALE_CARDS_PER_COLUMN, (i + 1) * SCALE_CARDS_PER_COLUMN)
+      .map((number) => ({ repo_id: repoId, number }))
   })
   return b.id
 }
@@ -108,7 +127,10 @@ function scaleIssue(number: number, at: string): IssueRec {
  * 1,000 issues are stored issues of the repository like any other, so moves close and reopen them alike.
  */
 export function withScaleBoard<
-  S extends BoardsState & { issues: IssuesData; projects: { id: string; default_board?: { project_repo_id: string; board_id: number } }[] },
+  S extends BoardsState & {
+    issues: IssuesData
+    projects: { id: string; default_board?: { project_repo_id: string; board_id: number } }[]
+  },
 >(s: S): S {
   const repoId = repoIdOf('acme-store', 'acme/storefront-api')
   const numbers = Array.from({ length: SCALE_COLUMNS * SCALE_CARDS_PER_COLUMN }, (_, i) => 1001 + i)

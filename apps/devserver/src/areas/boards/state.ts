@@ -67,7 +67,9 @@ const TEMPLATE_COLORS = ['#6b7280', '#3b82f6', '#f59e0b', '#8b5cf6', '#ec4899', 
 const nextId = (s: BoardsState) => s.board_next_id++
 const sameRef = (a: CardRef, b: CardRef) => a.repo_id === b.repo_id && a.number === b.number
 const ownerMatches = (b: BoardRec, owner: BoardOwner) =>
-  owner.kind === 'repo' ? b.owner.kind === 'repo' && b.owner.repo_id === owner.repo_id : b.owner.kind === 'client' && b.owner.client_id === owner.client_id
+  owner.kind === 'repo'
+    ? b.owner.kind === 'repo' && b.owner.repo_id === owner.repo_id
+    : b.owner.kind === 'client' && b.owner.client_id === owner.client_id
 
 export function listBoards(s: BoardsState, owner: BoardOwner): BoardListEntry[] {
   return s.boards.filter((b) => ownerMatches(b, owner)).map((b) => ({ id: b.id, title: b.title }))
@@ -79,9 +81,21 @@ export function findBoard(s: BoardsState, owner: BoardOwner, id: number): BoardR
   return b
 }
 
-export function createBoard(s: BoardsState, owner: BoardOwner, title: string, template: BoardTemplate, htmlBase: string): BoardRec {
+export function createBoard(
+  s: BoardsState,
+  owner: BoardOwner,
+  title: string,
+  template: BoardTemplate,
+  htmlBase: string,
+): BoardRec {
   const id = nextId(s)
-  const columns = TEMPLATE_COLUMNS[template].map((t, i) => ({ id: nextId(s), title: t, color: TEMPLATE_COLORS[i % TEMPLATE_COLORS.length]!, default: i === 0, cards: [] }))
+  const columns = TEMPLATE_COLUMNS[template].map((t, i) => ({
+    id: nextId(s),
+    title: t,
+    color: TEMPLATE_COLORS[i % TEMPLATE_COLORS.length]!,
+    default: i === 0,
+    cards: [],
+  }))
   const board: BoardRec = {
     id,
     owner,
@@ -105,7 +119,13 @@ export function deleteBoard(s: BoardsState, owner: BoardOwner, id: number): void
 }
 
 /** The board as the API answers it: cards drawn from the issues, unknown issues left out. */
-export function boardView(b: BoardRec, issues: BoardIssues, role: ProjectRole | undefined, cardRole: (ref: CardRef) => ProjectRole | undefined, automation = true): Board {
+export function boardView(
+  b: BoardRec,
+  issues: BoardIssues,
+  role: ProjectRole | undefined,
+  cardRole: (ref: CardRef) => ProjectRole | undefined,
+  automation = true,
+): Board {
   const columns: BoardColumn[] = b.columns.map((c) => ({
     id: c.id,
     title: c.title,
@@ -146,15 +166,26 @@ const isDone = (c: BoardColumnRec) => c.title.trim().toLowerCase() === 'done'
  * Moves a card to `sorting` in the target column. Only developers move any card; QA moves cards only within the QA
  * column. Entering the Done column closes the issue and leaving it reopens it, as the bot does.
  */
-export function moveCard(b: BoardRec, ref: CardRef, columnId: number, sorting: number, role: ProjectRole, issues: BoardIssues): void {
-  if (!Number.isInteger(sorting) || sorting < 0) throw new BoardError(400, 'validation_failed', 'sorting: must be a whole number from 0')
+export function moveCard(
+  b: BoardRec,
+  ref: CardRef,
+  columnId: number,
+  sorting: number,
+  role: ProjectRole,
+  issues: BoardIssues,
+): void {
+  if (!Number.isInteger(sorting) || sorting < 0)
+    throw new BoardError(400, 'validation_failed', 'sorting: must be a whole number from 0')
   const target = column(b, columnId)
   const from = b.columns.find((c) => c.cards.some((r) => sameRef(r, ref)))
   if (!from && !issues.card(ref)) throw new BoardError(404, 'not_found', 'Issue not found.')
   if (role !== 'dev') {
     // QA works on the cards in the QA column, wherever it then sends them.
     const qaOnly = role === 'qa' && b.qa_column_id !== null && from?.id === b.qa_column_id
-    if (!qaOnly) throw role === 'qa' && b.qa_column_id !== null ? new BoardError(403, 'qa_column_only', 'QA can only work on issues in the QA column.') : new BoardError(403, 'move_not_allowed', 'Only developers can move cards.')
+    if (!qaOnly)
+      throw role === 'qa' && b.qa_column_id !== null
+        ? new BoardError(403, 'qa_column_only', 'QA can only work on issues in the QA column.')
+        : new BoardError(403, 'move_not_allowed', 'Only developers can move cards.')
   }
   if (from) from.cards = from.cards.filter((r) => !sameRef(r, ref))
   target.cards.splice(Math.min(sorting, target.cards.length), 0, { repo_id: ref.repo_id, number: ref.number })
@@ -167,7 +198,10 @@ export function moveCard(b: BoardRec, ref: CardRef, columnId: number, sorting: n
 /** Puts a new issue into a column at its end (intake for non-developers). */
 export function placeCard(b: BoardRec, ref: CardRef, columnId: number, role: ProjectRole): void {
   const target = column(b, columnId)
-  const allowed = role === 'dev' || (role === 'qa' && b.qa_column_id === columnId) || (role !== 'read' && b.intake_column_ids.includes(columnId))
+  const allowed =
+    role === 'dev' ||
+    (role === 'qa' && b.qa_column_id === columnId) ||
+    (role !== 'read' && b.intake_column_ids.includes(columnId))
   if (!allowed) throw new BoardError(403, 'column_not_allowed', 'You can only add issues to intake columns.')
   for (const c of b.columns) c.cards = c.cards.filter((r) => !sameRef(r, ref))
   target.cards.push({ ...ref })
@@ -184,12 +218,19 @@ function checkTitle(title: unknown): string {
 
 function checkColor(color: unknown): string {
   if (color === undefined || color === '') return ''
-  if (typeof color !== 'string' || !HEX.test(color)) throw new BoardError(400, 'validation_failed', 'color: must be a hex colour like #3b82f6')
+  if (typeof color !== 'string' || !HEX.test(color))
+    throw new BoardError(400, 'validation_failed', 'color: must be a hex colour like #3b82f6')
   return color.startsWith('#') ? color.toLowerCase() : `#${color.toLowerCase()}`
 }
 
 export function createColumn(s: BoardsState, b: BoardRec, body: { title?: unknown; color?: unknown }): BoardColumnRec {
-  const col: BoardColumnRec = { id: nextId(s), title: checkTitle(body.title), color: checkColor(body.color), default: b.columns.length === 0, cards: [] }
+  const col: BoardColumnRec = {
+    id: nextId(s),
+    title: checkTitle(body.title),
+    color: checkColor(body.color),
+    default: b.columns.length === 0,
+    cards: [],
+  }
   b.columns.push(col)
   return col
 }
@@ -231,7 +272,8 @@ export function setDefaultColumn(b: BoardRec, columnId: number): void {
 
 const columnOrNull = (b: BoardRec, v: unknown, field: string): number | null => {
   if (v === null) return null
-  if (typeof v !== 'number' || !b.columns.some((c) => c.id === v)) throw new BoardError(400, 'validation_failed', `${field}: not a column of this board`)
+  if (typeof v !== 'number' || !b.columns.some((c) => c.id === v))
+    throw new BoardError(400, 'validation_failed', `${field}: not a column of this board`)
   return v
 }
 
@@ -241,23 +283,34 @@ export function putSettings(b: BoardRec, body: Record<string, unknown>, role: Pr
   if (!Array.isArray(ids) || ids.some((id) => typeof id !== 'number' || !b.columns.some((c) => c.id === id)))
     throw new BoardError(400, 'validation_failed', 'intake_column_ids: must be columns of this board')
   const has = (k: string) => Object.hasOwn(body, k)
-  const privileged = ['qa_column_id', 'sprint_column_id', 'on_pr_opened_column_id', 'on_pr_merged_column_id', 'auto_add_opened_issues']
-  if (role !== 'dev' && privileged.some(has)) throw new BoardError(403, 'move_not_allowed', 'Only developers can change these settings.')
+  const privileged = [
+    'qa_column_id',
+    'sprint_column_id',
+    'on_pr_opened_column_id',
+    'on_pr_merged_column_id',
+    'auto_add_opened_issues',
+  ]
+  if (role !== 'dev' && privileged.some(has))
+    throw new BoardError(403, 'move_not_allowed', 'Only developers can change these settings.')
   b.intake_column_ids = [...new Set(ids as number[])]
   if (has('qa_column_id')) b.qa_column_id = columnOrNull(b, body['qa_column_id'], 'qa_column_id')
   if (has('sprint_column_id')) b.sprint_column_id = columnOrNull(b, body['sprint_column_id'], 'sprint_column_id')
-  if (has('on_pr_opened_column_id')) b.on_pr_opened_column_id = columnOrNull(b, body['on_pr_opened_column_id'], 'on_pr_opened_column_id')
-  if (has('on_pr_merged_column_id')) b.on_pr_merged_column_id = columnOrNull(b, body['on_pr_merged_column_id'], 'on_pr_merged_column_id')
+  if (has('on_pr_opened_column_id'))
+    b.on_pr_opened_column_id = columnOrNull(b, body['on_pr_opened_column_id'], 'on_pr_opened_column_id')
+  if (has('on_pr_merged_column_id'))
+    b.on_pr_merged_column_id = columnOrNull(b, body['on_pr_merged_column_id'], 'on_pr_merged_column_id')
   if (has('auto_add_opened_issues')) {
     const v = body['auto_add_opened_issues']
     if (typeof v !== 'boolean') throw new BoardError(400, 'validation_failed', 'auto_add_opened_issues: must be true or false')
-    if (v && !b.columns.some((c) => c.default)) throw new BoardError(400, 'validation_failed', 'auto_add_opened_issues: the board has no default column')
+    if (v && !b.columns.some((c) => c.default))
+      throw new BoardError(400, 'validation_failed', 'auto_add_opened_issues: the board has no default column')
     b.auto_add_opened_issues = v
   }
 }
 
 /** The board (if any) and column a card sits in. */
 export function cardColumn(s: BoardsState, ref: CardRef): { board: BoardRec; column: BoardColumnRec } | null {
-  for (const board of s.boards) for (const c of board.columns) if (c.cards.some((r) => sameRef(r, ref))) return { board, column: c }
+  for (const board of s.boards)
+    for (const c of board.columns) if (c.cards.some((r) => sameRef(r, ref))) return { board, column: c }
   return null
 }

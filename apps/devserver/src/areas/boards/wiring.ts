@@ -31,7 +31,13 @@ export function routes(ctx: Ctx) {
     // One lookup per repository for a request, not one per card.
     const labels = new Map<string, RepoLabel[]>()
     const labelsOf = (repoId: string) => labels.get(repoId) ?? labels.set(repoId, linkedRepoLabels(state(), repoId)).get(repoId)!
-    return boardIssues(state().issues, () => '', () => new Date(ctx.clock.now()).toISOString(), labelsOf, (repoId, n) => pullLinks(state().pulls, repoId, n, (p) => pullChecks(ctx.store, p, ctx.clock.now())))
+    return boardIssues(
+      state().issues,
+      () => '',
+      () => new Date(ctx.clock.now()).toISOString(),
+      labelsOf,
+      (repoId, n) => pullLinks(state().pulls, repoId, n, (p) => pullChecks(ctx.store, p, ctx.clock.now())),
+    )
   }
 
   const deps: BoardsDeps = {

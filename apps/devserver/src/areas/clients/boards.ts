@@ -17,7 +17,8 @@ export function clientBoardRoutes(ctx: Ctx): Hono<Env> {
 
   function giteaWriter(userId: string) {
     const g = store.state.gitea[userId]
-    if (!g?.connected || g.reconnect_required) throw new HttpError(403, 'gitea_not_connected', 'Connect your Gitea account to make changes')
+    if (!g?.connected || g.reconnect_required)
+      throw new HttpError(403, 'gitea_not_connected', 'Connect your Gitea account to make changes')
   }
 
   function client(c: Parameters<typeof requirePermission>[0]) {
@@ -40,7 +41,9 @@ export function clientBoardRoutes(ctx: Ctx): Hono<Env> {
     if (b['board_id'] !== undefined) {
       const id = Number(b['board_id'])
       const pool = orgPool(company.id)
-      const board = store.state.boards.find((x) => x.id === id && x.owner.kind === 'client' && x.owner.client_id === (pool as { client_id: string }).client_id)
+      const board = store.state.boards.find(
+        (x) => x.id === id && x.owner.kind === 'client' && x.owner.client_id === (pool as { client_id: string }).client_id,
+      )
       if (!board) throw bad('board_id: not an organization board')
       board.owner = owner
       store.save()

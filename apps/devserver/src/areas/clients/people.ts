@@ -49,7 +49,10 @@ export function peopleRoutes(ctx: Ctx): Hono<Env> {
     const list: Role[] = store.state.roles
       .filter((r) => r.company_id === company.id)
       .sort((a, b) => a.position - b.position)
-      .map(({ company_id: _c, ...r }) => ({ ...r, member_count: store.state.memberships.filter((m) => m.company_id === company.id && m.role_ids.includes(r.id)).length }))
+      .map(({ company_id: _c, ...r }) => ({
+        ...r,
+        member_count: store.state.memberships.filter((m) => m.company_id === company.id && m.role_ids.includes(r.id)).length,
+      }))
     return ok(c, list)
   })
 

@@ -56,7 +56,12 @@ function clientDetail(store: Store, a: Access, c: ClientRec, now: number): Clien
   const projects = store.state.projects
     .filter((p) => p.client_id === c.id && canSeeProject(store, a, p))
     .sort((x, y) => x.name.localeCompare(y.name))
-    .map((p) => ({ id: p.id, name: p.name, failing: p.repos.some((r) => latestRun(store, r, now)?.conclusion === 'failure'), repo_count: p.repos.length }))
+    .map((p) => ({
+      id: p.id,
+      name: p.name,
+      failing: p.repos.some((r) => latestRun(store, r, now)?.conclusion === 'failure'),
+      repo_count: p.repos.length,
+    }))
   const contacts: Contact[] = store.state.contacts
     .filter((x) => x.client_id === c.id)
     .map(({ id, name, role, email, phone }) => ({ id, name, role, email, phone }))
@@ -113,7 +118,8 @@ export function routes(ctx: Ctx): Hono<Env> {
   function ownerId(b: Record<string, unknown>, companyId: string): string | null | undefined {
     if (b.account_owner_id === undefined) return undefined
     if (b.account_owner_id === null || b.account_owner_id === '') return null
-    if (typeof b.account_owner_id !== 'string' || !store.membership(b.account_owner_id, companyId)) throw bad('account_owner_id: not a member of this company')
+    if (typeof b.account_owner_id !== 'string' || !store.membership(b.account_owner_id, companyId))
+      throw bad('account_owner_id: not a member of this company')
     return b.account_owner_id
   }
 
@@ -122,8 +128,13 @@ export function routes(ctx: Ctx): Hono<Env> {
     const search = (c.req.query('search') ?? '').trim().toLowerCase()
     const st = c.req.query('status') ?? ''
     if (st && !STATUSES.includes(st as ClientStatus)) throw bad('status: unknown status')
-    const list = visibleClients(store, access).filter((x) => (!search || x.name.toLowerCase().includes(search)) && (!st || x.status === st))
-    return ok(c, list.map((x) => clientRow(store, x)))
+    const list = visibleClients(store, access).filter(
+      (x) => (!search || x.name.toLowerCase().includes(search)) && (!st || x.status === st),
+    )
+    return ok(
+      c,
+      list.map((x) => clientRow(store, x)),
+    )
   })
 
   // Before `/clients/:id`, which would take "internal" for an id.
@@ -168,7 +179,11 @@ export function routes(ctx: Ctx): Hono<Env> {
   api.patch('/clients/:id', async (c) => {
     const b = await body(c)
     const onlyFlag = Object.keys(b).every((k) => k === 'owner_only')
-    const { access, client } = visibleClient(c, c.req.param('id'), ...(onlyFlag ? (['clients.owner_only', 'clients.write'] as const) : (['clients.write'] as const)))
+    const { access, client } = visibleClient(
+      c,
+      c.req.param('id'),
+      ...(onlyFlag ? (['clients.owner_only', 'clients.write'] as const) : (['clients.write'] as const)),
+    )
     const flag = bool(b, 'owner_only')
     if (flag !== undefined && !access.ownerHolder) throw forbidden('Only the Owner can change Owner only.')
     const next: Partial<ClientRec> = {}
@@ -213,7 +228,10 @@ export function routes(ctx: Ctx): Hono<Env> {
   api.get('/clients/:id/shares', (c) => {
     const { client } = visibleClient(c, c.req.param('id'), 'clients.owner_only')
     const users = (client.shared_with ?? []).map((id) => store.user(id)).filter((u) => u !== undefined)
-    return ok(c, users.map((u) => ({ id: u.id, full_name: u.full_name })))
+    return ok(
+      c,
+      users.map((u) => ({ id: u.id, full_name: u.full_name })),
+    )
   })
 
   api.put('/clients/:id/shares', async (c) => {
@@ -227,7 +245,12 @@ export function routes(ctx: Ctx): Hono<Env> {
 
   // Contacts.
   function contactBody(b: Record<string, unknown>): Omit<ContactRec, 'id' | 'client_id'> {
-    return { name: required(b, 'name', 'Name', 200), role: str(b, 'role', { max: 200 }), email: email(b), phone: str(b, 'phone', { max: 50 }) }
+    return {
+      name: required(b, 'name', 'Name', 200),
+      role: str(b, 'role', { max: 200 }),
+      email: email(b),
+      phone: str(b, 'phone', { max: 50 }),
+    }
   }
   function findContact(clientId: string, contactId: string): ContactRec {
     const rec = store.state.contacts.find((x) => x.id === contactId && x.client_id === clientId)
@@ -272,22 +295,35 @@ export function routes(ctx: Ctx): Hono<Env> {
 
   api.get('/clients/:id/onboarding-tasks', (c) => {
     const { client } = visibleClient(c, c.req.param('id'), 'proposals.read')
-    return ok(c, tasksOf(client.id).map((t) => taskRecord(store, t)))
+    return ok(
+      c,
+      tasksOf(client.id).map((t) => taskRecord(store, t)),
+    )
   })
 
   api.post('/clients/:id/onboarding-tasks/defaults', (c) => {
     const { client } = visibleClient(c, c.req.param('id'), 'proposals.write')
     const have = new Set(tasksOf(client.id).map((t) => t.title.toLowerCase()))
     for (const title of STANDARD_ONBOARDING_TASKS) {
-      if (!have.has(title.toLowerCase())) store.state.onboarding_tasks.push({ id: newId(), client_id: client.id, title, done: false, done_by_id: null })
+      if (!have.has(title.toLowerCase()))
+        store.state.onboarding_tasks.push({ id: newId(), client_id: client.id, title, done: false, done_by_id: null })
     }
     store.save()
-    return ok(c, tasksOf(client.id).map((t) => taskRecord(store, t)))
+    return ok(
+      c,
+      tasksOf(client.id).map((t) => taskRecord(store, t)),
+    )
   })
 
   api.post('/clients/:id/onboarding-tasks', async (c) => {
     const { client } = visibleClient(c, c.req.param('id'), 'proposals.write')
-    const rec: OnboardingTaskRec = { id: newId(), client_id: client.id, title: required(await body(c), 'title', 'Title', TASK_TITLE_MAX), done: false, done_by_id: null }
+    const rec: OnboardingTaskRec = {
+      id: newId(),
+      client_id: client.id,
+      title: required(await body(c), 'title', 'Title', TASK_TITLE_MAX),
+      done: false,
+      done_by_id: null,
+    }
     store.state.onboarding_tasks.push(rec)
     store.save()
     return ok(c, taskRecord(store, rec), undefined, 201)

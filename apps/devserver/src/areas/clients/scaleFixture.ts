@@ -5,7 +5,23 @@ import type { State } from '../index.ts'
 
 export const SCALE_CLIENTS = 300
 
-const WORDS = ['Amber', 'Birch', 'Cedar', 'Dune', 'Elm', 'Fjord', 'Granite', 'Heath', 'Iris', 'Jade', 'Kelp', 'Linden', 'Moss', 'North', 'Oak']
+const WORDS = [
+  'Amber',
+  'Birch',
+  'Cedar',
+  'Dune',
+  'Elm',
+  'Fjord',
+  'Granite',
+  'Heath',
+  'Iris',
+  'Jade',
+  'Kelp',
+  'Linden',
+  'Moss',
+  'North',
+  'Oak',
+]
 const KINDS = ['Studios', 'Logistics', 'Dental', 'Foods', 'Legal', 'Energy', 'Books', 'Travel', 'Fitness', 'Media']
 const OWNERS = ['olivia', 'paula', null] as const
 

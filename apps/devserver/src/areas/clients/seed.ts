@@ -20,15 +20,30 @@ export function seed({ ids, iso }: Demo): Partial<ClientsState> {
     ...extra,
   })
   const clients = [
-    client(bf, 'bf-internal', DEMO_COMPANY, { is_internal: true, legal_name: 'Brightforge Digital Ltd', email: 'studio@brightforge.example' }),
-    client(bf, 'acme', 'Acme Outdoor', { phone: '+44 20 7946 0101', notes: 'Retail and outdoor gear. Peak season October to December.' }),
+    client(bf, 'bf-internal', DEMO_COMPANY, {
+      is_internal: true,
+      legal_name: 'Brightforge Digital Ltd',
+      email: 'studio@brightforge.example',
+    }),
+    client(bf, 'acme', 'Acme Outdoor', {
+      phone: '+44 20 7946 0101',
+      notes: 'Retail and outdoor gear. Peak season October to December.',
+    }),
     client(bf, 'greenleaf', 'Greenleaf Clinics', { account_owner_id: uid('paula') }),
     client(bf, 'nordic', 'Nordic Freight', { owner_only: true, notes: 'Under NDA: owner only.' }),
     client(bf, 'solstice', 'Solstice Hotels', { status: 'prospect', account_owner_id: uid('paula') }),
-    client(bf, 'lumen', 'Lumen Architects', { status: 'paused', account_owner_id: null, notes: 'Paused until their funding round closes.' }),
+    client(bf, 'lumen', 'Lumen Architects', {
+      status: 'paused',
+      account_owner_id: null,
+      notes: 'Paused until their funding round closes.',
+    }),
     client(bf, 'oldtown', 'Old Town Bakery', { status: 'archived', account_owner_id: null }),
     client(bf, 'vertex', 'Vertex Legal', { status: 'prospect', email: 'office@vertex.example' }),
-    client(hl, 'hl-internal', SECOND_COMPANY, { is_internal: true, account_owner_id: uid('admin'), email: 'hello@harborlabs.example' }),
+    client(hl, 'hl-internal', SECOND_COMPANY, {
+      is_internal: true,
+      account_owner_id: uid('admin'),
+      email: 'hello@harborlabs.example',
+    }),
     client(hl, 'tidewater', 'Tidewater Marine', { account_owner_id: uid('admin') }),
   ]
 

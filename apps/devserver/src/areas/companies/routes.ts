@@ -36,13 +36,17 @@ export function routes(ctx: Ctx): Hono<Env> {
 
   api.get('/companies', (c) => {
     const { user } = c.get('session')
-    const list = store.membershipsOf(user.id).map((m) => store.company(m.company_id)).filter((x): x is CompanyRec => x !== undefined)
+    const list = store
+      .membershipsOf(user.id)
+      .map((m) => store.company(m.company_id))
+      .filter((x): x is CompanyRec => x !== undefined)
     return ok(c, list.map(companyRecord))
   })
 
   api.post('/companies', async (c) => {
     const { user } = c.get('session')
-    if (!user.is_site_admin && !store.state.settings.allow_org_creation) throw forbidden('Only the site admin can create companies on this server.')
+    if (!user.is_site_admin && !store.state.settings.allow_org_creation)
+      throw forbidden('Only the site admin can create companies on this server.')
     const name = companyName(await body(c))
     return ok(c, companyRecord(createCompany(ctx, name, user.id)), undefined, 201)
   })

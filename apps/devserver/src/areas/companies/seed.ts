@@ -8,8 +8,26 @@ export function seed({ iso, ids }: Demo): Partial<CompaniesState> {
   const { DAY } = MS
   const { brightforge: bf, harbor: hl, user: uid, client: cid, project: pid, role } = ids
   const companies = [
-    { id: bf, name: DEMO_COMPANY, created_at: iso(420 * DAY), logo: { type: 'image/svg+xml', data: Buffer.from(LOGO_SVG).toString('base64') }, logo_updated_at: iso(300 * DAY), cover_logo: null, cover_logo_updated_at: null, accent_color: '#b45309' },
-    { id: hl, name: SECOND_COMPANY, created_at: iso(90 * DAY), logo: null, logo_updated_at: null, cover_logo: null, cover_logo_updated_at: null, accent_color: '' },
+    {
+      id: bf,
+      name: DEMO_COMPANY,
+      created_at: iso(420 * DAY),
+      logo: { type: 'image/svg+xml', data: Buffer.from(LOGO_SVG).toString('base64') },
+      logo_updated_at: iso(300 * DAY),
+      cover_logo: null,
+      cover_logo_updated_at: null,
+      accent_color: '#b45309',
+    },
+    {
+      id: hl,
+      name: SECOND_COMPANY,
+      created_at: iso(90 * DAY),
+      logo: null,
+      logo_updated_at: null,
+      cover_logo: null,
+      cover_logo_updated_at: null,
+      accent_color: '',
+    },
   ]
   const rolesOn = (keys: string[], r: ProjectRole) => Object.fromEntries(keys.map((k) => [pid(k), r]))
   const member = (company: string, username: string, roleKey: string, extra: Partial<MembershipRec> = {}): MembershipRec => ({
@@ -24,11 +42,30 @@ export function seed({ iso, ids }: Demo): Partial<CompaniesState> {
   })
   const memberships = [
     member(bf, 'olivia', 'owner'),
-    member(bf, 'paula', 'pm', { project_roles: rolesOn(['acme-store', 'acme-app', 'greenleaf-portal', 'greenleaf-booking', 'bf-website', 'bf-design'], 'pm') }),
-    member(bf, 'dmitri', 'dev', { client_ids: [cid('acme'), cid('bf-internal')], project_ids: [pid('greenleaf-portal')], project_roles: rolesOn(['acme-store', 'acme-app', 'bf-website', 'bf-design', 'greenleaf-portal'], 'dev') }),
-    member(bf, 'priya', 'dev', { client_ids: [cid('greenleaf'), cid('bf-internal')], project_roles: rolesOn(['greenleaf-portal', 'greenleaf-booking', 'bf-design'], 'dev') }),
-    member(bf, 'quinn', 'qa', { client_ids: [cid('acme'), cid('greenleaf')], project_roles: rolesOn(['acme-store', 'acme-app', 'greenleaf-portal'], 'qa') }),
-    member(bf, 'rory', 'read', { client_ids: [cid('greenleaf')], project_ids: [pid('greenleaf-portal')], project_roles: rolesOn(['greenleaf-portal'], 'read') }),
+    member(bf, 'paula', 'pm', {
+      project_roles: rolesOn(
+        ['acme-store', 'acme-app', 'greenleaf-portal', 'greenleaf-booking', 'bf-website', 'bf-design'],
+        'pm',
+      ),
+    }),
+    member(bf, 'dmitri', 'dev', {
+      client_ids: [cid('acme'), cid('bf-internal')],
+      project_ids: [pid('greenleaf-portal')],
+      project_roles: rolesOn(['acme-store', 'acme-app', 'bf-website', 'bf-design', 'greenleaf-portal'], 'dev'),
+    }),
+    member(bf, 'priya', 'dev', {
+      client_ids: [cid('greenleaf'), cid('bf-internal')],
+      project_roles: rolesOn(['greenleaf-portal', 'greenleaf-booking', 'bf-design'], 'dev'),
+    }),
+    member(bf, 'quinn', 'qa', {
+      client_ids: [cid('acme'), cid('greenleaf')],
+      project_roles: rolesOn(['acme-store', 'acme-app', 'greenleaf-portal'], 'qa'),
+    }),
+    member(bf, 'rory', 'read', {
+      client_ids: [cid('greenleaf')],
+      project_ids: [pid('greenleaf-portal')],
+      project_roles: rolesOn(['greenleaf-portal'], 'read'),
+    }),
     member(bf, 'tara', 'dev', { client_ids: [cid('acme')], project_roles: rolesOn(['acme-store'], 'dev') }),
     member(bf, 'elliot', 'qa', { client_ids: [cid('acme')] }),
     member(bf, 'sofia', 'accounts', { client_ids: [cid('acme'), cid('greenleaf'), cid('solstice'), cid('vertex')] }),

@@ -40,16 +40,53 @@ const ROLE_DEFS: { key: string; name: string; color: string; permissions: Permis
     key: 'pm',
     name: 'Project manager',
     color: '#8b5cf6',
-    permissions: ['projects.read', 'projects.write', 'projects.issues', 'clients.read', 'clients.write', 'proposals.read', 'proposals.write', 'users.manage', 'incidents.read', 'incidents.ack', 'monitors.read', 'servers.read', 'scope.all'],
+    permissions: [
+      'projects.read',
+      'projects.write',
+      'projects.issues',
+      'clients.read',
+      'clients.write',
+      'proposals.read',
+      'proposals.write',
+      'users.manage',
+      'incidents.read',
+      'incidents.ack',
+      'monitors.read',
+      'servers.read',
+      'scope.all',
+    ],
   },
   {
     key: 'dev',
     name: 'Developer',
     color: '#3b82f6',
-    permissions: ['projects.read', 'projects.write', 'projects.issues', 'projects.ci', 'clients.read', 'incidents.read', 'incidents.ack', 'monitors.read', 'monitors.write', 'servers.read', 'servers.manage', 'maintenance.manage'],
+    permissions: [
+      'projects.read',
+      'projects.write',
+      'projects.issues',
+      'projects.ci',
+      'clients.read',
+      'incidents.read',
+      'incidents.ack',
+      'monitors.read',
+      'monitors.write',
+      'servers.read',
+      'servers.manage',
+      'maintenance.manage',
+    ],
   },
-  { key: 'qa', name: 'QA', color: '#10b981', permissions: ['projects.read', 'projects.issues', 'clients.read', 'incidents.read', 'monitors.read'] },
-  { key: 'read', name: 'Read only', color: '#a1a1aa', permissions: ['projects.read', 'clients.read', 'incidents.read', 'monitors.read'] },
+  {
+    key: 'qa',
+    name: 'QA',
+    color: '#10b981',
+    permissions: ['projects.read', 'projects.issues', 'clients.read', 'incidents.read', 'monitors.read'],
+  },
+  {
+    key: 'read',
+    name: 'Read only',
+    color: '#a1a1aa',
+    permissions: ['projects.read', 'clients.read', 'incidents.read', 'monitors.read'],
+  },
 ]
 
 /** The standard roles of a new company. */
@@ -69,12 +106,42 @@ export function companyRoles(companyId: string, idOf: (key: string) => string = 
 /** A new company with the standard roles and its own internal client; the creator becomes its Owner. */
 export function createCompany(ctx: Ctx, name: string, ownerId: string): CompanyRec {
   const now = ctx.clock.iso()
-  const company: CompanyRec = { id: newId(), name, created_at: now, logo: null, logo_updated_at: null, cover_logo: null, cover_logo_updated_at: null, accent_color: '' }
+  const company: CompanyRec = {
+    id: newId(),
+    name,
+    created_at: now,
+    logo: null,
+    logo_updated_at: null,
+    cover_logo: null,
+    cover_logo_updated_at: null,
+    accent_color: '',
+  }
   const s = ctx.store.state
   s.companies.push(company)
   const roles = companyRoles(company.id, () => newId())
   s.roles.push(...roles)
-  s.clients.push({ id: newId(), company_id: company.id, name, legal_name: name, tax_id: '', email: '', phone: '', notes: '', status: 'active', account_owner_id: ownerId, owner_only: false, is_internal: true })
-  s.memberships.push({ company_id: company.id, user_id: ownerId, role_ids: [roles.find((r) => r.is_system)!.id], client_ids: [], project_ids: [], project_roles: {}, joined_at: now })
+  s.clients.push({
+    id: newId(),
+    company_id: company.id,
+    name,
+    legal_name: name,
+    tax_id: '',
+    email: '',
+    phone: '',
+    notes: '',
+    status: 'active',
+    account_owner_id: ownerId,
+    owner_only: false,
+    is_internal: true,
+  })
+  s.memberships.push({
+    company_id: company.id,
+    user_id: ownerId,
+    role_ids: [roles.find((r) => r.is_system)!.id],
+    client_ids: [],
+    project_ids: [],
+    project_roles: {},
+    joined_at: now,
+  })
   return company
 }

@@ -46,7 +46,9 @@ export function fakeGiteaRoutes(ctx: Ctx): Hono<Env> {
       const p = page('Gitea', '<h1>This sign-in request is not valid</h1><p>Start again from Quillbank.</p>', 400)
       return c.html(p.html, p.status)
     }
-    const hidden = ['client_id', 'redirect_uri', 'response_type', 'state'].map((k) => `<input type="hidden" name="${k}" value="${esc(q(k))}">`).join('')
+    const hidden = ['client_id', 'redirect_uri', 'response_type', 'state']
+      .map((k) => `<input type="hidden" name="${k}" value="${esc(q(k))}">`)
+      .join('')
     const p = page(
       'Authorize Quillbank – Gitea',
       `<h1>Authorize Quillbank</h1><p>Quillbank wants to act on Gitea as you.</p>

@@ -10,7 +10,15 @@ import { companyAccess } from '../../core/session.ts'
 import type { CompanyRec } from '../companies/state.ts'
 import type { State } from '../index.ts'
 import { FAKE_GITEA_AUTHORIZE } from './fakeGitea.ts'
-import { GITEA_TOKEN_TTL_MS, emptyCompanyGitea, emptyInstanceGitea, endAttempt, findAttempt, hintOf, startAttempt } from './state.ts'
+import {
+  GITEA_TOKEN_TTL_MS,
+  emptyCompanyGitea,
+  emptyInstanceGitea,
+  endAttempt,
+  findAttempt,
+  hintOf,
+  startAttempt,
+} from './state.ts'
 
 type AreaState = State
 
@@ -44,7 +52,12 @@ export function brandingRecord(company: CompanyRec): Branding {
 
 export function companyGiteaRecord(s: AreaState, companyId: string): CompanyGitea {
   const r = s.company_gitea[companyId] ?? emptyCompanyGitea()
-  return { repo_org: r.repo_org, allowed_owners: [...r.allowed_owners], bot_token_set: r.bot_token_set, bot_token_hint: r.bot_token_set ? `…${r.bot_token_hint}` : '' }
+  return {
+    repo_org: r.repo_org,
+    allowed_owners: [...r.allowed_owners],
+    bot_token_set: r.bot_token_set,
+    bot_token_hint: r.bot_token_set ? `…${r.bot_token_hint}` : '',
+  }
 }
 
 export function instanceRecord(s: AreaState, origin: string): AdminInstance {
@@ -70,7 +83,12 @@ export function connectionOf(ctx: Ctx, userId: string): GiteaConnection {
   const rec = ctx.store.state.gitea[userId]
   if (!rec) return { connected: false, login: '', expires_at: null, reconnect_required: false }
   if (rec.connected && rec.expires_at !== null && Date.parse(rec.expires_at) <= ctx.clock.now()) rec.reconnect_required = true
-  return { connected: rec.connected, login: rec.connected ? rec.login : '', expires_at: rec.expires_at, reconnect_required: rec.reconnect_required }
+  return {
+    connected: rec.connected,
+    login: rec.connected ? rec.login : '',
+    expires_at: rec.expires_at,
+    reconnect_required: rec.reconnect_required,
+  }
 }
 
 /** The organisation new repositories of a company go to. */
@@ -107,9 +125,11 @@ function giteaUrl(text: string, insecureOk: boolean): string {
   } catch {
     throw bad('url: Enter the full address of your Gitea server.', 'gitea_url_invalid')
   }
-  if ((u.protocol !== 'https:' && u.protocol !== 'http:') || u.username || u.password) throw bad('url: Enter the full address of your Gitea server.', 'gitea_url_invalid')
+  if ((u.protocol !== 'https:' && u.protocol !== 'http:') || u.username || u.password)
+    throw bad('url: Enter the full address of your Gitea server.', 'gitea_url_invalid')
   if (u.protocol === 'http:' && !insecureOk) throw bad('url: This address uses plain HTTP.', 'gitea_insecure_url')
-  if (u.hostname.endsWith('.invalid')) throw new HttpError(502, 'gitea_unreachable', 'The server could not reach Gitea at this address.')
+  if (u.hostname.endsWith('.invalid'))
+    throw new HttpError(502, 'gitea_unreachable', 'The server could not reach Gitea at this address.')
   return text.replace(/\/+$/, '')
 }
 
@@ -146,7 +166,8 @@ export function routes(ctx: Ctx): Hono<Env> {
     const company = ctx.store.company(c.req.param('id') ?? '')
     const m = company && ctx.store.membership(user.id, company.id)
     if (!company || !m) throw notFound('Company not found.')
-    if (!accessFor(ctx.store, m).isOwner) throw forbidden('Only an Owner can change the company’s Gitea settings.', 'permission_denied')
+    if (!accessFor(ctx.store, m).isOwner)
+      throw forbidden('Only an Owner can change the company’s Gitea settings.', 'permission_denied')
     return company
   }
   api.get('/companies/:id/gitea', (c) => ok(c, companyGiteaRecord(st(), companyOwner(c).id)))
@@ -156,11 +177,13 @@ export function routes(ctx: Ctx): Hono<Env> {
     const b = await body(c)
     const next = { ...(st().company_gitea[company.id] ?? emptyCompanyGitea()) }
     next.repo_org = str(b, 'repo_org', { max: NAME_MAX })
-    if (next.repo_org !== '' && !/^[A-Za-z0-9_.-]+$/.test(next.repo_org)) throw bad('repo_org: Use letters, digits, dots, dashes or underscores.')
+    if (next.repo_org !== '' && !/^[A-Za-z0-9_.-]+$/.test(next.repo_org))
+      throw bad('repo_org: Use letters, digits, dots, dashes or underscores.')
     next.allowed_owners = ownerList(b['allowed_owners'])
     if (b['bot_token'] !== undefined) {
       const token = str(b, 'bot_token', { max: 500 })
-      if (token !== '' && !st().settings.gitea_configured) throw new HttpError(503, 'gitea_not_configured', 'Gitea is not configured on this server.')
+      if (token !== '' && !st().settings.gitea_configured)
+        throw new HttpError(503, 'gitea_not_configured', 'Gitea is not configured on this server.')
       next.bot_token_set = token !== ''
       next.bot_token_hint = token === '' ? '' : hintOf(token)
     }
@@ -176,7 +199,12 @@ export function routes(ctx: Ctx): Hono<Env> {
     const desktop = c.req.query('client') === 'desktop'
     const attempt = startAttempt(s, user.id, desktop, ctx.clock.now(), user.gitea_login || user.username)
     const origin = originOf(c)
-    const q = new URLSearchParams({ client_id: s.instance_gitea.oauth_client_id, redirect_uri: `${origin}${callbackPath}`, response_type: 'code', state: attempt.state })
+    const q = new URLSearchParams({
+      client_id: s.instance_gitea.oauth_client_id,
+      redirect_uri: `${origin}${callbackPath}`,
+      response_type: 'code',
+      state: attempt.state,
+    })
     return ok(c, { authorize_url: `${origin}${FAKE_GITEA_AUTHORIZE}?${q.toString()}` })
   })
 
@@ -188,7 +216,8 @@ export function routes(ctx: Ctx): Hono<Env> {
     const state = str(b, 'state', { max: 200 })
     const code = str(b, 'code', { max: 200 })
     const attempt = findAttempt(s, state, ctx.clock.now())
-    if (!attempt || attempt.user_id !== user.id) throw bad('The sign-in expired or belongs to someone else.', 'oauth_state_invalid')
+    if (!attempt || attempt.user_id !== user.id)
+      throw bad('The sign-in expired or belongs to someone else.', 'oauth_state_invalid')
     if (attempt.code === null || code !== attempt.code) {
       endAttempt(s, state)
       throw bad('Gitea refused the code.', 'gitea_oauth_rejected')
@@ -196,10 +225,17 @@ export function routes(ctx: Ctx): Hono<Env> {
     endAttempt(s, state)
     const login = attempt.login.toLowerCase()
     const taken = s.users.some(
-      (u) => u.id !== user.id && ((s.gitea[u.id]?.connected && s.gitea[u.id]!.login.toLowerCase() === login) || u.gitea_login.toLowerCase() === login),
+      (u) =>
+        u.id !== user.id &&
+        ((s.gitea[u.id]?.connected && s.gitea[u.id]!.login.toLowerCase() === login) || u.gitea_login.toLowerCase() === login),
     )
     if (taken) throw new HttpError(409, 'gitea_linked', 'That Gitea account is already connected to another member.')
-    s.gitea[user.id] = { connected: true, login: attempt.login, expires_at: ctx.clock.iso(ctx.clock.now() + GITEA_TOKEN_TTL_MS), reconnect_required: false }
+    s.gitea[user.id] = {
+      connected: true,
+      login: attempt.login,
+      expires_at: ctx.clock.iso(ctx.clock.now() + GITEA_TOKEN_TTL_MS),
+      reconnect_required: false,
+    }
     user.gitea_login = attempt.login
     return ok(c, connectionOf(ctx, user.id))
   })
@@ -240,15 +276,20 @@ export function routes(ctx: Ctx): Hono<Env> {
     const prev = s.instance_gitea
     const moves = prev.url !== '' && !sameOrigin(prev.url, url)
     if (moves && ((prev.service_token !== '' && !token) || (prev.oauth_client_secret !== '' && !secret)))
-      throw bad('Enter the service token and OAuth client secret again when you change the Gitea address.', 'gitea_secrets_required')
+      throw bad(
+        'Enter the service token and OAuth client secret again when you change the Gitea address.',
+        'gitea_secrets_required',
+      )
     const serviceToken = token || prev.service_token
     if (serviceToken === '') throw bad('service_token: Enter the service token.')
     // The fake Gitea turns away tokens that say so.
-    if (serviceToken.toLowerCase().startsWith('rejected')) throw new HttpError(502, 'gitea_token_rejected', 'Gitea rejected the service token.')
+    if (serviceToken.toLowerCase().startsWith('rejected'))
+      throw new HttpError(502, 'gitea_token_rejected', 'Gitea rejected the service token.')
     if (moves) {
       // Another server: nobody's Gitea account or bot token is good there.
       s.gitea = {}
-      for (const id of Object.keys(s.company_gitea)) s.company_gitea[id] = { ...s.company_gitea[id]!, bot_token_set: false, bot_token_hint: '' }
+      for (const id of Object.keys(s.company_gitea))
+        s.company_gitea[id] = { ...s.company_gitea[id]!, bot_token_set: false, bot_token_hint: '' }
     }
     s.instance_gitea = {
       ...prev,

@@ -14,7 +14,12 @@ export function seed({ ids }: Demo): Partial<CompanySettingsState> {
       server_version: '1.22.3',
     },
     company_gitea: {
-      [ids.brightforge]: { repo_org: 'brightforge', allowed_owners: ['acme', 'greenleaf'], bot_token_set: true, bot_token_hint: 'f3a9' },
+      [ids.brightforge]: {
+        repo_org: 'brightforge',
+        allowed_owners: ['acme', 'greenleaf'],
+        bot_token_set: true,
+        bot_token_hint: 'f3a9',
+      },
     },
   }
 }

@@ -48,15 +48,30 @@ export const emptyInstanceGitea = (): InstanceGiteaRec => ({
   server_version: '',
 })
 
-export const emptyCompanyGitea = (): CompanyGiteaRec => ({ repo_org: '', allowed_owners: [], bot_token_hint: '', bot_token_set: false })
+export const emptyCompanyGitea = (): CompanyGiteaRec => ({
+  repo_org: '',
+  allowed_owners: [],
+  bot_token_hint: '',
+  bot_token_set: false,
+})
 
-export const companySettingsState = (): CompanySettingsState => ({ instance_gitea: emptyInstanceGitea(), company_gitea: {}, gitea_oauth: [] })
+export const companySettingsState = (): CompanySettingsState => ({
+  instance_gitea: emptyInstanceGitea(),
+  company_gitea: {},
+  gitea_oauth: [],
+})
 
 export const OAUTH_TTL_MS = 10 * 60_000
 export const GITEA_TOKEN_TTL_MS = 30 * 86_400_000
 
 /** Starts a sign-in; a desktop one is marked in its state so that a browser hands it back to the app. */
-export function startAttempt(s: CompanySettingsState, userId: string, desktop: boolean, now: number, login: string): OAuthAttempt {
+export function startAttempt(
+  s: CompanySettingsState,
+  userId: string,
+  desktop: boolean,
+  now: number,
+  login: string,
+): OAuthAttempt {
   const state = `${desktop ? 'desktop.' : ''}${randomBytes(18).toString('base64url')}`
   const a: OAuthAttempt = { state, user_id: userId, desktop, expires_at: now + OAUTH_TTL_MS, code: null, login }
   s.gitea_oauth = [...s.gitea_oauth.filter((x) => x.expires_at > now), a]

@@ -12,7 +12,9 @@ const wantsPage = (c: Context) => /text\/html/.test(c.req.header('accept') ?? ''
 function page(ctx: Ctx): string {
   const link = (path: string) => `<a href="${esc(path)}">${esc(path)}</a>`
   const sent = [...ctx.outbox].reverse()
-  const rows = sent.map((m) => `<tr><td>${esc(m.at)}</td><td>${esc(m.to)}</td><td>${esc(m.subject)}</td><td>${link(m.link)}</td></tr>`).join('')
+  const rows = sent
+    .map((m) => `<tr><td>${esc(m.at)}</td><td>${esc(m.to)}</td><td>${esc(m.subject)}</td><td>${link(m.link)}</td></tr>`)
+    .join('')
   const demo = DEMO_LINKS.map((l) => `<li>${esc(l.label)}: ${link(l.path)}</li>`).join('')
   return `<!doctype html><html lang="en"><meta charset="utf-8"><meta http-equiv="refresh" content="5">
 <meta name="viewport" content="width=device-width, initial-scale=1"><title>Devserver mail</title>

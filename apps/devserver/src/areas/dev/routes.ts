@@ -102,7 +102,12 @@ export function routes(ctx: Ctx): Hono<Env> {
   dev.post('/delay', async (c) => {
     const b = await body(c)
     const path = str(b, 'path') || null
-    ctx.delays.push({ method: str(b, 'method').toUpperCase() || null, path, ms: msOf(b['ms'], 'ms'), remaining: b['count'] === undefined ? null : num(b['count'], 'count') })
+    ctx.delays.push({
+      method: str(b, 'method').toUpperCase() || null,
+      path,
+      ms: msOf(b['ms'], 'ms'),
+      remaining: b['count'] === undefined ? null : num(b['count'], 'count'),
+    })
     return ok(c, { delays: ctx.delays.length })
   })
   dev.delete('/delay', (c) => {
@@ -172,7 +177,9 @@ export function routes(ctx: Ctx): Hono<Env> {
     store.save()
     if (b['push'] === true) {
       const scope = companyId ? store.state.push_prefs[`${user.id}:${companyId}`] : undefined
-      for (const n of created) if (!scope || inScope(scope, n)) await pushTo(ctx, user.id, { id: n.id, title: n.title, body: n.body ?? '', link: n.link ?? '/' })
+      for (const n of created)
+        if (!scope || inScope(scope, n))
+          await pushTo(ctx, user.id, { id: n.id, title: n.title, body: n.body ?? '', link: n.link ?? '/' })
     }
     return ok(c, created.map(notificationRecord), undefined, 201)
   })
@@ -199,7 +206,10 @@ export function routes(ctx: Ctx): Hono<Env> {
   dev.get('/requests', (c) => {
     const path = c.req.query('path')
     const method = c.req.query('method')?.toUpperCase()
-    return ok(c, ctx.requests.filter((r) => (!path || r.path === path) && (!method || r.method === method)))
+    return ok(
+      c,
+      ctx.requests.filter((r) => (!path || r.path === path) && (!method || r.method === method)),
+    )
   })
   dev.delete('/requests', (c) => {
     ctx.requests.length = 0
@@ -243,11 +253,17 @@ export function routes(ctx: Ctx): Hono<Env> {
       const v = bool(b, k)
       if (v !== undefined) user[k] = v
     }
-    if (b['temp_password_expires_at'] !== undefined) user.temp_password_expires_at = b['temp_password_expires_at'] === null ? null : String(b['temp_password_expires_at'])
+    if (b['temp_password_expires_at'] !== undefined)
+      user.temp_password_expires_at = b['temp_password_expires_at'] === null ? null : String(b['temp_password_expires_at'])
     if (b['gitea'] !== undefined) {
       if (b['gitea'] === null) delete store.state.gitea[user.id]
       else {
-        const before = store.state.gitea[user.id] ?? { connected: false, login: user.gitea_login, expires_at: null, reconnect_required: false }
+        const before = store.state.gitea[user.id] ?? {
+          connected: false,
+          login: user.gitea_login,
+          expires_at: null,
+          reconnect_required: false,
+        }
         store.state.gitea[user.id] = { ...before, ...(b['gitea'] as object) }
       }
     }
@@ -273,9 +289,18 @@ export function routes(ctx: Ctx): Hono<Env> {
   dev.post('/pulls/:repoId/:number/push', async (c) => {
     const pull = pullOf(c)
     const b = await body(c)
-    const files = (b['files'] ?? { 'PUSHED.md': `Pushed at ${new Date(ctx.clock.now()).toISOString()}\n` }) as Record<string, string | null>
+    const files = (b['files'] ?? { 'PUSHED.md': `Pushed at ${new Date(ctx.clock.now()).toISOString()}\n` }) as Record<
+      string,
+      string | null
+    >
     const before = headSha(pull)
-    const sha = pushCommit(pull, files, str(b, 'message') || 'Follow-up commit', str(b, 'author') || pull.issue.author.login, new Date(ctx.clock.now()).toISOString())
+    const sha = pushCommit(
+      pull,
+      files,
+      str(b, 'message') || 'Follow-up commit',
+      str(b, 'author') || pull.issue.author.login,
+      new Date(ctx.clock.now()).toISOString(),
+    )
     startPullRuns(store, pull, before, ctx.clock.now())
     store.save()
     return ok(c, { sha })

@@ -4,7 +4,10 @@ import type { GiteaState } from './state.ts'
 export function seed({ iso, ids }: Demo): Partial<GiteaState> {
   const { DAY } = MS
   const { user: uid } = ids
-  const g = (login: string, extra: Partial<{ expires_at: string | null; reconnect_required: boolean; connected: boolean }> = {}) => ({
+  const g = (
+    login: string,
+    extra: Partial<{ expires_at: string | null; reconnect_required: boolean; connected: boolean }> = {},
+  ) => ({
     connected: true,
     login,
     expires_at: iso(-30 * DAY),

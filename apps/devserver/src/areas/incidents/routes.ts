@@ -51,10 +51,18 @@ export function routes(ctx: Ctx): Hono<Env> {
     const list = store.state.incidents
       .filter((i) => visible(store, access, i))
       .filter((i) => (status === 'open' ? i.resolved_at === null : status === 'resolved' ? i.resolved_at !== null : true))
-      .filter((i) => (!q.client || i.client_id === q.client) && (!q.monitor || i.monitor?.id === q.monitor) && (!q.agent || i.agent?.hostname === q.agent))
+      .filter(
+        (i) =>
+          (!q.client || i.client_id === q.client) &&
+          (!q.monitor || i.monitor?.id === q.monitor) &&
+          (!q.agent || i.agent?.hostname === q.agent),
+      )
       .sort((x, y) => Date.parse(y.started_at) - Date.parse(x.started_at))
       .slice(0, limit)
-    return ok(c, list.map((i) => incidentRecord(store, i)))
+    return ok(
+      c,
+      list.map((i) => incidentRecord(store, i)),
+    )
   })
 
   api.post('/incidents/:id/ack', (c) => {

@@ -1,7 +1,19 @@
 import type { Incident } from '@quillbank/contract'
 
-export interface IncidentRec
-  extends Pick<Incident, 'id' | 'kind' | 'cause' | 'started_at' | 'resolved_at' | 'acknowledged_at' | 'in_maintenance' | 'service' | 'monitor' | 'agent' | 'issues'> {
+export interface IncidentRec extends Pick<
+  Incident,
+  | 'id'
+  | 'kind'
+  | 'cause'
+  | 'started_at'
+  | 'resolved_at'
+  | 'acknowledged_at'
+  | 'in_maintenance'
+  | 'service'
+  | 'monitor'
+  | 'agent'
+  | 'issues'
+> {
   company_id: string
   client_id: string
   acknowledged_by_id: string | null

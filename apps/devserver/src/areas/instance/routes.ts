@@ -51,7 +51,15 @@ export function routes(ctx: Ctx): Hono<Env> {
     const now = ctx.clock.iso()
     const userId = newId()
     ctx.store.state.users.push(
-      newUser({ id: userId, username: fields.username, full_name: fields.full_name, email: fields.email, password_hash: hashPassword(fields.password), created_at: now, is_site_admin: true }),
+      newUser({
+        id: userId,
+        username: fields.username,
+        full_name: fields.full_name,
+        email: fields.email,
+        password_hash: hashPassword(fields.password),
+        created_at: now,
+        is_site_admin: true,
+      }),
     )
     const company = createCompany(ctx, fields.company_name, userId)
     ctx.setup.token = null
@@ -61,4 +69,3 @@ export function routes(ctx: Ctx): Hono<Env> {
   })
   return api
 }
-

@@ -13,7 +13,9 @@ export interface InstanceState {
   settings: Settings
 }
 
-export const instanceState = (): InstanceState => ({ settings: { allow_org_creation: true, gitea_configured: false, push_enabled: false } })
+export const instanceState = (): InstanceState => ({
+  settings: { allow_org_creation: true, gitea_configured: false, push_enabled: false },
+})
 
 export function needsSetup(ctx: Ctx): boolean {
   return ctx.store.state.users.length === 0

@@ -57,7 +57,15 @@ export function routes(ctx: Ctx): Hono<Env> {
         throw new HttpError(409, 'username_taken', 'username: This username is taken.')
       const problem = passwordProblem(password)
       if (problem) throw bad(`password: ${problem}`)
-      user = newUser({ id: newId(), username, full_name: inv.full_name || username, email: inv.email, password_hash: hashPassword(password), created_at: ctx.clock.iso(), gitea_login: inv.gitea_login })
+      user = newUser({
+        id: newId(),
+        username,
+        full_name: inv.full_name || username,
+        email: inv.email,
+        password_hash: hashPassword(password),
+        created_at: ctx.clock.iso(),
+        gitea_login: inv.gitea_login,
+      })
       store.state.users.push(user)
     }
     const known = new Set(store.state.roles.filter((r) => r.company_id === company.id).map((r) => r.id))
@@ -76,7 +84,12 @@ export function routes(ctx: Ctx): Hono<Env> {
       })
     }
     inv.accepted_at = ctx.clock.iso()
-    const data: AcceptInviteResult = { company_id: company.id, company_name: company.name, username: user.username, existing_user: wasExisting }
+    const data: AcceptInviteResult = {
+      company_id: company.id,
+      company_name: company.name,
+      username: user.username,
+      existing_user: wasExisting,
+    }
     return ok(c, data)
   })
   return api

@@ -24,11 +24,31 @@ export function seed({ iso, ids }: Demo): Partial<InvitesState> {
     ...extra,
   })
   const invites = [
-    invite('noah', DEMO_TOKENS.invite.valid, bf, { email: 'noah.fischer@example.com', full_name: 'Noah Fischer', username: 'noah', client_ids: [cid('acme')] }),
-    invite('mara', DEMO_TOKENS.invite.used, bf, { full_name: 'Mara Lind', created_at: iso(10 * DAY), expires_at: iso(3 * DAY), accepted_at: iso(9 * DAY) }),
-    invite('liam', DEMO_TOKENS.invite.expired, bf, { full_name: 'Liam Walsh', role_ids: [role(bf, 'qa')], created_at: iso(15 * DAY), expires_at: iso(8 * DAY) }),
+    invite('noah', DEMO_TOKENS.invite.valid, bf, {
+      email: 'noah.fischer@example.com',
+      full_name: 'Noah Fischer',
+      username: 'noah',
+      client_ids: [cid('acme')],
+    }),
+    invite('mara', DEMO_TOKENS.invite.used, bf, {
+      full_name: 'Mara Lind',
+      created_at: iso(10 * DAY),
+      expires_at: iso(3 * DAY),
+      accepted_at: iso(9 * DAY),
+    }),
+    invite('liam', DEMO_TOKENS.invite.expired, bf, {
+      full_name: 'Liam Walsh',
+      role_ids: [role(bf, 'qa')],
+      created_at: iso(15 * DAY),
+      expires_at: iso(8 * DAY),
+    }),
     invite('zoe', DEMO_TOKENS.invite.revoked, bf, { full_name: 'Zoe Carter', revoked_at: iso(2 * HOUR) }),
-    invite('dmitri-harbor', DEMO_TOKENS.invite.existing, hl, { email: 'dmitri@brightforge.example', full_name: 'Dmitri Novak', username: 'dmitri', created_by_id: uid('admin') }),
+    invite('dmitri-harbor', DEMO_TOKENS.invite.existing, hl, {
+      email: 'dmitri@brightforge.example',
+      full_name: 'Dmitri Novak',
+      username: 'dmitri',
+      created_by_id: uid('admin'),
+    }),
   ]
   return { invites }
 }

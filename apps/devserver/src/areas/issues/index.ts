@@ -37,7 +37,8 @@ function routes(ctx: Ctx): Hono<Env> {
     caller: (c: Context, repo: RepoIssuesRec): Caller => {
       const { access, user } = companyAccess(c as Context<Env>)
       const project = store.state.projects.find((p) => p.id === repo.project_id)
-      if (!project || !access.permissions.has('projects.read') || !canSeeProject(store, access, project)) throw new HttpError(404, 'not_found', 'Repository not found.')
+      if (!project || !access.permissions.has('projects.read') || !canSeeProject(store, access, project))
+        throw new HttpError(404, 'not_found', 'Repository not found.')
       const rec = store.state.gitea[user.id]
       const connected = store.state.settings.gitea_configured && !!rec?.connected && !rec.reconnect_required
       return {

@@ -33,7 +33,8 @@ const byDue = (a: ListedIssue, b: ListedIssue) => {
   if (y === null) return -1
   return x.localeCompare(y) || newest(a, b)
 }
-const byPriority = (a: ListedIssue, b: ListedIssue) => (RANK[a.issue.priority ?? ''] ?? 4) - (RANK[b.issue.priority ?? ''] ?? 4) || newest(a, b)
+const byPriority = (a: ListedIssue, b: ListedIssue) =>
+  (RANK[a.issue.priority ?? ''] ?? 4) - (RANK[b.issue.priority ?? ''] ?? 4) || newest(a, b)
 const byPoints = (a: ListedIssue, b: ListedIssue) => (b.issue.story_points ?? -1) - (a.issue.story_points ?? -1) || newest(a, b)
 const ORDERS: Record<string, (a: ListedIssue, b: ListedIssue) => number> = {
   updated: newest,
@@ -55,7 +56,12 @@ function whole(raw: string, key: string, dflt: number, max: number): number {
  * Filters, orders and pages issues by the list query (`state`, `type`, `priority`, `assignee`, `label`, `q`, `sort`,
  * `sprint`, `overdue`, `blocked`, `repo`, `page`, `per_page`). `today` is YYYY-MM-DD.
  */
-export function queryIssues<T extends ListedIssue>(s: IssuesData, all: readonly T[], query: (key: string) => string | undefined, today: string): IssueQueryAnswer<T> {
+export function queryIssues<T extends ListedIssue>(
+  s: IssuesData,
+  all: readonly T[],
+  query: (key: string) => string | undefined,
+  today: string,
+): IssueQueryAnswer<T> {
   const q = (k: string) => (query(k) ?? '').trim()
   const state = q('state') || 'open'
   if (!['open', 'closed', 'all'].includes(state)) throw new IssueQueryError('state: use open, closed or all')

@@ -34,5 +34,8 @@ export function createRenderer(giteaBase: string): (text: string) => string {
   return (text) =>
     md
       .render(text)
-      .replace(/<li>\[( |x|X)\] /g, (_m, mark: string) => `<li class="task-list-item"><input type="checkbox" disabled${mark === ' ' ? '' : ' checked'}> `)
+      .replace(
+        /<li>\[( |x|X)\] /g,
+        (_m, mark: string) => `<li class="task-list-item"><input type="checkbox" disabled${mark === ' ' ? '' : ' checked'}> `,
+      )
 }

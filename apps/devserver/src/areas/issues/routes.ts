@@ -2,7 +2,20 @@
 import { randomUUID } from 'node:crypto'
 import { Hono, type Context } from 'hono'
 import type { IssueDependencies, IssueDevelopment, IssueList, IssueTimelineEvent, RepoLabel } from '@quillbank/contract'
-import { blocksOf, findIssue, findRepo, findRepoByName, issueRecord, newIssueRec, syncKindLabels, type Caller, type IssueRec, type IssuesData, type PullLinks, type RepoIssuesRec } from './state.ts'
+import {
+  blocksOf,
+  findIssue,
+  findRepo,
+  findRepoByName,
+  issueRecord,
+  newIssueRec,
+  syncKindLabels,
+  type Caller,
+  type IssueRec,
+  type IssuesData,
+  type PullLinks,
+  type RepoIssuesRec,
+} from './state.ts'
 import { createRenderer } from './render.ts'
 import { IssueQueryError, queryIssues } from './query.ts'
 
@@ -77,7 +90,9 @@ export function issuesRoutes(deps: IssuesDeps) {
     if (!caller.can_write) throw fail(403, 'gitea_not_connected', 'Connect your Gitea account to make changes.')
   }
   const isAuthor = (caller: Caller, issue: IssueRec) =>
-    caller.gitea_id !== null ? issue.author.id === caller.gitea_id : issue.author.login.toLowerCase() === caller.login.toLowerCase()
+    caller.gitea_id !== null
+      ? issue.author.id === caller.gitea_id
+      : issue.author.login.toLowerCase() === caller.login.toLowerCase()
   async function json(c: Context): Promise<Record<string, unknown>> {
     try {
       const v = await c.req.json()
@@ -95,7 +110,8 @@ export function issuesRoutes(deps: IssuesDeps) {
 
   const labelsOf = (repo: RepoIssuesRec): RepoLabel[] => deps.labels?.(repo.id) ?? repo.labels
   const linksOf = (repo: RepoIssuesRec, issue: IssueRec) => deps.pullLinks?.(repo.id, issue.number) ?? issue.pulls
-  const record = (repo: RepoIssuesRec, issue: IssueRec, detail = true) => issueRecord(deps.state(), repo, issue, avatar, detail, labelsOf(repo), () => linksOf(repo, issue))
+  const record = (repo: RepoIssuesRec, issue: IssueRec, detail = true) =>
+    issueRecord(deps.state(), repo, issue, avatar, detail, labelsOf(repo), () => linksOf(repo, issue))
 
   function logEvent(issue: IssueRec, caller: Caller, type: string, detail = '') {
     issue.timeline.push({ type, actor: caller.login || null, detail, at: iso() })
@@ -124,15 +140,18 @@ export function issuesRoutes(deps: IssuesDeps) {
       issue.type = (b.type as IssueRec['type']) ?? null
     }
     if ('priority' in b) {
-      if (b.priority !== null && !PRIORITIES.includes(String(b.priority))) throw fail(400, 'validation_failed', 'priority: unknown priority')
+      if (b.priority !== null && !PRIORITIES.includes(String(b.priority)))
+        throw fail(400, 'validation_failed', 'priority: unknown priority')
       issue.priority = (b.priority as IssueRec['priority']) ?? null
     }
     if ('story_points' in b) {
-      if (b.story_points !== null && !POINTS.includes(Number(b.story_points))) throw fail(400, 'validation_failed', 'story_points: use 1, 2, 3, 5, 8, 13 or 21')
+      if (b.story_points !== null && !POINTS.includes(Number(b.story_points)))
+        throw fail(400, 'validation_failed', 'story_points: use 1, 2, 3, 5, 8, 13 or 21')
       issue.story_points = b.story_points === null ? null : Number(b.story_points)
     }
     if ('due_date' in b) {
-      if (b.due_date !== null && !/^\d{4}-\d{2}-\d{2}$/.test(String(b.due_date))) throw fail(400, 'validation_failed', 'due_date: use YYYY-MM-DD')
+      if (b.due_date !== null && !/^\d{4}-\d{2}-\d{2}$/.test(String(b.due_date)))
+        throw fail(400, 'validation_failed', 'due_date: use YYYY-MM-DD')
       issue.due_date = (b.due_date as string | null) ?? null
     }
     if ('assignees' in b) {
@@ -163,7 +182,8 @@ export function issuesRoutes(deps: IssuesDeps) {
       if (!('priority' in b)) issue.priority = p ? (p.slice(9) as IssueRec['priority']) : null
     }
     if ('type' in b || 'priority' in b || 'labels' in b) {
-      const missing = ('type' in b && b.type && !labelsOf(repo).some((l) => l.name === `type/${String(b.type)}`)) ||
+      const missing =
+        ('type' in b && b.type && !labelsOf(repo).some((l) => l.name === `type/${String(b.type)}`)) ||
         ('priority' in b && b.priority && !labelsOf(repo).some((l) => l.name === `priority/${String(b.priority)}`))
       if (missing) throw fail(400, 'qx_labels_missing', 'Add the type and priority labels to this repository first.')
       syncKindLabels(repo, issue, labelsOf(repo))
@@ -180,7 +200,12 @@ export function issuesRoutes(deps: IssuesDeps) {
       if (e instanceof IssueQueryError) throw fail(400, 'validation_failed', e.message)
       throw e
     }
-    const answer: IssueList = { items: found.page.map((x) => record(repo, x.issue, false)), total: found.total, per_page: found.per_page, truncated: found.truncated }
+    const answer: IssueList = {
+      items: found.page.map((x) => record(repo, x.issue, false)),
+      total: found.total,
+      per_page: found.per_page,
+      truncated: found.truncated,
+    }
     return ok(c, answer)
   })
 
@@ -189,7 +214,11 @@ export function issuesRoutes(deps: IssuesDeps) {
     mayWrite(caller)
     const b = await json(c)
     const at = iso()
-    const issue = newIssueRec({ number: repo.next_number++, author: { id: caller.gitea_id ?? 0, login: caller.login }, created_at: at })
+    const issue = newIssueRec({
+      number: repo.next_number++,
+      author: { id: caller.gitea_id ?? 0, login: caller.login },
+      created_at: at,
+    })
     if (!('title' in b)) throw fail(400, 'validation_failed', 'title: Title is required.')
     if (caller.role !== 'dev') {
       delete b.story_points
@@ -201,7 +230,8 @@ export function issuesRoutes(deps: IssuesDeps) {
     issue.timeline = []
     repo.issues.push(issue)
     let placed: boolean | undefined
-    if (b.board_id !== undefined && b.column_id !== undefined) placed = deps.place ? deps.place(repo, issue, String(b.board_id), String(b.column_id), caller) : false
+    if (b.board_id !== undefined && b.column_id !== undefined)
+      placed = deps.place ? deps.place(repo, issue, String(b.board_id), String(b.column_id), caller) : false
     deps.saved?.()
     return ok(c, placed === undefined ? record(repo, issue) : { ...record(repo, issue), placed }, 201)
   })
@@ -214,7 +244,8 @@ export function issuesRoutes(deps: IssuesDeps) {
   app.patch('/project-repos/:repoId/issues/:number', async (c) => {
     const { repo, caller, issue } = issueOf(c)
     mayWrite(caller)
-    if (caller.role !== 'dev' && !isAuthor(caller, issue) && !(caller.role === 'qa' && deps.qaMayEdit?.(repo, issue, caller))) throw fail(403, 'not_issue_author', 'You can only edit issues you created.')
+    if (caller.role !== 'dev' && !isAuthor(caller, issue) && !(caller.role === 'qa' && deps.qaMayEdit?.(repo, issue, caller)))
+      throw fail(403, 'not_issue_author', 'You can only edit issues you created.')
     const b = await json(c)
     const copy: IssueRec = structuredClone(issue)
     applyFields(repo, copy, b, caller)
@@ -233,14 +264,25 @@ export function issuesRoutes(deps: IssuesDeps) {
     if (text.trim() === '') throw fail(400, 'validation_failed', 'body: A comment cannot be empty.')
     const s = deps.state()
     const at = iso()
-    const comment = { id: s.next_comment_id++, body: text, author: { id: caller.gitea_id ?? 0, login: caller.login }, created_at: at, updated_at: at }
+    const comment = {
+      id: s.next_comment_id++,
+      body: text,
+      author: { id: caller.gitea_id ?? 0, login: caller.login },
+      created_at: at,
+      updated_at: at,
+    }
     issue.comments.push(comment)
     touch(issue)
     return ok(c, comment, 201)
   })
 
   app.get('/project-repos/:repoId/issues/:number/timeline', (c) => {
-    const items: IssueTimelineEvent[] = issueOf(c).issue.timeline.map((e) => ({ type: e.type, ...(e.actor ? { actor: { login: e.actor } } : {}), detail: e.detail, at: e.at }))
+    const items: IssueTimelineEvent[] = issueOf(c).issue.timeline.map((e) => ({
+      type: e.type,
+      ...(e.actor ? { actor: { login: e.actor } } : {}),
+      detail: e.detail,
+      at: e.at,
+    }))
     return ok(c, { items: [...items].reverse() })
   })
 
@@ -254,7 +296,12 @@ export function issuesRoutes(deps: IssuesDeps) {
     return ok(c, answer)
   })
 
-  app.get('/project-repos/:repoId/branches', (c) => ok(c, repoOf(c).repo.branches.map((name) => ({ name }))))
+  app.get('/project-repos/:repoId/branches', (c) =>
+    ok(
+      c,
+      repoOf(c).repo.branches.map((name) => ({ name })),
+    ),
+  )
 
   app.post('/project-repos/:repoId/issues/:number/branch', async (c) => {
     const { repo, caller, issue } = issueOf(c)
@@ -263,7 +310,8 @@ export function issuesRoutes(deps: IssuesDeps) {
     const b = await json(c)
     const name = typeof b.name === 'string' ? b.name.trim() : ''
     if (!name) throw fail(400, 'validation_failed', 'name: Branch name is required.')
-    if (!/^[A-Za-z0-9._/-]+$/.test(name) || name.includes('..') || name.startsWith('/') || name.endsWith('/')) throw fail(400, 'validation_failed', 'name: not a valid branch name')
+    if (!/^[A-Za-z0-9._/-]+$/.test(name) || name.includes('..') || name.startsWith('/') || name.endsWith('/'))
+      throw fail(400, 'validation_failed', 'name: not a valid branch name')
     const base = typeof b.base === 'string' && b.base ? b.base : repo.default_branch
     if (!repo.branches.includes(base)) throw fail(400, 'validation_failed', `base: no branch ${base}`)
     if (repo.branches.includes(name)) throw fail(409, 'branch_exists', 'A branch with that name already exists.')
@@ -276,7 +324,9 @@ export function issuesRoutes(deps: IssuesDeps) {
   function depRef(s: IssuesData, repo: RepoIssuesRec, full: string, number: number) {
     const r = full ? findRepoByName(s, full) : repo
     const i = r ? findIssue(r, number) : undefined
-    return r && i ? { number, title: i.title, state: i.state, html_url: `${r.html_url}/issues/${number}`, repo_full_name: r.full_name } : null
+    return r && i
+      ? { number, title: i.title, state: i.state, html_url: `${r.html_url}/issues/${number}`, repo_full_name: r.full_name }
+      : null
   }
 
   app.get('/project-repos/:repoId/issues/:number/dependencies', (c) => {
@@ -284,7 +334,13 @@ export function issuesRoutes(deps: IssuesDeps) {
     const s = deps.state()
     const answer: IssueDependencies = {
       blocked_by: issue.blocked_by.map((d) => depRef(s, repo, d.repo_full_name, d.number)).filter((x) => x !== null),
-      blocks: blocksOf(s, repo, issue).map(({ repo: r, issue: i }) => ({ number: i.number, title: i.title, state: i.state, html_url: `${r.html_url}/issues/${i.number}`, repo_full_name: r.full_name })),
+      blocks: blocksOf(s, repo, issue).map(({ repo: r, issue: i }) => ({
+        number: i.number,
+        title: i.title,
+        state: i.state,
+        html_url: `${r.html_url}/issues/${i.number}`,
+        repo_full_name: r.full_name,
+      })),
     }
     return ok(c, answer)
   })
@@ -304,7 +360,8 @@ export function issuesRoutes(deps: IssuesDeps) {
     const s = deps.state()
     if (full === repo.full_name && number === issue.number) throw fail(400, 'validation_failed', 'An issue cannot block itself.')
     if (!depRef(s, repo, full, number)) throw fail(404, 'not_found', 'The blocking issue was not found.')
-    if (!issue.blocked_by.some((d) => (d.repo_full_name || repo.full_name) === full && d.number === number)) issue.blocked_by.push({ repo_full_name: full, number })
+    if (!issue.blocked_by.some((d) => (d.repo_full_name || repo.full_name) === full && d.number === number))
+      issue.blocked_by.push({ repo_full_name: full, number })
     touch(issue)
     return ok(c, { ok: true }, 201)
   })
@@ -322,7 +379,8 @@ export function issuesRoutes(deps: IssuesDeps) {
   app.post('/project-repos/:repoId/markdown', async (c) => {
     repoOf(c)
     const b = await json(c)
-    if (!Array.isArray(b.texts) || b.texts.some((t) => typeof t !== 'string')) throw fail(400, 'validation_failed', 'texts: must be a list of markdown texts')
+    if (!Array.isArray(b.texts) || b.texts.some((t) => typeof t !== 'string'))
+      throw fail(400, 'validation_failed', 'texts: must be a list of markdown texts')
     if (b.texts.length > RENDER_BATCH_MAX) throw fail(400, 'validation_failed', `texts: at most ${RENDER_BATCH_MAX} at a time`)
     return ok(c, { html: (b.texts as string[]).map((t) => render(t)) })
   })

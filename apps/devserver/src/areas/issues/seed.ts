@@ -12,10 +12,32 @@ const HOUR = 3_600_000
 const DAY = 24 * HOUR
 
 /** [repo, number, title, type, priority, due in days (null: none), assignee logins, open, updated hours ago, ci] */
-type IssueSpec = [string, number, string, IssueType | null, IssuePriority | null, number | null, string[], boolean, number, CiState?]
+type IssueSpec = [
+  string,
+  number,
+  string,
+  IssueType | null,
+  IssuePriority | null,
+  number | null,
+  string[],
+  boolean,
+  number,
+  CiState?,
+]
 
 const ISSUES: IssueSpec[] = [
-  ['acme/storefront', 218, 'Checkout fails for gift cards with a zero balance', 'bug', 'urgent', -2, ['olivia', 'dmitri'], true, 3, 'success'],
+  [
+    'acme/storefront',
+    218,
+    'Checkout fails for gift cards with a zero balance',
+    'bug',
+    'urgent',
+    -2,
+    ['olivia', 'dmitri'],
+    true,
+    3,
+    'success',
+  ],
   ['acme/storefront', 205, 'Update the returns policy page', 'task', 'low', 3, ['olivia'], true, 30],
   ['acme/storefront', 210, 'Search results ignore the size filter', 'bug', 'medium', -9, ['dmitri'], false, 50],
   ['acme/storefront', 224, 'Add Klarna to the payment options', 'feature', 'high', 6, ['dmitri'], true, 20, 'failure'],
@@ -29,7 +51,18 @@ const ISSUES: IssueSpec[] = [
   ['acme/mobile-app', 39, 'App crashes when camera access is denied', 'bug', 'urgent', -1, ['dmitri'], true, 2],
   ['acme/mobile-app', 35, 'Ask for a store review after the third order', 'task', 'low', null, [], false, 200],
   ['greenleaf/patient-portal', 57, 'Dark mode contrast on the booking form', 'bug', 'medium', 4, ['priya'], true, 9],
-  ['greenleaf/patient-portal', 55, 'Health check page for the portal API', 'task', 'high', -3, ['priya', 'olivia'], true, 28, 'pending'],
+  [
+    'greenleaf/patient-portal',
+    55,
+    'Health check page for the portal API',
+    'task',
+    'high',
+    -3,
+    ['priya', 'olivia'],
+    true,
+    28,
+    'pending',
+  ],
   ['greenleaf/patient-portal', 60, 'Export appointment history as PDF', 'feature', 'medium', null, ['priya'], true, 60],
   ['greenleaf/patient-portal', 52, 'Date picker loses focus on Safari', 'bug', 'high', -4, ['priya'], false, 30],
   ['nordic/tracking', 14, 'Live map of shipments in transit', 'feature', 'high', 5, ['olivia'], true, 48],
@@ -102,9 +135,11 @@ The card is refused with a clear message.
 | Safari | 500 |
 
 > Reported by the client on Monday.`,
-  'acme/storefront#224': 'Klarna should appear next to the card options on the payment step.\n\nSee the [Klarna docs](https://docs.klarna.com/) for the widget.',
+  'acme/storefront#224':
+    'Klarna should appear next to the card options on the payment step.\n\nSee the [Klarna docs](https://docs.klarna.com/) for the widget.',
   'acme/storefront-api#88': 'The stock endpoint is hammered by a partner; limit it to **60 requests a minute** per key.',
-  'acme/mobile-app#39': 'On Android 14 the app crashes when the user denies camera access.\n\n```kotlin\nval granted = checkSelfPermission(CAMERA) == PERMISSION_GRANTED\n```',
+  'acme/mobile-app#39':
+    'On Android 14 the app crashes when the user denies camera access.\n\n```kotlin\nval granted = checkSelfPermission(CAMERA) == PERMISSION_GRANTED\n```',
 }
 
 const COMMENTS: Record<string, [string, string, number][]> = {
@@ -153,10 +188,11 @@ export function seedIssuesData(
   for (const r of repos) {
     // One repository is left without the type and priority labels, as a fresh Gitea repository is.
     const bare = r.full_name === 'brightforge/ops'
-    const labels: RepoLabel[] = [
-      ...(bare ? [] : Object.entries(TYPE_LABEL_COLOURS)),
-      ...PLAIN_LABELS,
-    ].map(([name, color]) => ({ id: labelId++, name, color }))
+    const labels: RepoLabel[] = [...(bare ? [] : Object.entries(TYPE_LABEL_COLOURS)), ...PLAIN_LABELS].map(([name, color]) => ({
+      id: labelId++,
+      name,
+      color,
+    }))
     const own = issues.filter((i) => i.repo === r.full_name)
     state.repos.push({
       ...r,
@@ -164,7 +200,8 @@ export function seedIssuesData(
       assignees: people.filter((p) => p.login).map((p) => ({ login: p.login, avatar_url: p.avatar_url })),
       branches: [r.default_branch, 'develop', ...own.flatMap((i) => BRANCHES[`${r.full_name}#${i.number}`] ?? [])],
       issues: [],
-      next_number: Math.max(0, ...own.map((i) => i.number), ...pulls.filter((p) => p.repo === r.full_name).map((p) => p.number)) + 1,
+      next_number:
+        Math.max(0, ...own.map((i) => i.number), ...pulls.filter((p) => p.repo === r.full_name).map((p) => p.number)) + 1,
     })
   }
   for (const i of issues) {
@@ -214,7 +251,14 @@ export function seedIssuesData(
       // Linked pull requests are the pulls area's (PULL_LINKS seeds them there).
       pulls: [],
       commits: BRANCHES[key]
-        ? [{ sha: (i.number * 2654435761).toString(16).padStart(8, '0').repeat(5).slice(0, 40), message: `Start on #${i.number}\n\nFirst pass.`, author, date: iso(2 * HOUR) }]
+        ? [
+            {
+              sha: (i.number * 2654435761).toString(16).padStart(8, '0').repeat(5).slice(0, 40),
+              message: `Start on #${i.number}\n\nFirst pass.`,
+              author,
+              date: iso(2 * HOUR),
+            },
+          ]
         : [],
       sprint: seedSprintOf(key),
       incidents: [],
@@ -235,31 +279,52 @@ export function seed(demo: Demo): Partial<IssuesState> {
   const gitea = seedProjects(demo).gitea_server
   const labelsOfRepo = (full: string) => (gitea ? labelsOf(gitea, full) : [])
   const derived = workData({ projects, companies: [], users: [] } as unknown as Parameters<typeof workData>[0], demo.now)
-  const repos = projects.flatMap((p) => p.repos.map((r) => ({ id: r.id, project_id: p.id, full_name: r.full_name, html_url: r.html_url, default_branch: r.default_branch })))
-  const people = users.filter((u) => u.gitea_login).map((u) => ({ login: u.gitea_login, gitea_id: u.gitea_user_id, avatar_url: '' }))
+  const repos = projects.flatMap((p) =>
+    p.repos.map((r) => ({
+      id: r.id,
+      project_id: p.id,
+      full_name: r.full_name,
+      html_url: r.html_url,
+      default_branch: r.default_branch,
+    })),
+  )
+  const people = users
+    .filter((u) => u.gitea_login)
+    .map((u) => ({ login: u.gitea_login, gitea_id: u.gitea_user_id, avatar_url: '' }))
   const known = new Set(repos.map((r) => r.full_name))
   const iso = (ago: number) => new Date(demo.now - ago).toISOString()
-  const list: SeedIssueInput[] = ISSUES.filter(([full]) => known.has(full)).map(([full, number, title, type, priority, due, assignees, open, updatedH, ci]) => {
-    return {
-      repo: full,
-      number,
-      title,
-      type,
-      priority,
-      due_date: due === null ? null : dayOf(demo.now + due * DAY),
-      assignees,
-      state: open ? 'open' : 'closed',
-      created_at: iso(updatedH * HOUR + 12 * DAY),
-      updated_at: iso(updatedH * HOUR),
-      ci: ci ?? 'none',
-      // A plain label or two of the repository's, picked by number, so issues carry labels as in Gitea.
-      labels: labelsOfRepo(full).filter((l, k) => !l.name.includes('/') && (number + k) % 3 === 0).map((l) => l.name),
-    }
-  })
+  const list: SeedIssueInput[] = ISSUES.filter(([full]) => known.has(full)).map(
+    ([full, number, title, type, priority, due, assignees, open, updatedH, ci]) => {
+      return {
+        repo: full,
+        number,
+        title,
+        type,
+        priority,
+        due_date: due === null ? null : dayOf(demo.now + due * DAY),
+        assignees,
+        state: open ? 'open' : 'closed',
+        created_at: iso(updatedH * HOUR + 12 * DAY),
+        updated_at: iso(updatedH * HOUR),
+        ci: ci ?? 'none',
+        // A plain label or two of the repository's, picked by number, so issues carry labels as in Gitea.
+        labels: labelsOfRepo(full)
+          .filter((l, k) => !l.name.includes('/') && (number + k) % 3 === 0)
+          .map((l) => l.name),
+      }
+    },
+  )
   const issues = seedIssuesData(
     repos.filter((r, i) => repos.findIndex((x) => x.id === r.id) === i),
     list,
-    derived.pulls.map((p) => ({ repo: p.repo.full_name, number: p.number, title: p.title, author: p.author, state: p.state, ci: p.ci })),
+    derived.pulls.map((p) => ({
+      repo: p.repo.full_name,
+      number: p.number,
+      title: p.title,
+      author: p.author,
+      state: p.state,
+      ci: p.ci,
+    })),
     people,
     demo.now,
   )

@@ -1,6 +1,16 @@
 // The fake Gitea's issues: plain data, so the store can save it as JSON.
 import { QX_LABELS } from '@quillbank/contract'
-import type { CiState, IssueDetail, IssuePriority, IssueState, IssueType, ProjectRole, PullState, RepoLabel, ReviewState } from '@quillbank/contract'
+import type {
+  CiState,
+  IssueDetail,
+  IssuePriority,
+  IssueState,
+  IssueType,
+  ProjectRole,
+  PullState,
+  RepoLabel,
+  ReviewState,
+} from '@quillbank/contract'
 
 export interface CommentRec {
   id: number
@@ -172,7 +182,8 @@ export function blocksOf(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec): {
   const out: { repo: RepoIssuesRec; issue: IssueRec }[] = []
   for (const r of s.repos)
     for (const i of r.issues)
-      if (i.blocked_by.some((d) => (d.repo_full_name || r.full_name) === repo.full_name && d.number === issue.number)) out.push({ repo: r, issue: i })
+      if (i.blocked_by.some((d) => (d.repo_full_name || r.full_name) === repo.full_name && d.number === issue.number))
+        out.push({ repo: r, issue: i })
   return out
 }
 
@@ -180,7 +191,15 @@ export function blocksOf(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec): {
 export type PullLinks = (repoId: string, issueNumber: number) => PullRec[]
 
 /** The issue as the API sends it; without `detail`, as lists and board cards carry it. */
-export function issueRecord(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec, avatar: (login: string) => string, detail = true, labels: readonly RepoLabel[] = repo.labels, links: PullLinks = () => issue.pulls): IssueDetail {
+export function issueRecord(
+  s: IssuesData,
+  repo: RepoIssuesRec,
+  issue: IssueRec,
+  avatar: (login: string) => string,
+  detail = true,
+  labels: readonly RepoLabel[] = repo.labels,
+  links: PullLinks = () => issue.pulls,
+): IssueDetail {
   const pulls = links(repo.id, issue.number)
   const labelOf = (name: string) => labels.find((l) => l.name === name)
   const base = {
@@ -216,7 +235,13 @@ export function issueRecord(s: IssuesData, repo: RepoIssuesRec, issue: IssueRec,
  * What a board needs of the issues: a card by reference, and the state change of a move into or out of Done.
  * The boards area reads cards through this, so a board and the issue sheet show one issue.
  */
-export function boardIssues(s: IssuesData, avatar: (login: string) => string, now: () => string, labels?: (repoId: string) => readonly RepoLabel[], links?: PullLinks) {
+export function boardIssues(
+  s: IssuesData,
+  avatar: (login: string) => string,
+  now: () => string,
+  labels?: (repoId: string) => readonly RepoLabel[],
+  links?: PullLinks,
+) {
   const at = (ref: { repo_id: string; number: number }) => {
     const repo = findRepo(s, ref.repo_id)
     const issue = repo ? findIssue(repo, ref.number) : undefined
@@ -226,7 +251,13 @@ export function boardIssues(s: IssuesData, avatar: (login: string) => string, no
     card(ref: { repo_id: string; number: number }) {
       const found = at(ref)
       if (!found) return undefined
-      const { body: _body, author: _author, project_repo_id: _repo, incidents: _incidents, ...card } = issueRecord(s, found.repo, found.issue, avatar, false, labels?.(found.repo.id), links)
+      const {
+        body: _body,
+        author: _author,
+        project_repo_id: _repo,
+        incidents: _incidents,
+        ...card
+      } = issueRecord(s, found.repo, found.issue, avatar, false, labels?.(found.repo.id), links)
       return card
     },
     setState(ref: { repo_id: string; number: number }, state: IssueState) {
@@ -245,5 +276,7 @@ export const repoLabels = (s: IssuesData, repoId: string): RepoLabel[] => findRe
 export function addRepoLabels(s: IssuesData, repoId: string, labels: readonly { name: string; color: string }[]): void {
   const repo = findRepo(s, repoId)
   if (!repo) return
-  for (const l of labels) if (!repo.labels.some((x) => x.name === l.name)) repo.labels.push({ id: s.next_label_id++, name: l.name, color: l.color.replace(/^#/, '') })
+  for (const l of labels)
+    if (!repo.labels.some((x) => x.name === l.name))
+      repo.labels.push({ id: s.next_label_id++, name: l.name, color: l.color.replace(/^#/, '') })
 }

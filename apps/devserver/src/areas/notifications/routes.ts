@@ -13,7 +13,6 @@ export const access: AccessRules = {
   'GET /push/config': 'public',
 }
 
-
 const DEFAULT_PREFS: NotificationPrefs = { digest: false, digest_hour: 8, timezone: 'UTC' }
 const DEFAULT_SCOPE: PushScope = { all: true, client_ids: [], project_ids: [] }
 
@@ -25,7 +24,6 @@ function validZone(zone: string): boolean {
     return false
   }
 }
-
 
 function endpointProblem(endpoint: string): string | null {
   let u: URL
@@ -47,13 +45,16 @@ export function routes(ctx: Ctx): Hono<Env> {
   const mine = (c: Context<Env>) => {
     const s = c.get('session')
     const companyId = s.company?.id ?? null
-    return store.state.notifications.filter((n) => n.user_id === s.user.id && (n.company_id === null || n.company_id === companyId))
+    return store.state.notifications.filter(
+      (n) => n.user_id === s.user.id && (n.company_id === null || n.company_id === companyId),
+    )
   }
   const scopeKey = (c: Context<Env>) => {
     const { user, company } = companyAccess(c)
     return `${user.id}:${company.id}`
   }
-  const scopeOf = (c: Context<Env>): PushScope => (c.get('session').company ? (store.state.push_prefs[scopeKey(c)] ?? DEFAULT_SCOPE) : DEFAULT_SCOPE)
+  const scopeOf = (c: Context<Env>): PushScope =>
+    c.get('session').company ? (store.state.push_prefs[scopeKey(c)] ?? DEFAULT_SCOPE) : DEFAULT_SCOPE
 
   api.get('/notifications', (c) => {
     const unread = c.req.query('unread')
@@ -90,14 +91,17 @@ export function routes(ctx: Ctx): Hono<Env> {
     return ok(c, notificationRecord(n))
   })
 
-  api.get('/me/notification-prefs', (c) => ok(c, { ...DEFAULT_PREFS, ...store.state.notification_prefs[c.get('session').user.id] }))
+  api.get('/me/notification-prefs', (c) =>
+    ok(c, { ...DEFAULT_PREFS, ...store.state.notification_prefs[c.get('session').user.id] }),
+  )
 
   api.put('/me/notification-prefs', async (c) => {
     const id = c.get('session').user.id
     const b = await body(c)
     const next: NotificationPrefs = { ...DEFAULT_PREFS, ...store.state.notification_prefs[id], ...b } as NotificationPrefs
     if (typeof next.digest !== 'boolean') throw bad('digest: must be true or false')
-    if (!Number.isInteger(next.digest_hour) || next.digest_hour < 0 || next.digest_hour > 23) throw bad('digest_hour: must be a whole hour from 0 to 23')
+    if (!Number.isInteger(next.digest_hour) || next.digest_hour < 0 || next.digest_hour > 23)
+      throw bad('digest_hour: must be a whole hour from 0 to 23')
     if (typeof next.timezone !== 'string' || !validZone(next.timezone)) throw bad('timezone: unknown time zone')
     store.state.notification_prefs[id] = next
     return ok(c, next)
@@ -136,7 +140,12 @@ export function routes(ctx: Ctx): Hono<Env> {
   })
 
   const devices = (userId: string) => store.state.push_devices.filter((d) => d.user_id === userId)
-  const deviceRecord = (d: PushDeviceRec): PushDevice => ({ id: d.id, user_agent: d.user_agent, created_at: d.created_at, last_success_at: d.last_success_at })
+  const deviceRecord = (d: PushDeviceRec): PushDevice => ({
+    id: d.id,
+    user_agent: d.user_agent,
+    created_at: d.created_at,
+    last_success_at: d.last_success_at,
+  })
 
   api.get('/me/push/subscriptions', (c) => ok(c, devices(c.get('session').user.id).map(deviceRecord)))
 
@@ -153,7 +162,16 @@ export function routes(ctx: Ctx): Hono<Env> {
     if (Buffer.from(authKey, 'base64url').length < 16) throw bad('keys.auth: must be 16 bytes')
     // One endpoint is one device; subscribing again (or as another user) takes it over.
     store.state.push_devices = store.state.push_devices.filter((d) => d.endpoint !== endpoint)
-    const rec: PushDeviceRec = { id: newId(), user_id: user.id, endpoint, p256dh, auth: authKey, user_agent: (c.req.header('user-agent') ?? '').slice(0, 500), created_at: ctx.clock.iso(), last_success_at: null }
+    const rec: PushDeviceRec = {
+      id: newId(),
+      user_id: user.id,
+      endpoint,
+      p256dh,
+      auth: authKey,
+      user_agent: (c.req.header('user-agent') ?? '').slice(0, 500),
+      created_at: ctx.clock.iso(),
+      last_success_at: null,
+    }
     store.state.push_devices.push(rec)
     return ok(c, deviceRecord(rec), undefined, 201)
   })
@@ -169,9 +187,13 @@ export function routes(ctx: Ctx): Hono<Env> {
 
   api.post('/me/push/test', async (c) => {
     const user = c.get('session').user
-    const result = await pushTo(ctx, user.id, { id: `test-${ctx.clock.now()}`, title: 'Quillbank', body: 'Test notification from Quillbank.', link: '/settings/notifications' })
+    const result = await pushTo(ctx, user.id, {
+      id: `test-${ctx.clock.now()}`,
+      title: 'Quillbank',
+      body: 'Test notification from Quillbank.',
+      link: '/settings/notifications',
+    })
     return ok(c, result)
   })
   return api
 }
-

@@ -25,7 +25,12 @@ export interface NotificationsState {
   push_devices: PushDeviceRec[]
 }
 
-export const notificationsState = (): NotificationsState => ({ notifications: [], notification_prefs: {}, push_prefs: {}, push_devices: [] })
+export const notificationsState = (): NotificationsState => ({
+  notifications: [],
+  notification_prefs: {},
+  push_prefs: {},
+  push_devices: [],
+})
 
 export function notificationRecord(n: NotificationRec): Notification {
   return {
@@ -43,7 +48,10 @@ export function notificationRecord(n: NotificationRec): Notification {
 /** Whether a notification passes a push scope: records tied to no client or project always do. */
 export function inScope(scope: PushScope, n: NotificationRec): boolean {
   if (scope.all || (n.client_id === null && n.project_id === null)) return true
-  return (n.client_id !== null && scope.client_ids.includes(n.client_id)) || (n.project_id !== null && scope.project_ids.includes(n.project_id))
+  return (
+    (n.client_id !== null && scope.client_ids.includes(n.client_id)) ||
+    (n.project_id !== null && scope.project_ids.includes(n.project_id))
+  )
 }
 
 /** Deliver one payload to every device of a user; dead subscriptions are dropped. */

@@ -18,7 +18,12 @@ const UNLINKED: { full_name: string; description: string; private: boolean; boar
   { full_name: 'acme/marketing-site', description: 'Campaign pages and the press kit.', private: false, boards: ['Marketing'] },
   { full_name: 'acme/storefront-admin', description: 'Back office for orders and returns.', private: true, boards: [] },
   { full_name: 'greenleaf/booking-widget', description: '', private: true, boards: [] },
-  { full_name: 'nordic/warehouse-api', description: 'Stock levels and picking lists.', private: true, boards: ['Kanban', 'Bugs'] },
+  {
+    full_name: 'nordic/warehouse-api',
+    description: 'Stock levels and picking lists.',
+    private: true,
+    boards: ['Kanban', 'Bugs'],
+  },
   { full_name: 'brightforge/handbook', description: 'How the studio works.', private: false, boards: [] },
 ]
 
@@ -84,7 +89,11 @@ export function seedGitea(projects: SeedProject[], at: string): GiteaModel {
     for (const r of p.repos) {
       if (g.repos.some((x) => x.full_name === r.full_name)) continue
       // The boards of linked repositories are the boards area's.
-      addRepo(g, r.full_name, { description: DESCRIPTIONS[r.full_name] ?? '', branches: ['main', ...(EXTRA_BRANCHES[r.full_name] ?? [])], created_at: at })
+      addRepo(g, r.full_name, {
+        description: DESCRIPTIONS[r.full_name] ?? '',
+        branches: ['main', ...(EXTRA_BRANCHES[r.full_name] ?? [])],
+        created_at: at,
+      })
     }
   for (const u of UNLINKED) {
     addRepo(g, u.full_name, { description: u.description, private: u.private, created_at: at })

@@ -79,7 +79,15 @@ export function repoSlug(name: string): string {
 export function addRepo(g: GiteaModel, fullName: string, extra: Partial<Omit<GiteaRepoRec, 'full_name'>> = {}): GiteaRepoRec {
   const owner = fullName.split('/')[0]!
   if (!g.orgs.includes(owner)) g.orgs.push(owner)
-  const rec: GiteaRepoRec = { full_name: fullName, description: '', private: true, default_branch: 'main', branches: ['main'], created_at: new Date(0).toISOString(), ...extra }
+  const rec: GiteaRepoRec = {
+    full_name: fullName,
+    description: '',
+    private: true,
+    default_branch: 'main',
+    branches: ['main'],
+    created_at: new Date(0).toISOString(),
+    ...extra,
+  }
   if (!rec.branches.includes(rec.default_branch)) rec.branches.unshift(rec.default_branch)
   g.repos.push(rec)
   return rec
@@ -147,7 +155,13 @@ export function addLabels(g: GiteaModel, repo: string, labels: readonly { name: 
   for (const l of labels) if (!g.labels.some((x) => x.repo === repo && x.name === l.name)) addLabel(g, repo, l.name, l.color)
 }
 
-export function setRights(g: GiteaModel, login: string, repo: string, level: Level, units: Partial<Record<Unit, Level>> | null = null): void {
+export function setRights(
+  g: GiteaModel,
+  login: string,
+  repo: string,
+  level: Level,
+  units: Partial<Record<Unit, Level>> | null = null,
+): void {
   g.rights = g.rights.filter((r) => !(r.login === login && r.repo === repo))
   g.rights.push({ login: login.toLowerCase(), repo, level, units })
 }

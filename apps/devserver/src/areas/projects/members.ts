@@ -27,7 +27,14 @@ export interface MembersInput<U extends UserLike> {
 const byName = (a: Member, b: Member) => (a.full_name || a.username).localeCompare(b.full_name || b.username)
 
 function record(u: UserLike, avatar: string, role: ProjectRole | undefined): Member {
-  return { id: u.id, username: u.username, full_name: u.full_name, avatar_url: avatar, gitea_login: u.gitea_login, ...(role ? { role } : {}) }
+  return {
+    id: u.id,
+    username: u.username,
+    full_name: u.full_name,
+    avatar_url: avatar,
+    gitea_login: u.gitea_login,
+    ...(role ? { role } : {}),
+  }
 }
 
 /** Members given the project itself, or a role in it. */
@@ -56,12 +63,19 @@ export function clientMembers<U extends UserLike>(input: MembersInput<U>, compan
 export const checkedMembers = (members: readonly Member[]): CheckedMember[] =>
   members.map((m) => ({ user_id: m.id, username: m.username, gitea_login: m.gitea_login, role: m.role ?? 'read' }))
 
-export const scopeOf = (m: MembershipLike): MemberScope => ({ client_ids: [...m.client_ids], project_ids: [...m.project_ids], project_roles: { ...m.project_roles } })
+export const scopeOf = (m: MembershipLike): MemberScope => ({
+  client_ids: [...m.client_ids],
+  project_ids: [...m.project_ids],
+  project_roles: { ...m.project_roles },
+})
 
 const ROLES: ProjectRole[] = ['read', 'dev', 'qa', 'pm']
 
 /** A scope body checked against the company's clients and projects; the first problem as "field: text". */
-export function parseScope(b: Record<string, unknown>, known: { clients: Set<string>; projects: Set<string> }): MemberScope | string {
+export function parseScope(
+  b: Record<string, unknown>,
+  known: { clients: Set<string>; projects: Set<string> },
+): MemberScope | string {
   const ids = (key: 'client_ids' | 'project_ids', pool: Set<string>): string[] | string => {
     const v = b[key]
     if (!Array.isArray(v) || v.some((x) => typeof x !== 'string')) return `${key}: must be a list of ids`

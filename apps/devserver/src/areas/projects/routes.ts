@@ -33,7 +33,11 @@ export function projectRecord(store: Store, a: Access, p: ProjectRec, now: numbe
     repos: p.repos.map((r) => {
       const { latest_run: _seeded, ...rest } = r
       const run = latestRun(store, r, now)
-      return { ...rest, ...(run ? { latest_run: run } : {}), private: repoOf(store.state.gitea_server, r.full_name)?.private ?? false }
+      return {
+        ...rest,
+        ...(run ? { latest_run: run } : {}),
+        private: repoOf(store.state.gitea_server, r.full_name)?.private ?? false,
+      }
     }),
     ...(p.default_board ? { default_board: { ...p.default_board } } : {}),
   }
@@ -51,13 +55,20 @@ export function routes(ctx: Ctx): Hono<Env> {
     const { access } = requirePermission(c, 'projects.read')
     const clientId = c.req.query('client_id')
     const list = visibleProjects(store, access).filter((p) => !clientId || p.client_id === clientId)
-    return ok(c, list.map((p) => projectRecord(store, access, p, ctx.clock.now())))
+    return ok(
+      c,
+      list.map((p) => projectRecord(store, access, p, ctx.clock.now())),
+    )
   })
 
   api.get('/projects/favorites', (c) => {
     const { access, user } = requirePermission(c, 'projects.read')
     const visible = new Set(visibleProjects(store, access).map((p) => p.id))
-    const data: ProjectFavorites = { project_ids: store.state.favorites.filter((f) => f.user_id === user.id && visible.has(f.project_id)).map((f) => f.project_id) }
+    const data: ProjectFavorites = {
+      project_ids: store.state.favorites
+        .filter((f) => f.user_id === user.id && visible.has(f.project_id))
+        .map((f) => f.project_id),
+    }
     return ok(c, data)
   })
 
@@ -75,7 +86,8 @@ export function routes(ctx: Ctx): Hono<Env> {
 
   const writableProject = (c: Context<Env>) => {
     const found = visibleProject(c)
-    if (!found.access.permissions.has('projects.write')) throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
+    if (!found.access.permissions.has('projects.write'))
+      throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
     return found
   }
 
@@ -85,20 +97,40 @@ export function routes(ctx: Ctx): Hono<Env> {
   const gitea = () => store.state.gitea_server
 
   /** Every repository of the company that some project links. */
-  const linkedNames = (companyId: string) => new Set(store.state.projects.filter((p) => p.company_id === companyId).flatMap((p) => p.repos.map((r) => r.full_name)))
+  const linkedNames = (companyId: string) =>
+    new Set(store.state.projects.filter((p) => p.company_id === companyId).flatMap((p) => p.repos.map((r) => r.full_name)))
 
   /** The repository linked to a project of the company, by full name. */
   const linkedRepo = (companyId: string, fullName: string) =>
-    store.state.projects.filter((p) => p.company_id === companyId).flatMap((p) => p.repos).find((r) => r.full_name === fullName)
+    store.state.projects
+      .filter((p) => p.company_id === companyId)
+      .flatMap((p) => p.repos)
+      .find((r) => r.full_name === fullName)
 
   const boardsFor = (companyId: string): RepoBoards => ({
     list: (full, repoId) => {
       const id = repoId ?? linkedRepo(companyId, full)?.id
-      return id ? listBoards(store.state, { kind: 'repo', repo_id: id }) : boardsOf(gitea(), full).map((b) => ({ id: b.id, title: b.title }))
+      return id
+        ? listBoards(store.state, { kind: 'repo', repo_id: id })
+        : boardsOf(gitea(), full).map((b) => ({ id: b.id, title: b.title }))
     },
-    add: (repoId, full, template) => createBoard(store.state, { kind: 'repo', repo_id: repoId }, template === 'kanban' ? 'Kanban' : 'Scrum', template, `${GITEA_BASE}/${full}`).id,
+    add: (repoId, full, template) =>
+      createBoard(
+        store.state,
+        { kind: 'repo', repo_id: repoId },
+        template === 'kanban' ? 'Kanban' : 'Scrum',
+        template,
+        `${GITEA_BASE}/${full}`,
+      ).id,
     adopt: (repoId, full) => {
-      for (const b of boardsOf(gitea(), full)) createBoard(store.state, { kind: 'repo', repo_id: repoId }, b.title, b.columns.length === 5 ? 'kanban' : 'scrum', `${GITEA_BASE}/${full}`)
+      for (const b of boardsOf(gitea(), full))
+        createBoard(
+          store.state,
+          { kind: 'repo', repo_id: repoId },
+          b.title,
+          b.columns.length === 5 ? 'kanban' : 'scrum',
+          `${GITEA_BASE}/${full}`,
+        )
       dropBoards(gitea(), full)
     },
   })
@@ -126,26 +158,44 @@ export function routes(ctx: Ctx): Hono<Env> {
     if ((createRepo || linkRepo) && !store.state.settings.gitea_configured) throw giteaNotConfigured()
     const org = companyRepoOrg(store.state, company.id)
     if (createRepo && !org) throw bad('create_repo: no Gitea organization is configured')
-    if (createRepo && !connected(user.id)) throw new HttpError(403, 'gitea_not_connected', 'Connect your Gitea account to make changes')
+    if (createRepo && !connected(user.id))
+      throw new HttpError(403, 'gitea_not_connected', 'Connect your Gitea account to make changes')
     if (linkRepo) {
       if (!repoOf(gitea(), linkRepo)) throw bad('link_repo: no such repository in Gitea')
-      if (linkedNames(company.id).has(linkRepo)) throw new HttpError(409, 'conflict', 'This repository is already linked to a project.')
+      if (linkedNames(company.id).has(linkRepo))
+        throw new HttpError(409, 'conflict', 'This repository is already linked to a project.')
     }
     const id = newId()
     const repoIds = new Map<string, string>()
-    const repoIdFor = (full: string) => repoIds.get(full) ?? (repoIds.set(full, sid(`repo:${id}:${full}:${newId()}`)), repoIds.get(full)!)
-    const done = setupProject(gitea(), boardsFor(company.id), {
-      name,
-      org,
-      createRepo,
-      linkRepo,
-      template: (template || null) as BoardTemplate | null,
-      addBoardAnyway: bool(b, 'add_board_anyway') === true,
-      connected: connected(user.id),
-      at: ctx.clock.iso(),
-    }, repoIdFor)
+    const repoIdFor = (full: string) =>
+      repoIds.get(full) ?? (repoIds.set(full, sid(`repo:${id}:${full}:${newId()}`)), repoIds.get(full)!)
+    const done = setupProject(
+      gitea(),
+      boardsFor(company.id),
+      {
+        name,
+        org,
+        createRepo,
+        linkRepo,
+        template: (template || null) as BoardTemplate | null,
+        addBoardAnyway: bool(b, 'add_board_anyway') === true,
+        connected: connected(user.id),
+        at: ctx.clock.iso(),
+      },
+      repoIdFor,
+    )
     const repos = done.repo ? [newRepo(repoIdFor(done.repo.full_name), done.repo)] : []
-    const rec: ProjectRec = { id, company_id: company.id, client_id: client.id, name, notes, owner_only: ownerOnly, methodology, repos, created_at: ctx.clock.iso() }
+    const rec: ProjectRec = {
+      id,
+      company_id: company.id,
+      client_id: client.id,
+      name,
+      notes,
+      owner_only: ownerOnly,
+      methodology,
+      repos,
+      created_at: ctx.clock.iso(),
+    }
     if (repos[0] && done.boardId !== null) rec.default_board = { project_repo_id: repos[0].id, board_id: done.boardId }
     store.state.projects.push(rec)
     const data: CreatedProject = { id, setup: { errors: done.errors, notices: done.notices } }
@@ -184,7 +234,8 @@ export function routes(ctx: Ctx): Hono<Env> {
     const fullName = required(await body(c), 'full_name', 'Repository')
     const known = repoOf(gitea(), fullName)
     if (!known) throw bad('full_name: no such repository in Gitea')
-    if (linkedNames(company.id).has(fullName)) throw new HttpError(409, 'conflict', 'This repository is already linked to a project.')
+    if (linkedNames(company.id).has(fullName))
+      throw new HttpError(409, 'conflict', 'This repository is already linked to a project.')
     const repo = newRepo(sid(`repo:${project.id}:${fullName}:${newId()}`), known)
     boardsFor(company.id).adopt(repo.id, fullName)
     project.repos.push(repo)
@@ -235,6 +286,7 @@ function defaultBoardOf(s: BoardsState, v: unknown, project: ProjectRec): Projec
   const repo = project.repos.find((r) => r.id === o?.project_repo_id)
   if (!repo) throw bad('default_board: project_repo_id: not a repository of this project')
   const id = Number(o.board_id)
-  if (!listBoards(s, { kind: 'repo', repo_id: repo.id }).some((x) => x.id === id)) throw bad('default_board: board_id: no such board in that repository')
+  if (!listBoards(s, { kind: 'repo', repo_id: repo.id }).some((x) => x.id === id))
+    throw bad('default_board: board_id: no such board in that repository')
   return { project_repo_id: repo.id, board_id: id }
 }

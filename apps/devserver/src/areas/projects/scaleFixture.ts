@@ -9,7 +9,23 @@ import type { ProjectRec } from './state.ts'
 export const SCALE_PROJECTS = 300
 export const REPOS_PER_PROJECT = 2
 
-const WORDS = ['Atlas', 'Beacon', 'Cobalt', 'Delta', 'Ember', 'Falcon', 'Garnet', 'Harbor', 'Indigo', 'Juniper', 'Kestrel', 'Lumen', 'Meridian', 'Nimbus', 'Onyx']
+const WORDS = [
+  'Atlas',
+  'Beacon',
+  'Cobalt',
+  'Delta',
+  'Ember',
+  'Falcon',
+  'Garnet',
+  'Harbor',
+  'Indigo',
+  'Juniper',
+  'Kestrel',
+  'Lumen',
+  'Meridian',
+  'Nimbus',
+  'Onyx',
+]
 const KINDS = ['portal', 'shop', 'api', 'app', 'dashboard', 'site', 'sync', 'billing', 'search', 'reports']
 
 export interface ScaleProject {
@@ -79,7 +95,17 @@ export function addScaleProjects<S extends ScaleTarget>(state: S, now: number): 
           : {}),
       }
     })
-    state.projects.push({ id, company_id: company.id, client_id: clients[p.client_index]!.id, name: p.name, notes: '', owner_only: false, methodology: p.methodology, repos, created_at: at })
+    state.projects.push({
+      id,
+      company_id: company.id,
+      client_id: clients[p.client_index]!.id,
+      name: p.name,
+      notes: '',
+      owner_only: false,
+      methodology: p.methodology,
+      repos,
+      created_at: at,
+    })
     addFixtureRepos(state.gitea_server, p.repos, at)
   }
   return state

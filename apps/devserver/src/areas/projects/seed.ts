@@ -22,7 +22,13 @@ export function seed({ iso, ids }: Demo): Partial<ProjectsState> {
             completed_at: run === 'running' ? undefined : iso(2 * HOUR - 6 * MIN),
           },
   })
-  const project = (company: string, key: string, clientKey: string, name: string, extra: Partial<ProjectRec> = {}): ProjectRec => ({
+  const project = (
+    company: string,
+    key: string,
+    clientKey: string,
+    name: string,
+    extra: Partial<ProjectRec> = {},
+  ): ProjectRec => ({
     id: pid(key),
     company_id: company,
     client_id: cid(clientKey),
@@ -35,14 +41,31 @@ export function seed({ iso, ids }: Demo): Partial<ProjectsState> {
     ...extra,
   })
   const projects = [
-    project(bf, 'acme-store', 'acme', 'Acme storefront', { notes: 'Headless shop and its API.\nRelease train every second Tuesday.', repos: [repo('acme-store', 'acme/storefront', 'failure'), repo('acme-store', 'acme/storefront-api', 'success')] }),
-    project(bf, 'acme-app', 'acme', 'Acme mobile app', { methodology: 'kanban', repos: [repo('acme-app', 'acme/mobile-app', 'running')] }),
-    project(bf, 'greenleaf-portal', 'greenleaf', 'Patient portal', { repos: [repo('greenleaf-portal', 'greenleaf/patient-portal', 'success')] }),
+    project(bf, 'acme-store', 'acme', 'Acme storefront', {
+      notes: 'Headless shop and its API.\nRelease train every second Tuesday.',
+      repos: [repo('acme-store', 'acme/storefront', 'failure'), repo('acme-store', 'acme/storefront-api', 'success')],
+    }),
+    project(bf, 'acme-app', 'acme', 'Acme mobile app', {
+      methodology: 'kanban',
+      repos: [repo('acme-app', 'acme/mobile-app', 'running')],
+    }),
+    project(bf, 'greenleaf-portal', 'greenleaf', 'Patient portal', {
+      repos: [repo('greenleaf-portal', 'greenleaf/patient-portal', 'success')],
+    }),
     project(bf, 'greenleaf-booking', 'greenleaf', 'Appointment booking', { methodology: 'kanban', repos: [] }),
-    project(bf, 'nordic-tracking', 'nordic', 'Shipment tracking', { repos: [repo('nordic-tracking', 'nordic/tracking', 'success')] }),
-    project(bf, 'bf-website', 'bf-internal', 'Studio website', { methodology: 'kanban', repos: [repo('bf-website', 'brightforge/website', 'success')] }),
+    project(bf, 'nordic-tracking', 'nordic', 'Shipment tracking', {
+      repos: [repo('nordic-tracking', 'nordic/tracking', 'success')],
+    }),
+    project(bf, 'bf-website', 'bf-internal', 'Studio website', {
+      methodology: 'kanban',
+      repos: [repo('bf-website', 'brightforge/website', 'success')],
+    }),
     project(bf, 'bf-design', 'bf-internal', 'Design system', { repos: [repo('bf-design', 'brightforge/design-system')] }),
-    project(bf, 'bf-ops', 'bf-internal', 'Ops tooling', { owner_only: true, methodology: 'kanban', repos: [repo('bf-ops', 'brightforge/ops')] }),
+    project(bf, 'bf-ops', 'bf-internal', 'Ops tooling', {
+      owner_only: true,
+      methodology: 'kanban',
+      repos: [repo('bf-ops', 'brightforge/ops')],
+    }),
     project(hl, 'hl-website', 'hl-internal', 'Harbor website', { methodology: 'kanban', repos: [] }),
     project(hl, 'tidewater-booking', 'tidewater', 'Berth booking', { repos: [] }),
   ]

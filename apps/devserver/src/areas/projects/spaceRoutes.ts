@@ -24,7 +24,8 @@ export function registerSpace(api: Api, ctx: Ctx): void {
   }
   const writable = (c: Context<Env>) => {
     const found = visibleProject(c)
-    if (!found.access.permissions.has('projects.write')) throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
+    if (!found.access.permissions.has('projects.write'))
+      throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
     return found
   }
 
@@ -78,8 +79,16 @@ export function registerSpace(api: Api, ctx: Ctx): void {
   api.put('/users/:userId/scope', async (c) => {
     const { member, company } = memberOf(c)
     const parsed = parseScope(await body(c), {
-      clients: new Set(st().clients.filter((x) => x.company_id === company.id).map((x) => x.id)),
-      projects: new Set(st().projects.filter((x) => x.company_id === company.id).map((x) => x.id)),
+      clients: new Set(
+        st()
+          .clients.filter((x) => x.company_id === company.id)
+          .map((x) => x.id),
+      ),
+      projects: new Set(
+        st()
+          .projects.filter((x) => x.company_id === company.id)
+          .map((x) => x.id),
+      ),
     })
     if (typeof parsed === 'string') throw bad(parsed)
     Object.assign(member, parsed)
@@ -88,12 +97,20 @@ export function registerSpace(api: Api, ctx: Ctx): void {
 
   api.get('/projects/:id/access-check', (c) => {
     const { project, access } = visibleProject(c)
-    if (!access.permissions.has('users.manage')) throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
+    if (!access.permissions.has('users.manage'))
+      throw new HttpError(403, 'permission_denied', 'You do not have permission to do this.')
     if (!st().settings.gitea_configured) throw giteaNotConfigured()
     const g = st().gitea_server
-    if (!g.permissions_readable) throw new HttpError(502, 'gitea_permission_unavailable', "The dashboard's Gitea token can't read repository permissions.")
+    if (!g.permissions_readable)
+      throw new HttpError(502, 'gitea_permission_unavailable', "The dashboard's Gitea token can't read repository permissions.")
     const members = checkedMembers(projectMembers(membersInput(), project.company_id, project.id))
-    const data: AccessCheck = { members: accessCheck(g, members, project.repos.map((r) => r.full_name)) }
+    const data: AccessCheck = {
+      members: accessCheck(
+        g,
+        members,
+        project.repos.map((r) => r.full_name),
+      ),
+    }
     return ok(c, data)
   })
 }

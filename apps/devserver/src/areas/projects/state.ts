@@ -5,7 +5,10 @@ import { emptyGitea, labelsOf, type GiteaModel } from './giteaModel.ts'
 
 export type RepoRec = ProjectRepo
 
-export interface ProjectRec extends Pick<Project, 'id' | 'client_id' | 'name' | 'notes' | 'owner_only' | 'methodology' | 'repos' | 'default_board'> {
+export interface ProjectRec extends Pick<
+  Project,
+  'id' | 'client_id' | 'name' | 'notes' | 'owner_only' | 'methodology' | 'repos' | 'default_board'
+> {
   company_id: string
   created_at: string
 }
@@ -19,7 +22,12 @@ export interface ProjectsState {
   project_settings: Record<string, ProjectSettingsBody>
 }
 
-export const projectsState = (): ProjectsState => ({ projects: [], favorites: [], gitea_server: emptyGitea(), project_settings: {} })
+export const projectsState = (): ProjectsState => ({
+  projects: [],
+  favorites: [],
+  gitea_server: emptyGitea(),
+  project_settings: {},
+})
 
 /** A linked repository's full name in Gitea, by its project repo id. */
 export const linkedRepoName = (s: Pick<ProjectsState, 'projects'>, repoId: string): string | undefined =>

@@ -10,10 +10,23 @@ import { HttpError, bad, body, forbidden, notFound, ok } from '../../lib/http.ts
 import { findIssue, findRepo, type Caller, type RepoIssuesRec } from '../issues/state.ts'
 import { linkedRepoLabels } from '../projects/state.ts'
 import { pullChecks } from '../actions/checks.ts'
-import { changedFiles, closedIssues, fakeSha, findPull, headFiles, headSha, type PullRequestRec, type ReviewCommentRec } from './state.ts'
+import {
+  changedFiles,
+  closedIssues,
+  fakeSha,
+  findPull,
+  headFiles,
+  headSha,
+  type PullRequestRec,
+  type ReviewCommentRec,
+} from './state.ts'
 
 const METHODS: MergeMethod[] = ['merge', 'squash', 'rebase']
-const EVENTS: Record<string, PullReviewState> = { comment: 'commented', approve: 'approved', request_changes: 'changes_requested' }
+const EVENTS: Record<string, PullReviewState> = {
+  comment: 'commented',
+  approve: 'approved',
+  request_changes: 'changes_requested',
+}
 const avatar = (login: string) => `${GITEA_BASE}/avatars/${login}`
 const person = (login: string) => ({ login, avatar_url: avatar(login) })
 const rejected = (message: string) => new HttpError(409, 'gitea_rejected', message)
@@ -27,7 +40,8 @@ export function routes(ctx: Ctx): Hono<Env> {
     const { access, user } = companyAccess(c)
     const repo = findRepo(store.state.issues, c.req.param('repoId') ?? '')
     const project = repo && store.state.projects.find((p) => p.id === repo.project_id)
-    if (!repo || !project || !access.permissions.has('projects.read') || !canSeeProject(store, access, project)) throw notFound('Repository not found.')
+    if (!repo || !project || !access.permissions.has('projects.read') || !canSeeProject(store, access, project))
+      throw notFound('Repository not found.')
     const pull = findPull(store.state.pulls, repo.id, Number(c.req.param('number')))
     if (!pull) throw notFound('Pull request not found.')
     const rec = store.state.gitea[user.id]
@@ -77,18 +91,16 @@ export function routes(ctx: Ctx): Hono<Env> {
       changed_files: files.length,
       mergeable: pull.state === 'open' && pull.mergeable,
       checks: pullChecks(store, pull, ctx.clock.now()),
-      reviews: pull.reviews.map(
-        (r): PullReview => ({
-          id: r.id,
-          author: person(r.author),
-          state: r.state,
-          body: r.body,
-          submitted_at: r.submitted_at,
-          dismissed: r.dismissed,
-          stale: r.commit_id !== head,
-          comments: r.comments.map((x) => ({ ...x, author: person(x.author) })),
-        }),
-      ),
+      reviews: pull.reviews.map((r): PullReview => ({
+        id: r.id,
+        author: person(r.author),
+        state: r.state,
+        body: r.body,
+        submitted_at: r.submitted_at,
+        dismissed: r.dismissed,
+        stale: r.commit_id !== head,
+        comments: r.comments.map((x) => ({ ...x, author: person(x.author) })),
+      })),
       requested_reviewers: pull.requested_reviewers.map(person),
       assignees: pull.issue.assignees.map(person),
       labels: pull.issue.labels.flatMap((n) => {
@@ -112,7 +124,13 @@ export function routes(ctx: Ctx): Hono<Env> {
 
   api.get('/project-repos/:repoId/pulls/:number/commits', (c) => {
     const { pull, repo } = pullOf(c)
-    const list: PullCommit[] = pull.commits.map((x) => ({ sha: x.sha, message: x.message, author: { login: x.author, name: x.name, avatar_url: avatar(x.author) }, created_at: x.created_at, html_url: `${repo.html_url}/commit/${x.sha}` }))
+    const list: PullCommit[] = pull.commits.map((x) => ({
+      sha: x.sha,
+      message: x.message,
+      author: { login: x.author, name: x.name, avatar_url: avatar(x.author) },
+      created_at: x.created_at,
+      html_url: `${repo.html_url}/commit/${x.sha}`,
+    }))
     return ok(c, list)
   })
 
@@ -125,7 +143,8 @@ export function routes(ctx: Ctx): Hono<Env> {
     if (!METHODS.includes(method)) throw bad('method: use merge, squash or rebase')
     mustBeOpen(pull)
     if (pull.draft) throw rejected('This pull request is still a draft.')
-    if (typeof b.head_sha === 'string' && b.head_sha && b.head_sha !== headSha(pull)) throw rejected('The head branch was updated. Review the new commits and merge again.')
+    if (typeof b.head_sha === 'string' && b.head_sha && b.head_sha !== headSha(pull))
+      throw rejected('The head branch was updated. Review the new commits and merge again.')
     if (!pull.mergeable) throw rejected('This pull request has conflicts with the base branch.')
     const title = typeof b.title === 'string' && b.title.trim() ? b.title.trim() : `${pull.issue.title} (#${pull.number})`
     const message = typeof b.message === 'string' ? b.message : ''
@@ -168,7 +187,10 @@ export function routes(ctx: Ctx): Hono<Env> {
       if (!repo.assignees.some((a) => a.login === l)) throw bad(`add: ${l} cannot review in this repository`)
       if (l === pull.issue.author.login) throw bad('add: the author cannot review their own pull request')
     }
-    pull.requested_reviewers = [...pull.requested_reviewers.filter((l) => !remove.includes(l)), ...add.filter((l) => !pull.requested_reviewers.includes(l))]
+    pull.requested_reviewers = [
+      ...pull.requested_reviewers.filter((l) => !remove.includes(l)),
+      ...add.filter((l) => !pull.requested_reviewers.includes(l)),
+    ]
     touch(pull)
     return ok(c, record(pull, repo))
   })
@@ -183,8 +205,10 @@ export function routes(ctx: Ctx): Hono<Env> {
     const text = typeof b.body === 'string' ? b.body.trim() : ''
     const raw = b.comments ?? []
     if (!Array.isArray(raw)) throw bad('comments: must be a list')
-    if (state !== 'approved' && !text && raw.length === 0) throw bad('body: Add a summary or a line comment to send this verdict.')
-    if (state !== 'commented' && caller.login.toLowerCase() === pull.issue.author.login.toLowerCase()) throw rejected('You cannot approve or request changes on your own pull request.')
+    if (state !== 'approved' && !text && raw.length === 0)
+      throw bad('body: Add a summary or a line comment to send this verdict.')
+    if (state !== 'commented' && caller.login.toLowerCase() === pull.issue.author.login.toLowerCase())
+      throw rejected('You cannot approve or request changes on your own pull request.')
     const commit = typeof b.commit_id === 'string' && b.commit_id ? b.commit_id : headSha(pull)
     if (!pull.commits.some((x) => x.sha === commit)) throw bad('commit_id: not a commit of this pull request')
     const head = headFiles(pull).files
@@ -195,26 +219,61 @@ export function routes(ctx: Ctx): Hono<Env> {
       const side = x?.side === 'old' ? 'old' : x?.side === 'new' ? 'new' : null
       const text = typeof x?.body === 'string' ? x.body.trim() : ''
       const source = side === 'old' ? pull.base[path] : head[path]
-      if (!source || !side || !Number.isInteger(line) || line < 1) throw bad(`comments.${k}: no line ${String(x?.line)} on the ${String(x?.side)} side of ${path}`)
+      if (!source || !side || !Number.isInteger(line) || line < 1)
+        throw bad(`comments.${k}: no line ${String(x?.line)} on the ${String(x?.side)} side of ${path}`)
       const lines = source.split('\n')
-      if (line > lines.length || !text) throw bad(`comments.${k}: no line ${line} on the ${side} side of ${path}, or an empty comment`)
+      if (line > lines.length || !text)
+        throw bad(`comments.${k}: no line ${line} on the ${side} side of ${path}, or an empty comment`)
       const from = Math.max(1, line - 3)
-      const hunk = [`@@ -${from},${line - from + 1} +${from},${line - from + 1} @@`, ...lines.slice(from - 1, line - 1).map((l) => ` ${l}`), `${side === 'old' ? '-' : '+'}${lines[line - 1]}`]
-      return { id: store.state.pulls.next_review_id * 1000 + k, author: caller.login, body: text, path, line, side, diff_hunk: hunk.join('\n'), created_at: at }
+      const hunk = [
+        `@@ -${from},${line - from + 1} +${from},${line - from + 1} @@`,
+        ...lines.slice(from - 1, line - 1).map((l) => ` ${l}`),
+        `${side === 'old' ? '-' : '+'}${lines[line - 1]}`,
+      ]
+      return {
+        id: store.state.pulls.next_review_id * 1000 + k,
+        author: caller.login,
+        body: text,
+        path,
+        line,
+        side,
+        diff_hunk: hunk.join('\n'),
+        created_at: at,
+      }
     })
-    const review = { id: store.state.pulls.next_review_id++, author: caller.login, state, body: text, submitted_at: at, commit_id: commit, dismissed: false, comments }
+    const review = {
+      id: store.state.pulls.next_review_id++,
+      author: caller.login,
+      state,
+      body: text,
+      submitted_at: at,
+      commit_id: commit,
+      dismissed: false,
+      comments,
+    }
     pull.reviews.push(review)
     // A verdict answers a review request.
     pull.requested_reviewers = pull.requested_reviewers.filter((l) => l !== caller.login)
     touch(pull)
-    return ok(c, record(pull, repo).reviews.find((r) => r.id === review.id), undefined, 201)
+    return ok(
+      c,
+      record(pull, repo).reviews.find((r) => r.id === review.id),
+      undefined,
+      201,
+    )
   })
 
   return api
 }
 
 /** A new commit on the head branch (the control API's push): reviews made before it become stale; the caller starts its runs. */
-export function pushCommit(pull: PullRequestRec, files: Record<string, string | null>, message: string, author: string, at: string): string {
+export function pushCommit(
+  pull: PullRequestRec,
+  files: Record<string, string | null>,
+  message: string,
+  author: string,
+  at: string,
+): string {
   const sha = fakeSha(`push:${headSha(pull)}:${at}:${message}`)
   pull.commits.push({ sha, message, author, name: author, created_at: at, files })
   return sha

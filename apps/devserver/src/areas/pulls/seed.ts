@@ -20,7 +20,13 @@ export function sourceText(name: string, n: number): string {
   const lines: string[] = [`// ${name}: generated for the demo.`]
   for (let i = 1; lines.length < n; i++) {
     const fn = `${name.replace(/[^A-Za-z0-9]/g, '_')}Step${i}`
-    lines.push(`export function ${fn}(input: number): number {`, `  const scale = ${i}`, `  if (input < 0) return 0`, `  return input * scale`, '}')
+    lines.push(
+      `export function ${fn}(input: number): number {`,
+      `  const scale = ${i}`,
+      `  if (input < 0) return 0`,
+      `  return input * scale`,
+      '}',
+    )
   }
   return `${lines.slice(0, n).join('\n')}\n`
 }
@@ -29,17 +35,33 @@ export function sourceText(name: string, n: number): string {
 export function rewrite(text: string, regions: readonly number[], variant: number): string {
   const lines = text.split('\n')
   for (const r of regions)
-    for (let i = r * 10; i < r * 10 + 10 && i < lines.length - 1; i++) lines[i] = lines[i]!.replace('return 0', "throw new RangeError('negative input')") + ` // v${variant}`
+    for (let i = r * 10; i < r * 10 + 10 && i < lines.length - 1; i++)
+      lines[i] = lines[i]!.replace('return 0', "throw new RangeError('negative input')") + ` // v${variant}`
   return lines.join('\n')
 }
 
-function issuePart(number: number, title: string, body: string, author: { id: number; login: string }, at: string, labels: string[] = [], assignees: string[] = []): IssueRec {
+function issuePart(
+  number: number,
+  title: string,
+  body: string,
+  author: { id: number; login: string },
+  at: string,
+  labels: string[] = [],
+  assignees: string[] = [],
+): IssueRec {
   return newIssueRec({ number, author, created_at: at, title, body, labels, assignees })
 }
 
 function checksFor(ci: string, sha: string, full: string, now: number): PullCheck[] {
   const iso = (ago: number) => new Date(now - ago).toISOString()
-  const run = (k: number, workflow: string, title: string, status: string, conclusion: string | null, took: number): PullCheck => ({
+  const run = (
+    k: number,
+    workflow: string,
+    title: string,
+    status: string,
+    conclusion: string | null,
+    took: number,
+  ): PullCheck => ({
     id: `run-${sha.slice(0, 8)}-${k}`,
     workflow: `.gitea/workflows/${workflow}`,
     title,
@@ -69,8 +91,14 @@ export function seed(demo: Demo): Partial<PullsState> {
   const pulls: PullRequestRec[] = []
 
   for (const p of derived.pulls) {
-    const closes = Object.entries(PULL_LINKS).find(([key, ns]) => key.startsWith(`${p.repo.full_name}#`) && ns.includes(p.number))?.[0].split('#')[1]
-    const slug = p.title.toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-|-$/g, '').slice(0, 30)
+    const closes = Object.entries(PULL_LINKS)
+      .find(([key, ns]) => key.startsWith(`${p.repo.full_name}#`) && ns.includes(p.number))?.[0]
+      .split('#')[1]
+    const slug = p.title
+      .toLowerCase()
+      .replace(/[^a-z0-9]+/g, '-')
+      .replace(/^-|-$/g, '')
+      .slice(0, 30)
     const mod = slug.split('-').slice(0, 2).join('_') || 'change'
     const created = iso((p.number % 5) * 24 * HOUR + 30 * HOUR)
     const base = {
@@ -79,9 +107,30 @@ export function seed(demo: Demo): Partial<PullsState> {
       'README.md': `# ${p.repo.full_name}\n\nThe ${p.repo.full_name.split('/')[1]} service.\n\n## Running\n\nnpm install\nnpm start\n`,
     }
     const commits: PullCommitRec[] = [
-      { sha: fakeSha(`${p.repo.full_name}#${p.number}:1`), message: `${p.title}\n\nFirst pass.`, author: p.author, name: name(p.author), created_at: iso(26 * HOUR), files: { [`src/${mod}.ts`]: rewrite(sourceText(mod, 60), [1, 4], 2) } },
-      { sha: fakeSha(`${p.repo.full_name}#${p.number}:2`), message: 'Tests for the new path', author: p.author, name: name(p.author), created_at: iso(25 * HOUR), files: { [`test/${mod}.test.ts`]: sourceText(`${mod}_test`, 24) } },
-      { sha: fakeSha(`${p.repo.full_name}#${p.number}:3`), message: 'Document the change', author: p.author, name: name(p.author), created_at: iso((p.number % 3) * HOUR + 2 * HOUR), files: { 'README.md': `${base['README.md']}\n## ${p.title}\n\nSee the pull request.\n` } },
+      {
+        sha: fakeSha(`${p.repo.full_name}#${p.number}:1`),
+        message: `${p.title}\n\nFirst pass.`,
+        author: p.author,
+        name: name(p.author),
+        created_at: iso(26 * HOUR),
+        files: { [`src/${mod}.ts`]: rewrite(sourceText(mod, 60), [1, 4], 2) },
+      },
+      {
+        sha: fakeSha(`${p.repo.full_name}#${p.number}:2`),
+        message: 'Tests for the new path',
+        author: p.author,
+        name: name(p.author),
+        created_at: iso(25 * HOUR),
+        files: { [`test/${mod}.test.ts`]: sourceText(`${mod}_test`, 24) },
+      },
+      {
+        sha: fakeSha(`${p.repo.full_name}#${p.number}:3`),
+        message: 'Document the change',
+        author: p.author,
+        name: name(p.author),
+        created_at: iso((p.number % 3) * HOUR + 2 * HOUR),
+        files: { 'README.md': `${base['README.md']}\n## ${p.title}\n\nSee the pull request.\n` },
+      },
     ]
     const reviews: ReviewRec[] = []
     const reviewer = p.reviewers[0]
@@ -108,8 +157,23 @@ export function seed(demo: Demo): Partial<PullsState> {
         ],
       })
     }
-    const issue = issuePart(p.number, p.title, closes ? `Closes #${closes}\n\nThis changes \`src/${mod}.ts\` and adds tests.` : '', person(p.author), created, p.number % 3 === 0 ? ['frontend'] : [], [p.author])
-    if (p.state === 'open' && p.number % 3 === 1) issue.comments.push({ id: commentId++, body: 'I will look at this after lunch.', author: person(reviewer ?? 'olivia'), created_at: iso(5 * HOUR), updated_at: iso(5 * HOUR) })
+    const issue = issuePart(
+      p.number,
+      p.title,
+      closes ? `Closes #${closes}\n\nThis changes \`src/${mod}.ts\` and adds tests.` : '',
+      person(p.author),
+      created,
+      p.number % 3 === 0 ? ['frontend'] : [],
+      [p.author],
+    )
+    if (p.state === 'open' && p.number % 3 === 1)
+      issue.comments.push({
+        id: commentId++,
+        body: 'I will look at this after lunch.',
+        author: person(reviewer ?? 'olivia'),
+        created_at: iso(5 * HOUR),
+        updated_at: iso(5 * HOUR),
+      })
     pulls.push({
       repo_id: p.repo.id,
       project_id: p.project.id,
@@ -133,7 +197,9 @@ export function seed(demo: Demo): Partial<PullsState> {
     })
   }
 
-  const store = projects.flatMap((pr) => pr.repos.map((r) => ({ project: pr, repo: r }))).find((x) => x.repo.full_name === SCALE_PULL.repo)
+  const store = projects
+    .flatMap((pr) => pr.repos.map((r) => ({ project: pr, repo: r })))
+    .find((x) => x.repo.full_name === SCALE_PULL.repo)
   if (store) pulls.push(scalePull(store.repo.id, store.project.id, person('dmitri'), name('dmitri'), iso, demo.now))
   return { pulls: { pulls, next_review_id: reviewId } }
 }
@@ -142,7 +208,14 @@ export function seed(demo: Demo): Partial<PullsState> {
  * 60 files and 6,000 changed lines: 10 added files of 100 lines, 45 files with five 10-line regions
  * rewritten (100 changed lines each) and 5 deleted files of 100 lines.
  */
-export function scalePull(repoId: string, projectId: string, author: { id: number; login: string }, authorName: string, iso: (ago: number) => string, now: number): PullRequestRec {
+export function scalePull(
+  repoId: string,
+  projectId: string,
+  author: { id: number; login: string },
+  authorName: string,
+  iso: (ago: number) => string,
+  now: number,
+): PullRequestRec {
   const base: Record<string, string> = {}
   const files: Record<string, string | null> = {}
   for (let k = 0; k < 45; k++) {
@@ -161,7 +234,13 @@ export function scalePull(repoId: string, projectId: string, author: { id: numbe
     repo_id: repoId,
     project_id: projectId,
     number: SCALE_PULL.number,
-    issue: issuePart(SCALE_PULL.number, 'Rework the catalogue modules', 'A large rework of the catalogue: every module validates its input.', author, iso(50 * HOUR)),
+    issue: issuePart(
+      SCALE_PULL.number,
+      'Rework the catalogue modules',
+      'A large rework of the catalogue: every module validates its input.',
+      author,
+      iso(50 * HOUR),
+    ),
     state: 'open',
     draft: false,
     merged_at: null,
@@ -171,7 +250,9 @@ export function scalePull(repoId: string, projectId: string, author: { id: numbe
     base_ref: 'main',
     mergeable: true,
     base,
-    commits: [{ sha, message: 'Rework the catalogue modules', author: author.login, name: authorName, created_at: iso(48 * HOUR), files }],
+    commits: [
+      { sha, message: 'Rework the catalogue modules', author: author.login, name: authorName, created_at: iso(48 * HOUR), files },
+    ],
     reviews: [],
     requested_reviewers: ['olivia'],
     milestone: null,

@@ -82,7 +82,8 @@ export const TOO_LARGE_LINES = 20_000
 /** A pull request lists at most this many files. */
 export const MAX_FILES = 300
 
-export const findPull = (s: PullsData, repoId: string, number: number) => s.pulls.find((p) => p.repo_id === repoId && p.number === number)
+export const findPull = (s: PullsData, repoId: string, number: number) =>
+  s.pulls.find((p) => p.repo_id === repoId && p.number === number)
 
 export const headSha = (p: PullRequestRec) => p.commits.at(-1)?.sha ?? ''
 
@@ -111,7 +112,9 @@ const isBinary = (text: string | undefined) => text !== undefined && text.includ
 export function changedFiles(p: PullRequestRec): { files: PullFile[]; truncated: boolean } {
   const { files: head, renames } = headFiles(p)
   const renamedFrom = new Set(Object.values(renames))
-  const paths = [...new Set([...Object.keys(p.base), ...Object.keys(head)])].filter((x) => !renamedFrom.has(x) || head[x] !== undefined).sort()
+  const paths = [...new Set([...Object.keys(p.base), ...Object.keys(head)])]
+    .filter((x) => !renamedFrom.has(x) || head[x] !== undefined)
+    .sort()
   const out: PullFile[] = []
   for (const path of paths) {
     const from = renames[path]
@@ -137,7 +140,14 @@ export function changedFiles(p: PullRequestRec): { files: PullFile[]; truncated:
       }
     }
     const tooLarge = lines.length > TOO_LARGE_LINES
-    out.push({ ...base, additions, deletions, patch: tooLarge ? '' : lines.length ? `${lines.join('\n')}\n` : '', binary: false, too_large: tooLarge })
+    out.push({
+      ...base,
+      additions,
+      deletions,
+      patch: tooLarge ? '' : lines.length ? `${lines.join('\n')}\n` : '',
+      binary: false,
+      too_large: tooLarge,
+    })
   }
   return { files: out.slice(0, MAX_FILES), truncated: out.length > MAX_FILES }
 }
@@ -172,10 +182,22 @@ export function reviewSummary(p: PullRequestRec): 'approved' | 'changes_requeste
 }
 
 /** The pull requests that work on an issue, as the issue's development and its badges show them. */
-export function pullLinks(s: PullsData, repoId: string, issueNumber: number, checksOf: (p: PullRequestRec) => readonly PullCheck[]): PullRec[] {
+export function pullLinks(
+  s: PullsData,
+  repoId: string,
+  issueNumber: number,
+  checksOf: (p: PullRequestRec) => readonly PullCheck[],
+): PullRec[] {
   return s.pulls
     .filter((p) => p.repo_id === repoId && p.issues.includes(issueNumber))
-    .map((p) => ({ number: p.number, title: p.issue.title, state: p.state, draft: p.draft, review: reviewSummary(p), ci: ciSummary(checksOf(p)) }))
+    .map((p) => ({
+      number: p.number,
+      title: p.issue.title,
+      state: p.state,
+      draft: p.draft,
+      review: reviewSummary(p),
+      ci: ciSummary(checksOf(p)),
+    }))
 }
 
 /** The CI mark of a pull request from its checks. */

@@ -2,7 +2,15 @@
 // membership, burndown, report and velocity.
 import type { Context } from 'hono'
 import { Hono } from 'hono'
-import type { FailedRepo, Issue, ProjectRole, SprintDetail, SprintIssueResult, SprintWriteResult, VelocityRow } from '@quillbank/contract'
+import type {
+  FailedRepo,
+  Issue,
+  ProjectRole,
+  SprintDetail,
+  SprintIssueResult,
+  SprintWriteResult,
+  VelocityRow,
+} from '@quillbank/contract'
 import { canSeeClient, canSeeProject, projectRole, type Access } from '../../core/access.ts'
 import type { Ctx, Env } from '../../core/context.ts'
 import { requirePermission } from '../../core/session.ts'
@@ -14,7 +22,8 @@ import { issueRecord, type RepoIssuesRec } from '../issues/state.ts'
 import { linkedRepoLabels, type ProjectRec } from '../projects/state.ts'
 import { burndown, isDay, report, sprintOrder, sprintRecord, takeSnapshot, type Member, type SprintRec } from './state.ts'
 
-const conflict = (code: 'sprint_active' | 'sprint_closed' | 'sprint_not_planned' | 'sprint_not_active', message: string) => new HttpError(409, code, message)
+const conflict = (code: 'sprint_active' | 'sprint_closed' | 'sprint_not_planned' | 'sprint_not_active', message: string) =>
+  new HttpError(409, code, message)
 
 export function routes(ctx: Ctx): Hono<Env> {
   const api = new Hono<Env>()
@@ -36,7 +45,8 @@ export function routes(ctx: Ctx): Hono<Env> {
     }
     throw bad('scope: use project or client')
   }
-  const scopeRepos = (projects: readonly ProjectRec[]) => projects.flatMap((p) => p.repos.map((r) => ({ ...r, project_id: p.id })))
+  const scopeRepos = (projects: readonly ProjectRec[]) =>
+    projects.flatMap((p) => p.repos.map((r) => ({ ...r, project_id: p.id })))
 
   const members = (s: SprintRec): Member[] =>
     st().issues.repos.flatMap((r) => r.issues.filter((i) => i.sprint?.id === s.id).map((issue) => ({ repo_id: r.id, issue })))
@@ -62,7 +72,8 @@ export function routes(ctx: Ctx): Hono<Env> {
       throw new HttpError(403, 'permission_denied', 'You do not have permission to plan sprints here.')
     const user = c.get('session').user
     const rec = st().gitea[user.id]
-    if (!rec?.connected || rec.reconnect_required) throw new HttpError(403, 'gitea_not_connected', 'Connect your Gitea account to make changes.')
+    if (!rec?.connected || rec.reconnect_required)
+      throw new HttpError(403, 'gitea_not_connected', 'Connect your Gitea account to make changes.')
   }
 
   /** Writes each repository's milestone; the ones Gitea refuses are reported, the rest stay written. */
@@ -88,8 +99,8 @@ export function routes(ctx: Ctx): Hono<Env> {
   }
 
   function fields(b: Record<string, unknown>, current?: SprintRec) {
-    const name = typeof b['name'] === 'string' ? b['name'].trim() : current?.name ?? ''
-    const goal = typeof b['goal'] === 'string' ? b['goal'].trim() : current?.goal ?? ''
+    const name = typeof b['name'] === 'string' ? b['name'].trim() : (current?.name ?? '')
+    const goal = typeof b['goal'] === 'string' ? b['goal'].trim() : (current?.goal ?? '')
     const start = b['start_date'] ?? current?.start_date
     const end = b['end_date'] ?? current?.end_date
     if (!name) throw bad('name: Name is required.')
@@ -105,8 +116,13 @@ export function routes(ctx: Ctx): Hono<Env> {
     const scope = c.req.query('scope') ?? ''
     const scopeId = c.req.query('scope_id') ?? ''
     scopeProjects(access, scope, scopeId)
-    const list = st().sprints.filter((s) => s.scope === scope && s.scope_id === scopeId).sort(sprintOrder)
-    return ok(c, list.map((s) => sprintRecord(s, members(s))))
+    const list = st()
+      .sprints.filter((s) => s.scope === scope && s.scope_id === scopeId)
+      .sort(sprintOrder)
+    return ok(
+      c,
+      list.map((s) => sprintRecord(s, members(s))),
+    )
   })
 
   api.get('/sprints/velocity', (c) => {
@@ -193,7 +209,12 @@ export function routes(ctx: Ctx): Hono<Env> {
     mayPlan(c, access, projects)
     if (sprint.state !== 'active') throw conflict('sprint_not_active', 'Only an active sprint can be closed.')
     const to = (await body(c))['carry_over_to'] ?? 'backlog'
-    const target = to === 'backlog' ? null : st().sprints.find((s) => s.id === to && s.scope === sprint.scope && s.scope_id === sprint.scope_id && s.state === 'planned')
+    const target =
+      to === 'backlog'
+        ? null
+        : st().sprints.find(
+            (s) => s.id === to && s.scope === sprint.scope && s.scope_id === sprint.scope_id && s.state === 'planned',
+          )
     if (target === undefined) throw bad('carry_over_to: Use backlog or a planned sprint of this scope.')
     const list = members(sprint)
     takeSnapshot(sprint, list, now())
@@ -206,7 +227,9 @@ export function routes(ctx: Ctx): Hono<Env> {
     for (const m of list) {
       if (m.issue.state !== 'open') continue
       m.issue.sprint = target ? { id: target.id, name: target.name } : null
-      m.issue.timeline.push(target ? { type: 'milestone_set', actor, detail: target.name, at } : { type: 'milestone_cleared', actor, detail: '', at })
+      m.issue.timeline.push(
+        target ? { type: 'milestone_set', actor, detail: target.name, at } : { type: 'milestone_cleared', actor, detail: '', at },
+      )
     }
     const failed = writeMilestones(sprint, projects, 'closed')
     const answer: SprintWriteResult = { ...sprintRecord(sprint, list), failed_repos: failed }
@@ -228,7 +251,8 @@ export function routes(ctx: Ctx): Hono<Env> {
     return { ...found, repo, issue }
   }
 
-  const repoBoard = (repoId: string): BoardRec | undefined => st().boards.find((b) => b.owner.kind === 'repo' && b.owner.repo_id === repoId)
+  const repoBoard = (repoId: string): BoardRec | undefined =>
+    st().boards.find((b) => b.owner.kind === 'repo' && b.owner.repo_id === repoId)
 
   /** An active sprint pulls its cards into the board's sprint column; false when that could not be done. */
   function moveCard(s: SprintRec, repoId: string, number: number, into: boolean): boolean {
@@ -252,7 +276,12 @@ export function routes(ctx: Ctx): Hono<Env> {
   api.post('/sprints/:id/issues', async (c) => {
     const { sprint, repo, issue } = await issueIn(c)
     issue.sprint = { id: sprint.id, name: sprint.name }
-    issue.timeline.push({ type: 'milestone_set', actor: c.get('session').user.username, detail: sprint.name, at: new Date(now()).toISOString() })
+    issue.timeline.push({
+      type: 'milestone_set',
+      actor: c.get('session').user.username,
+      detail: sprint.name,
+      at: new Date(now()).toISOString(),
+    })
     const answer: SprintIssueResult = { card_moved: moveCard(sprint, repo.id, issue.number, true) }
     return ok(c, answer)
   })
@@ -261,7 +290,12 @@ export function routes(ctx: Ctx): Hono<Env> {
     const { sprint, repo, issue } = await issueIn(c)
     if (issue.sprint?.id !== sprint.id) throw bad('This issue is not in the sprint.')
     issue.sprint = null
-    issue.timeline.push({ type: 'milestone_cleared', actor: c.get('session').user.username, detail: '', at: new Date(now()).toISOString() })
+    issue.timeline.push({
+      type: 'milestone_cleared',
+      actor: c.get('session').user.username,
+      detail: '',
+      at: new Date(now()).toISOString(),
+    })
     const answer: SprintIssueResult = { card_moved: moveCard(sprint, repo.id, issue.number, false) }
     return ok(c, answer)
   })

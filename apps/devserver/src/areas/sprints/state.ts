@@ -63,7 +63,17 @@ export function progressOf(members: readonly Member[]): SprintProgress {
 /** The sprint as lists send it: progress is null before the start, stored once closed. */
 export function sprintRecord(s: SprintRec, members: readonly Member[]): Sprint {
   const progress = s.state === 'planned' ? null : s.state === 'closed' ? s.final_progress : progressOf(members)
-  return { id: s.id, name: s.name, goal: s.goal, state: s.state, start_date: s.start_date, end_date: s.end_date, scope: s.scope, scope_id: s.scope_id, progress }
+  return {
+    id: s.id,
+    name: s.name,
+    goal: s.goal,
+    state: s.state,
+    start_date: s.start_date,
+    end_date: s.end_date,
+    scope: s.scope,
+    scope_id: s.scope_id,
+    progress,
+  }
 }
 
 export const dayMs = (day: string) => Date.parse(`${day}T00:00:00Z`)
@@ -71,7 +81,11 @@ export const dayOf = (ms: number) => new Date(ms).toISOString().slice(0, 10)
 export const isDay = (v: unknown): v is string => typeof v === 'string' && /^\d{4}-\d{2}-\d{2}$/.test(v) && dayOf(dayMs(v)) === v
 
 /** The committed points falling in a straight line from the first day to zero on the last. */
-export function idealPoints(s: Pick<SprintRec, 'start_date' | 'end_date' | 'committed_points'>, day: string, fallback: number): number {
+export function idealPoints(
+  s: Pick<SprintRec, 'start_date' | 'end_date' | 'committed_points'>,
+  day: string,
+  fallback: number,
+): number {
   const committed = s.committed_points ?? fallback
   const span = Math.max(1, Math.round((dayMs(s.end_date) - dayMs(s.start_date)) / DAY))
   const i = Math.max(0, Math.round((dayMs(day) - dayMs(s.start_date)) / DAY))
@@ -119,7 +133,8 @@ export function percentile(sorted: readonly number[], p: number): number | null 
 
 const closedAt = (i: IssueRec) => [...i.timeline].reverse().find((t) => t.type === 'closed')?.at ?? i.updated_at
 /** When the work started: the first move out of the backlog column, if the history has one. */
-const startedAt = (i: IssueRec) => i.timeline.find((t) => t.type === 'moved' && !/backlog/i.test(t.detail.split('→')[1] ?? ''))?.at
+const startedAt = (i: IssueRec) =>
+  i.timeline.find((t) => t.type === 'moved' && !/backlog/i.test(t.detail.split('→')[1] ?? ''))?.at
 
 export function liveReport(s: SprintRec, members: readonly Member[]): SprintReport {
   const prog = progressOf(members)

@@ -9,7 +9,14 @@ import { fileInside } from '../../lib/files.ts'
 // platform and arch) or `<platform>-<arch>.json` (the answer for exactly that pair), and the release files,
 // which are served beside the feed so that relative artifact addresses work.
 
-const ALIASES: Record<string, string> = { macos: 'darwin', mac: 'darwin', osx: 'darwin', aarch64: 'arm64', x86_64: 'amd64', x64: 'amd64' }
+const ALIASES: Record<string, string> = {
+  macos: 'darwin',
+  mac: 'darwin',
+  osx: 'darwin',
+  aarch64: 'arm64',
+  x86_64: 'amd64',
+  x64: 'amd64',
+}
 const canon = (v: string) => ALIASES[v.toLowerCase()] ?? v.toLowerCase()
 
 function readJson(dir: string, name: string): Record<string, unknown> | null {
@@ -21,7 +28,8 @@ function readJson(dir: string, name: string): Record<string, unknown> | null {
   } catch {
     throw new HttpError(500, 'internal_error', `${file}: not valid JSON`)
   }
-  if (v === null || typeof v !== 'object' || Array.isArray(v)) throw new HttpError(500, 'internal_error', `${file}: not a JSON object`)
+  if (v === null || typeof v !== 'object' || Array.isArray(v))
+    throw new HttpError(500, 'internal_error', `${file}: not a JSON object`)
   return v as Record<string, unknown>
 }
 

@@ -41,8 +41,10 @@ export function routes(ctx: Ctx): Hono<Env> {
     if ([...fullName].length > 100) throw bad('full_name: Use at most 100 characters.')
     if (!/^[^\s@]+@[^\s@]+$/.test(email) || email.length > 200) throw bad('email: Enter a valid email address.')
     const other = (f: (u: typeof user) => boolean) => store.state.users.some((u) => u.id !== user.id && f(u))
-    if (other((u) => u.username.toLowerCase() === username.toLowerCase())) throw new HttpError(409, 'username_taken', 'username: This username is taken.')
-    if (other((u) => u.email.toLowerCase() === email.toLowerCase())) throw new HttpError(409, 'email_taken', 'email: An account with this email already exists.')
+    if (other((u) => u.username.toLowerCase() === username.toLowerCase()))
+      throw new HttpError(409, 'username_taken', 'username: This username is taken.')
+    if (other((u) => u.email.toLowerCase() === email.toLowerCase()))
+      throw new HttpError(409, 'email_taken', 'email: An account with this email already exists.')
     user.username = username
     user.full_name = fullName
     let message: string | undefined
@@ -51,8 +53,20 @@ export function routes(ctx: Ctx): Hono<Env> {
       user.pending_email = email
       const code = newToken('vfy_')
       const id = Math.max(0, ...store.state.verifications.map((v) => v.id)) + 1
-      store.state.verifications.push({ id, code_hash: digest(code), user_id: user.id, email, expires_at: ctx.clock.iso(ctx.clock.now() + 86_400_000), used_at: null })
-      ctx.outbox.push({ to: email, subject: 'Confirm your new email address', link: `/verify_email?id=${id}&code=${encodeURIComponent(code)}`, at: ctx.clock.iso() })
+      store.state.verifications.push({
+        id,
+        code_hash: digest(code),
+        user_id: user.id,
+        email,
+        expires_at: ctx.clock.iso(ctx.clock.now() + 86_400_000),
+        used_at: null,
+      })
+      ctx.outbox.push({
+        to: email,
+        subject: 'Confirm your new email address',
+        link: `/verify_email?id=${id}&code=${encodeURIComponent(code)}`,
+        at: ctx.clock.iso(),
+      })
       message = `We sent a link to ${email}. Open it to confirm your new email address.`
     }
     return ok(c, me(c), message)
@@ -108,7 +122,9 @@ export function routes(ctx: Ctx): Hono<Env> {
     user.must_change_password = false
     user.temp_password_expires_at = null
     // Every other session ends; the one named (or the caller's own) stays signed in.
-    const named = keep ? store.state.refresh_tokens.find((r) => r.hash === digest(keep) && r.user_id === user.id && r.revoked_at === null) : undefined
+    const named = keep
+      ? store.state.refresh_tokens.find((r) => r.hash === digest(keep) && r.user_id === user.id && r.revoked_at === null)
+      : undefined
     revokeSessions(ctx, user.id, { except: named?.id ?? session.refreshId })
     return ok(c, userRecord(store, user, session.access), 'Password changed.')
   })

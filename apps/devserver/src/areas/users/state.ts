@@ -6,8 +6,18 @@ import type { Blob } from '../../lib/images.ts'
 // The devserver's own records. API records are built from these by the routes; the fields they share
 // with an API record take its type from the contract.
 
-export interface UserRec
-  extends Pick<User, 'id' | 'username' | 'full_name' | 'email' | 'created_at' | 'must_change_password' | 'gitea_login' | 'gitea_user_id' | 'is_site_admin'> {
+export interface UserRec extends Pick<
+  User,
+  | 'id'
+  | 'username'
+  | 'full_name'
+  | 'email'
+  | 'created_at'
+  | 'must_change_password'
+  | 'gitea_login'
+  | 'gitea_user_id'
+  | 'is_site_admin'
+> {
   /** A new address waiting for its confirmation link. */
   pending_email: string | null
   password_hash: string
@@ -33,7 +43,9 @@ export function avatarUrl(u: UserRec): string {
 }
 
 /** A user record with everything not given at its default: no picture, no Gitea, an ordinary account. */
-export function newUser(fields: Pick<UserRec, 'id' | 'username' | 'full_name' | 'email' | 'password_hash' | 'created_at'> & Partial<UserRec>): UserRec {
+export function newUser(
+  fields: Pick<UserRec, 'id' | 'username' | 'full_name' | 'email' | 'password_hash' | 'created_at'> & Partial<UserRec>,
+): UserRec {
   return {
     pending_email: null,
     avatar: null,
@@ -66,7 +78,11 @@ export function userRecord(store: Store, u: UserRec, access: Access | null): Use
     scope: {
       all: access ? access.scopeAll : false,
       client_ids: access ? (access.scopeAll ? [] : companyClients.map((c) => c.id)) : [],
-      project_ids: access ? (access.scopeAll ? [] : companyProjects.filter((p) => access.member.project_ids.includes(p.id)).map((p) => p.id)) : [],
+      project_ids: access
+        ? access.scopeAll
+          ? []
+          : companyProjects.filter((p) => access.member.project_ids.includes(p.id)).map((p) => p.id)
+        : [],
     },
     must_change_password: u.must_change_password,
     gitea_login: u.gitea_login,

@@ -59,7 +59,10 @@ export function routes(ctx: Ctx): Hono<Env> {
       .filter((v) => v.company_id === company.id && (v.owner_id === user.id || v.shared) && seen(v))
       .filter((v) => !scope || v.scope === 'all' || (v.scope === scope && (!scopeId || v.scope_id === scopeId)))
       .sort((a, b) => Number(b.owner_id === user.id) - Number(a.owner_id === user.id) || a.name.localeCompare(b.name))
-    return ok(c, list.map((v) => record(v, user.id)))
+    return ok(
+      c,
+      list.map((v) => record(v, user.id)),
+    )
   })
 
   api.post('/views', async (c) => {
@@ -75,7 +78,8 @@ export function routes(ctx: Ctx): Hono<Env> {
       scopeId = p.id
     }
     if (b.shared !== undefined && typeof b.shared !== 'boolean') throw bad('shared: must be true or false')
-    if (store.state.saved_views.filter((v) => v.owner_id === user.id).length >= MAX_VIEWS_PER_USER) throw bad(`You can keep at most ${MAX_VIEWS_PER_USER} views.`)
+    if (store.state.saved_views.filter((v) => v.owner_id === user.id).length >= MAX_VIEWS_PER_USER)
+      throw bad(`You can keep at most ${MAX_VIEWS_PER_USER} views.`)
     const rec: SavedViewRec = {
       id: newId(),
       company_id: company.id,

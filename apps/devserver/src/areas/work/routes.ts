@@ -44,7 +44,20 @@ function storedIssues(store: Store): WorkIssue[] {
 
 function issueListRecord(store: Store, a: Access, { repo, issue }: WorkIssue, now: number): Issue {
   const labels = linkedRepoLabels(store.state, repo.id)
-  const { body: _body, author: _author, incidents: _incidents, ...rec } = issueRecord(store.state.issues, repo, issue, () => '', false, labels, (repoId, n) => pullLinks(store.state.pulls, repoId, n, (p) => pullChecks(store, p, now)))
+  const {
+    body: _body,
+    author: _author,
+    incidents: _incidents,
+    ...rec
+  } = issueRecord(
+    store.state.issues,
+    repo,
+    issue,
+    () => '',
+    false,
+    labels,
+    (repoId, n) => pullLinks(store.state.pulls, repoId, n, (p) => pullChecks(store, p, now)),
+  )
   return { ...rec, my_role: projectRole(a, repo.project_id) }
 }
 
@@ -53,43 +66,49 @@ function pullState(store: Store, p: SeedPull): SeedPull['state'] {
   return findPull(store.state.pulls, p.repo.id, p.number)?.state ?? p.state
 }
 
-const issueItem = (store: Store, now: number) => ({ repo, issue }: WorkIssue): WorkItem => {
-  return {
-    kind: 'issue',
-    number: issue.number,
-    title: issue.title,
-    state: issue.state,
-    html_url: `${repo.html_url}/issues/${issue.number}`,
-    repo_full_name: repo.full_name,
-    project_id: repo.project_id,
-    project_repo_id: repo.id,
-    type: issue.type,
-    priority: issue.priority,
-    due_date: issue.due_date,
-    ci: pullLinks(store.state.pulls, repo.id, issue.number, (p) => pullChecks(store, p, now)).find((p) => p.state === 'open')?.ci ?? 'none',
-    updated_at: issue.updated_at,
+const issueItem =
+  (store: Store, now: number) =>
+  ({ repo, issue }: WorkIssue): WorkItem => {
+    return {
+      kind: 'issue',
+      number: issue.number,
+      title: issue.title,
+      state: issue.state,
+      html_url: `${repo.html_url}/issues/${issue.number}`,
+      repo_full_name: repo.full_name,
+      project_id: repo.project_id,
+      project_repo_id: repo.id,
+      type: issue.type,
+      priority: issue.priority,
+      due_date: issue.due_date,
+      ci:
+        pullLinks(store.state.pulls, repo.id, issue.number, (p) => pullChecks(store, p, now)).find((p) => p.state === 'open')
+          ?.ci ?? 'none',
+      updated_at: issue.updated_at,
+    }
   }
-}
 
-const pullItem = (store: Store, now: number) => (x: SeedPull): WorkItem => {
-  // The CI mark is the stored pull request's checks, so reruns and pushes show here too.
-  const stored = findPull(store.state.pulls, x.repo.id, x.number)
-  return {
-    kind: 'pull_request',
-    number: x.number,
-    title: x.title,
-    state: x.state,
-    html_url: `${x.repo.html_url}/pulls/${x.number}`,
-    repo_full_name: x.repo.full_name,
-    project_id: x.project.id,
-    project_repo_id: x.repo.id,
-    type: null,
-    priority: null,
-    due_date: null,
-    ci: stored ? ciSummary(pullChecks(store, stored, now)) : x.ci,
-    updated_at: x.updated_at,
+const pullItem =
+  (store: Store, now: number) =>
+  (x: SeedPull): WorkItem => {
+    // The CI mark is the stored pull request's checks, so reruns and pushes show here too.
+    const stored = findPull(store.state.pulls, x.repo.id, x.number)
+    return {
+      kind: 'pull_request',
+      number: x.number,
+      title: x.title,
+      state: x.state,
+      html_url: `${x.repo.html_url}/pulls/${x.number}`,
+      repo_full_name: x.repo.full_name,
+      project_id: x.project.id,
+      project_repo_id: x.repo.id,
+      type: null,
+      priority: null,
+      due_date: null,
+      ci: stored ? ciSummary(pullChecks(store, stored, now)) : x.ci,
+      updated_at: x.updated_at,
+    }
   }
-}
 
 function targetRecord(store: Store, t: SeedTarget, today: string): HitListTarget {
   const owner = t.owner_id ? store.user(t.owner_id) : undefined
@@ -105,7 +124,9 @@ function targetRecord(store: Store, t: SeedTarget, today: string): HitListTarget
     contact_email: `hello@${slug}.example`,
     contact_phone: '',
     contact_linkedin: '',
-    account_owner: owner ? { id: owner.id, username: owner.username, full_name: owner.full_name, avatar_url: avatarUrl(owner) } : null,
+    account_owner: owner
+      ? { id: owner.id, username: owner.username, full_name: owner.full_name, avatar_url: avatarUrl(owner) }
+      : null,
     priority: t.priority,
     status: t.status,
     next_action: t.next_action,
@@ -167,14 +188,36 @@ export function routes(ctx: Ctx): Hono<Env> {
     const login = user.gitea_login.toLowerCase()
     const reads = access.permissions.has('projects.read')
     const seen = (x: { project: ProjectRec }) => reads && canSeeProject(store, access, x.project)
-    const mine = login === '' ? [] : storedIssues(store).filter((i) => seen(i) && i.issue.state === 'open' && i.issue.assignees.some((a) => a.toLowerCase() === login))
+    const mine =
+      login === ''
+        ? []
+        : storedIssues(store).filter(
+            (i) => seen(i) && i.issue.state === 'open' && i.issue.assignees.some((a) => a.toLowerCase() === login),
+          )
     const horizon = dayOf(ctx.clock.now() + DUE_SOON_DAYS * 86_400_000)
-    const pulls = needsConnection || login === '' ? [] : data().pulls.map((p) => ({ ...p, state: pullState(store, p) })).filter((p) => seen(p) && p.state === 'open')
+    const pulls =
+      needsConnection || login === ''
+        ? []
+        : data()
+            .pulls.map((p) => ({ ...p, state: pullState(store, p) }))
+            .filter((p) => seen(p) && p.state === 'open')
     const answer: MyWork = {
       assigned: [...mine].sort(newestIssue).slice(0, WORK_LIMIT).map(issueItem(store, ctx.clock.now())),
-      review_requested: pulls.filter((p) => p.reviewers.includes(login)).sort(newestFirst).slice(0, WORK_LIMIT).map(pullItem(store, ctx.clock.now())),
-      my_prs: pulls.filter((p) => p.author === login).sort(newestFirst).slice(0, WORK_LIMIT).map(pullItem(store, ctx.clock.now())),
-      due_soon: mine.filter((i) => i.issue.due_date !== null && i.issue.due_date <= horizon).sort(byDue).slice(0, WORK_LIMIT).map(issueItem(store, ctx.clock.now())),
+      review_requested: pulls
+        .filter((p) => p.reviewers.includes(login))
+        .sort(newestFirst)
+        .slice(0, WORK_LIMIT)
+        .map(pullItem(store, ctx.clock.now())),
+      my_prs: pulls
+        .filter((p) => p.author === login)
+        .sort(newestFirst)
+        .slice(0, WORK_LIMIT)
+        .map(pullItem(store, ctx.clock.now())),
+      due_soon: mine
+        .filter((i) => i.issue.due_date !== null && i.issue.due_date <= horizon)
+        .sort(byDue)
+        .slice(0, WORK_LIMIT)
+        .map(issueItem(store, ctx.clock.now())),
       needs_connection: needsConnection,
     }
     return ok(c, answer)
@@ -184,7 +227,12 @@ export function routes(ctx: Ctx): Hono<Env> {
   const issueListAnswer = (c: Context<Env>, access: Access, list: ReturnType<typeof storedIssues>): IssueList => {
     try {
       const found = queryIssues(store.state.issues, list, (k) => c.req.query(k), today())
-      return { items: found.page.map((i) => issueListRecord(store, access, i, ctx.clock.now())), total: found.total, per_page: found.per_page, truncated: found.truncated }
+      return {
+        items: found.page.map((i) => issueListRecord(store, access, i, ctx.clock.now())),
+        total: found.total,
+        per_page: found.per_page,
+        truncated: found.truncated,
+      }
     } catch (e) {
       if (e instanceof IssueQueryError) throw bad(e.message)
       throw e
@@ -200,10 +248,14 @@ export function routes(ctx: Ctx): Hono<Env> {
     if (projectId) {
       const p = store.state.projects.find((x) => x.id === projectId)
       if (!p || !canSeeProject(store, access, p)) throw notFound('Project not found.')
-      if (p.repos.length > MAX_LISTED_REPOS) throw bad(`This project has more than ${MAX_LISTED_REPOS} repositories to list together.`, 'too_many_repos')
+      if (p.repos.length > MAX_LISTED_REPOS)
+        throw bad(`This project has more than ${MAX_LISTED_REPOS} repositories to list together.`, 'too_many_repos')
     }
     const visible = storedIssues(store).filter(
-      (i) => canSeeProject(store, access, i.project) && (!projectId || i.project.id === projectId) && (!clientId || i.project.client_id === clientId),
+      (i) =>
+        canSeeProject(store, access, i.project) &&
+        (!projectId || i.project.id === projectId) &&
+        (!clientId || i.project.client_id === clientId),
     )
     return ok(c, issueListAnswer(c, access, visible))
   })
@@ -212,7 +264,9 @@ export function routes(ctx: Ctx): Hono<Env> {
   api.get('/me/issues', (c) => {
     const { access, user } = requirePermission(c, 'projects.read')
     const login = user.gitea_login.toLowerCase()
-    const mine = storedIssues(store).filter((i) => canSeeProject(store, access, i.project) && login !== '' && i.issue.assignees.some((a) => a.toLowerCase() === login))
+    const mine = storedIssues(store).filter(
+      (i) => canSeeProject(store, access, i.project) && login !== '' && i.issue.assignees.some((a) => a.toLowerCase() === login),
+    )
     return ok(c, issueListAnswer(c, access, mine))
   })
 
@@ -243,13 +297,25 @@ export function routes(ctx: Ctx): Hono<Env> {
     if (owner !== '' && owner !== 'me') throw bad('owner: use me or leave it out')
     const list = data()
       .targets.filter((t) => t.company_id === company.id)
-      .filter((t) => (status === '' || status === 'all' ? true : status === 'open' ? OPEN_TARGET.has(t.status) : t.status === status))
+      .filter((t) =>
+        status === '' || status === 'all' ? true : status === 'open' ? OPEN_TARGET.has(t.status) : t.status === status,
+      )
       .filter((t) => priority === '' || t.priority === priority)
       .filter((t) => owner === '' || t.owner_id === user.id)
-      .filter((t) => search === '' || [t.company_name, t.contact_name, t.sector, t.location].some((f) => f.toLowerCase().includes(search)))
-      .sort((a, b) => (a.next_action_date ?? '9999').localeCompare(b.next_action_date ?? '9999') || a.company_name.localeCompare(b.company_name))
+      .filter(
+        (t) =>
+          search === '' || [t.company_name, t.contact_name, t.sector, t.location].some((f) => f.toLowerCase().includes(search)),
+      )
+      .sort(
+        (a, b) =>
+          (a.next_action_date ?? '9999').localeCompare(b.next_action_date ?? '9999') ||
+          a.company_name.localeCompare(b.company_name),
+      )
     const day = today()
-    return ok(c, list.map((t) => targetRecord(store, t, day)))
+    return ok(
+      c,
+      list.map((t) => targetRecord(store, t, day)),
+    )
   })
   return api
 }
