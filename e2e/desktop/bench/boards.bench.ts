@@ -1,7 +1,8 @@
-// Board benchmark in the real shell on the 10 × 100 fixture: navigation to every card drawn, and drop → card
-// drawn in its new place over 30 drags with the X pointer (GTK drag and drop into WebKit). Prints median and
-// p95 in milliseconds. Run inside e2e/desktop/run.sh (X server, session bus, keyring); QUILLBANK_BIN picks
-// the shell. BOARD_BENCH_TRACE=1 also prints where the time after a drop goes.
+// Board benchmark in the real shell on the 10 × 100 fixture: navigation to every card drawn, drop → card drawn
+// in its new place over 30 drags with the X pointer (GTK drag and drop into WebKit), and the same move by
+// keyboard through a card's move menu. Prints median and p95 in milliseconds. Run inside e2e/desktop/run.sh
+// (X server, session bus, keyring); QUILLBANK_BIN picks the shell. BOARD_BENCH_TRACE=1 also prints where the
+// time after a drop goes.
 import { launchApp, startDevserver, waitUntil, type App } from '../lib/index.ts'
 import { boardRequests, captureMoves, columnLayout, firstCardIn, openBoard, showAllIssues } from '../lib/board.ts'
 import { dragInPage, viewportOrigin, type Point } from '../lib/pointer.ts'
@@ -10,6 +11,7 @@ import { medianP95Line } from '@quillbank/testkit'
 const RUNS = Number(process.env['BOARD_BENCH_RUNS'] ?? 10)
 const TRACE = !!process.env['BOARD_BENCH_TRACE']
 const MOVES = 30
+const KEY_MOVES = 10
 const CARDS = 1000
 
 const line = (name: string, xs: number[]) => console.log(medianP95Line(name, xs))
@@ -176,6 +178,50 @@ try {
     )
   }
   line('drop to card drawn in its new place (shell)', drops)
+
+  // The same moves by keyboard: Enter on a card's move button opens its menu, two steps down reach the first
+  // "Move to <column>", and Enter there moves the card; focus follows it. Timed from the keydown to the frame
+  // after the menu, and after the card with focus on it, is in its new column.
+  const menus: number[] = []
+  const keyMoves: number[] = []
+  for (let i = 0; i < KEY_MOVES; i++) {
+    const card = (await columnLayout(app))[0]!.cards[0]!
+    await app.browser.execute((key: string) => {
+      const w = window as unknown as { __keyAt: number; __menu: number | null }
+      w.__menu = null
+      document.querySelector<HTMLElement>(`li[data-card-key="${CSS.escape(key)}"] [aria-label^="Move #"]`)!.focus()
+      const tick = () => (document.querySelector('[role="menuitem"]') ? requestAnimationFrame(() => (w.__menu = performance.now() - w.__keyAt)) : requestAnimationFrame(tick))
+      addEventListener('keydown', () => ((w.__keyAt = performance.now()), requestAnimationFrame(tick)), { capture: true, once: true })
+    }, card.key)
+    await app.browser.keys(['Enter'])
+    menus.push(await untilPageValue<number>(app, '__menu', `key move ${i + 1}: the menu`))
+    await app.browser.keys(['ArrowDown'])
+    await app.browser.keys(['ArrowDown'])
+    const label = (await app.browser.execute(() => document.activeElement?.textContent?.trim() ?? '')) as string
+    const toId = (await app.browser.execute(
+      (label: string) => [...document.querySelectorAll<HTMLElement>('section[data-column-id]')].find((c) => label === `Move to ${c.getAttribute('aria-label')}`)?.dataset['columnId'] ?? null,
+      label,
+    )) as string | null
+    if (toId === null) throw new Error(`key move ${i + 1}: focus is on "${label}", not on a column`)
+    await app.browser.execute(
+      (key: string, id: number) => {
+        const w = window as unknown as { __keyAt: number; __keyMoved: number | null }
+        w.__keyMoved = null
+        const col = document.querySelector(`[data-column-id="${id}"]`)!
+        const there = () => !!col.querySelector(`li[data-card-key="${CSS.escape(key)}"]`) && col.contains(document.activeElement)
+        const tick = () => (there() ? requestAnimationFrame(() => (w.__keyMoved = performance.now() - w.__keyAt)) : requestAnimationFrame(tick))
+        addEventListener('keydown', () => ((w.__keyAt = performance.now()), requestAnimationFrame(tick)), { capture: true, once: true })
+      },
+      card.key,
+      Number(toId),
+    )
+    const sent = (await boardRequests(app)).length
+    await app.browser.keys(['Enter'])
+    keyMoves.push(await untilPageValue<number>(app, '__keyMoved', `key move ${i + 1}: the card in its new column`))
+    await waitUntil(async () => (await boardRequests(app)).slice(sent).some((r) => r.method === 'GET' && r.status === 200), 15_000, `key move ${i + 1}: the board fetched again`)
+  }
+  line("keyboard: Enter on a card's move button to its menu drawn (shell)", menus)
+  line('keyboard: Enter on "Move to …" to the card drawn in its new column, focused (shell)', keyMoves)
 
   if (TRACE) {
     for (const [i, t] of traces.entries()) console.log(`  move ${i + 1}: ${t} (ms from the drop)`)
