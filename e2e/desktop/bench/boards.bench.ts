@@ -179,6 +179,48 @@ try {
   }
   line('drop to card drawn in its new place (shell)', drops)
 
+  if (TRACE) {
+    for (const [i, t] of traces.entries()) console.log(`  move ${i + 1}: ${t} (ms from the drop)`)
+    // Drops that change nothing: a card let go on its own place. What is left is the drag's own end.
+    const still: number[] = []
+    for (let i = 0; i < 8; i++) {
+      const card = (await columnLayout(app))[0]!.cards[1]!
+      await app.browser.execute(() => {
+        const w = window as unknown as { __still?: number | null }
+        w.__still = null
+        const t = () => {
+          const t0 = performance.now()
+          requestAnimationFrame(() => requestAnimationFrame(() => (w.__still = performance.now() - t0)))
+        }
+        document.addEventListener('drop', t, { capture: true, once: true })
+      })
+      const at = { x: card.box.x + card.box.width / 2, y: card.box.y + 12 }
+      await dragInPage(app, origin, at, { x: at.x + 10, y: at.y + 2 })
+      still.push(await untilPageValue<number>(app, '__still', 'the drop on its own place'))
+    }
+    line('trace: drop on its own place (nothing moves) to two frames', still)
+    // The floor for any change on this machine: one card element moved by a DOM call, no drag, no Vue.
+    const floor: number[] = []
+    for (let i = 0; i < 8; i++) {
+      floor.push(
+        (await app.browser.executeAsync((done: (ms: number) => void) => {
+          const lists = document.querySelectorAll('[data-column-id] ol')
+          const li = lists[0]!.querySelector(':scope > li')!
+          const t0 = performance.now()
+          lists[1]!.prepend(li)
+          requestAnimationFrame(() =>
+            requestAnimationFrame(() => {
+              const ms = performance.now() - t0
+              lists[0]!.prepend(li)
+              setTimeout(() => done(ms), 300)
+            }),
+          )
+        })) as number,
+      )
+    }
+    line('trace: a card element moved by a DOM call to two frames', floor)
+  }
+
   // The same moves by keyboard: Enter on a card's move button opens its menu, two steps down reach the first
   // "Move to <column>", and Enter there moves the card; focus follows it. Timed from the keydown to the frame
   // after the menu, and after the card with focus on it, is in its new column.
@@ -222,48 +264,6 @@ try {
   }
   line("keyboard: Enter on a card's move button to its menu drawn (shell)", menus)
   line('keyboard: Enter on "Move to …" to the card drawn in its new column, focused (shell)', keyMoves)
-
-  if (TRACE) {
-    for (const [i, t] of traces.entries()) console.log(`  move ${i + 1}: ${t} (ms from the drop)`)
-    // Drops that change nothing: a card let go on its own place. What is left is the drag's own end.
-    const still: number[] = []
-    for (let i = 0; i < 8; i++) {
-      const card = (await columnLayout(app))[0]!.cards[1]!
-      await app.browser.execute(() => {
-        const w = window as unknown as { __still?: number | null }
-        w.__still = null
-        const t = () => {
-          const t0 = performance.now()
-          requestAnimationFrame(() => requestAnimationFrame(() => (w.__still = performance.now() - t0)))
-        }
-        document.addEventListener('drop', t, { capture: true, once: true })
-      })
-      const at = { x: card.box.x + card.box.width / 2, y: card.box.y + 12 }
-      await dragInPage(app, origin, at, { x: at.x + 10, y: at.y + 2 })
-      still.push(await untilPageValue<number>(app, '__still', 'the drop on its own place'))
-    }
-    line('trace: drop on its own place (nothing moves) to two frames', still)
-    // The floor for any change on this machine: one card element moved by a DOM call, no drag, no Vue.
-    const floor: number[] = []
-    for (let i = 0; i < 8; i++) {
-      floor.push(
-        (await app.browser.executeAsync((done: (ms: number) => void) => {
-          const lists = document.querySelectorAll('[data-column-id] ol')
-          const li = lists[0]!.querySelector(':scope > li')!
-          const t0 = performance.now()
-          lists[1]!.prepend(li)
-          requestAnimationFrame(() =>
-            requestAnimationFrame(() => {
-              const ms = performance.now() - t0
-              lists[0]!.prepend(li)
-              setTimeout(() => done(ms), 300)
-            }),
-          )
-        })) as number,
-      )
-    }
-    line('trace: a card element moved by a DOM call to two frames', floor)
-  }
 } finally {
   await app.close()
   await server.stop()
