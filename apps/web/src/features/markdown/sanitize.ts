@@ -158,15 +158,19 @@ export function sanitizeMarkdown(html: string): DocumentFragment {
 }
 
 // Long answers seen lately, sanitised once: showing the same one again copies the checked nodes instead of
-// sanitising it anew. Keyed by the exact HTML, so any change is sanitised afresh.
+// sanitising it anew. Keyed by the exact HTML, so any change is sanitised afresh. `arrange` (the caller's
+// one fixed way of laying the nodes out, such as grouping them) runs once, before the nodes are kept.
 const CACHE_FROM = 8_000
 const CACHE_SIZE = 8
 const checked = new Map<string, DocumentFragment>()
-export function sanitizeMarkdownOnce(html: string): DocumentFragment {
-  if (html.length < CACHE_FROM) return sanitizeMarkdown(html)
+export function sanitizeMarkdownOnce(
+  html: string,
+  arrange: (nodes: DocumentFragment) => DocumentFragment = (nodes) => nodes,
+): DocumentFragment {
+  if (html.length < CACHE_FROM) return arrange(sanitizeMarkdown(html))
   let master = checked.get(html)
   if (master) checked.delete(html)
-  else master = sanitizeMarkdown(html)
+  else master = arrange(sanitizeMarkdown(html))
   checked.set(html, master)
   if (checked.size > CACHE_SIZE) checked.delete(checked.keys().next().value!)
   return master.cloneNode(true) as DocumentFragment
