@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { sanitizeMarkdown } from '@/features/markdown/sanitize'
+import { sanitizeMarkdown, sanitizeMarkdownOnce } from '@/features/markdown/sanitize'
 import { HOSTILE_PAYLOADS, ORDINARY_HTML } from './hostilePayloads'
 
 const UNSAFE_TAGS =
@@ -80,5 +80,28 @@ describe('rendered markdown sanitiser', () => {
       '<p data-x="1" data-quillbank-attachment="3"><a data-quillbank-attachment="4" href="https://a.test">a</a><img src="https://a.test/i.png" data-quillbank-open="5"></p>',
     )
     expect(host.querySelectorAll('[data-x],[data-quillbank-attachment],[data-quillbank-open]')).toHaveLength(0)
+  })
+})
+
+describe('long answers shown again', () => {
+  it('hand out fresh checked nodes each time, never the kept ones', () => {
+    const html = `<p>${'word '.repeat(2_000)}</p><p><a href="https://example.test">link</a></p>`
+    const shown: DocumentFragment[] = []
+    for (let i = 0; i < 3; i++) {
+      const nodes = sanitizeMarkdownOnce(html, (n) => {
+        n.append(document.createElement('hr'))
+        return n
+      })
+      shown.push(nodes)
+      // What the page does to what it shows must not reach the next showing.
+      nodes.querySelector('a')!.setAttribute('data-seen', String(i))
+    }
+    for (const nodes of shown) {
+      expect(nodes.querySelectorAll('p')).toHaveLength(2)
+      expect(nodes.querySelectorAll('hr')).toHaveLength(1)
+    }
+    expect(new Set(shown).size).toBe(3)
+    expect(shown.map((n) => n.querySelector('a')!.getAttribute('data-seen'))).toEqual(['0', '1', '2'])
+    expect(sanitizeMarkdownOnce(html).querySelector('a')!.hasAttribute('data-seen')).toBe(false)
   })
 })
