@@ -77,23 +77,31 @@ try {
   await page.evaluate(`{
     const w = window
     w.__echo = []
+    w.__last = []
     w.__work = []
     const ta = document.querySelector('textarea[aria-label^="Comment on line"]')
     ta.addEventListener('keydown', () => (w.__t0 = performance.now()), { capture: true })
     ta.addEventListener('input', () => {
+      // Each key from its own keydown: keys can come faster than frames. __last is the earlier figure, from the
+      // latest keydown, which under-counts keys that share a frame.
+      const t0 = w.__t0
       // The page's own share: handlers, the redraw of the form and layout, before the frame is produced.
       Promise.resolve().then(() => Promise.resolve()).then(() => {
         void document.body.offsetHeight
-        w.__work.push(performance.now() - w.__t0)
+        w.__work.push(performance.now() - t0)
       })
-      requestAnimationFrame(() => setTimeout(() => w.__echo.push(performance.now() - w.__t0), 0))
+      requestAnimationFrame(() => setTimeout(() => {
+        w.__echo.push(performance.now() - t0)
+        w.__last.push(performance.now() - w.__t0)
+      }, 0))
     })
   }`)
   for (let i = 0; i < 120; i++) await area.press(i % 30 === 29 ? 'Enter' : 'a')
   await page.waitForTimeout(200)
   const echo = await page.evaluate<number[]>('window.__echo')
+  const last = await page.evaluate<number[]>('window.__last')
   const work = await page.evaluate<number[]>('window.__work')
-  console.log(`keystroke in a line comment → echo: p95 ${pct(echo, 95).toFixed(1)} ms, median ${pct(echo, 50).toFixed(1)} ms over ${echo.length} keys (goal p95 ≤ 16 ms)`)
+  console.log(`keystroke in a line comment → echo: p95 ${pct(echo, 95).toFixed(1)} ms, median ${pct(echo, 50).toFixed(1)} ms over ${echo.length} keys (goal p95 ≤ 16 ms); from the latest keydown (earlier method): p95 ${pct(last, 95).toFixed(1)} ms`)
   console.log(`keystroke in a line comment → page work done (handlers, redraw, layout): p95 ${pct(work, 95).toFixed(1)} ms, median ${pct(work, 50).toFixed(1)} ms`)
 } finally {
   await browser.close()

@@ -141,33 +141,52 @@ test('pull request files in the shell', async () => {
       document.querySelector<HTMLElement>('.diff-row.diff-add button')!.click()
     })
     await waitUntil(async () => (await b.execute(() => !!document.querySelector('textarea[aria-label^="Comment on line"]'))) as boolean, 10_000, 'the line form')
+    // Each key is timed from its own keydown: keys often come faster than frames, so several share one frame.
+    // "painted": the rendering update that drew the echo has run (rAF, then a task after it). It leaves out the
+    // compositor's drawing of that frame, so "next frame" (the frame after it began) is given as an upper bound.
+    // "last key" is the earlier figure, timed from the latest keydown, which under-counts keys sharing a frame.
+    const typeInto = async (selector: string | null) => {
+      await b.execute((selector: string | null) => {
+        const w = window as unknown as { __echo: { painted: number[]; next: number[]; last: number[] } }
+        w.__echo = { painted: [], next: [], last: [] }
+        let ta = selector ? document.querySelector<HTMLTextAreaElement>(selector) : null
+        if (!ta) {
+          ta = document.createElement('textarea')
+          ta.style.cssText = 'position:fixed;top:10px;left:10px;z-index:9999;width:300px;height:60px'
+          document.body.append(ta)
+        }
+        ta.focus()
+        let down = 0
+        ta.addEventListener('keydown', () => (down = performance.now()), { capture: true })
+        ta.addEventListener('input', () => {
+          const t0 = down
+          requestAnimationFrame(() => {
+            setTimeout(() => {
+              const now = performance.now()
+              w.__echo.painted.push(now - t0)
+              w.__echo.last.push(now - down)
+            }, 0)
+            requestAnimationFrame(() => w.__echo.next.push(performance.now() - t0))
+          })
+        })
+      }, selector)
+      for (let i = 0; i < KEYS; i++) await b.keys(i % 20 === 19 ? 'Enter' : 'a')
+      await new Promise((r) => setTimeout(r, 300))
+      const e = (await b.execute(() => (window as unknown as { __echo: { painted: number[]; next: number[]; last: number[] } }).__echo)) as {
+        painted: number[]
+        next: number[]
+        last: number[]
+      }
+      const f = (xs: number[]) => `p95 ${pct(xs, 95).toFixed(1)} ms, median ${pct(xs, 50).toFixed(1)} ms`
+      return `${f(e.painted)} over ${e.painted.length} keys; next frame ${f(e.next)}; last key (earlier method) ${f(e.last)}`
+    }
     await b.execute(() => {
-      const w = window as unknown as { __echo: number[]; __t0: number }
-      w.__echo = []
-      const ta = document.querySelector<HTMLTextAreaElement>('textarea[aria-label^="Comment on line"]')!
-      ta.focus()
-      ta.addEventListener('keydown', () => (w.__t0 = performance.now()), { capture: true })
-      ta.addEventListener('input', () => requestAnimationFrame(() => setTimeout(() => w.__echo.push(performance.now() - w.__t0), 0)))
+      document.querySelector<HTMLElement>('.diff-row.diff-add button')!.click()
     })
-    for (let i = 0; i < KEYS; i++) await b.keys(i % 20 === 19 ? 'Enter' : 'a')
-    await new Promise((r) => setTimeout(r, 300))
-    const echo = (await b.execute(() => (window as unknown as { __echo: number[] }).__echo)) as number[]
-    console.log(`shell: keystroke in a line comment → echo: p95 ${pct(echo, 95).toFixed(1)} ms, median ${pct(echo, 50).toFixed(1)} ms over ${echo.length} keys (goal p95 ≤ 16 ms)`)
+    await waitUntil(async () => (await b.execute(() => !!document.querySelector('textarea[aria-label^="Comment on line"]'))) as boolean, 10_000, 'the line form')
+    console.log(`shell: keystroke in a line comment → echo painted: ${await typeInto('textarea[aria-label^="Comment on line"]')} (goal p95 ≤ 16 ms)`)
     // The floor: a bare text area above the page, typed into the same way.
-    await b.execute(() => {
-      const w = window as unknown as { __echo: number[]; __t0: number }
-      w.__echo = []
-      const ta = document.createElement('textarea')
-      ta.style.cssText = 'position:fixed;top:10px;left:10px;z-index:9999;width:300px;height:60px'
-      document.body.append(ta)
-      ta.focus()
-      ta.addEventListener('keydown', () => (w.__t0 = performance.now()), { capture: true })
-      ta.addEventListener('input', () => requestAnimationFrame(() => setTimeout(() => w.__echo.push(performance.now() - w.__t0), 0)))
-    })
-    for (let i = 0; i < KEYS; i++) await b.keys(i % 20 === 19 ? 'Enter' : 'a')
-    await new Promise((r) => setTimeout(r, 300))
-    const bare = (await b.execute(() => (window as unknown as { __echo: number[] }).__echo)) as number[]
-    console.log(`shell floor: keystroke in a bare text area → echo: p95 ${pct(bare, 95).toFixed(1)} ms, median ${pct(bare, 50).toFixed(1)} ms over ${bare.length} keys`)
+    console.log(`shell floor: keystroke in a bare text area → echo painted: ${await typeInto(null)}`)
   } finally {
     await app.close()
     profile.remove()
