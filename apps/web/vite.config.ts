@@ -32,6 +32,27 @@ export default defineConfig({
         if (/\/src\/features\/[^/]+\/index\.ts$/.test(id)) return { code, map: null, moduleSideEffects: false }
       },
     },
+    {
+      // The page's Latin face is asked for in index.html, so it loads beside the entry and the first frame
+      // has its text in the final face: found missing at the first layout, WebKit searches the system's
+      // fonts for the stack's fallbacks first (tens of ms on a desktop's font set).
+      name: 'preload-text-face',
+      transformIndexHtml: {
+        order: 'post',
+        handler(_html, ctx) {
+          if (!ctx.bundle) return
+          const face = Object.keys(ctx.bundle).find((f) => /\/geist-latin-wght-normal-[^/]*\.woff2$/.test(f))
+          if (!face) throw new Error('preload-text-face: the Latin text face is not in the bundle')
+          return [
+            {
+              tag: 'link',
+              attrs: { rel: 'preload', href: '/' + face, as: 'font', type: 'font/woff2', crossorigin: '' },
+              injectTo: 'head',
+            },
+          ]
+        },
+      },
+    },
     uiManifest({
       version: pkg.version,
       changelog: here('./CHANGELOG.json'),
