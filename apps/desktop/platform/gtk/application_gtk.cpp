@@ -689,12 +689,13 @@ WebKitWebView* GtkApp::onCreateAutomationView(WebKitAutomationSession*, gpointer
   return nullptr;
 }
 
-// Without a GPU, WebKit's GL is the CPU emulating one: painting through it compiles shaders on the CPU
+// Without a GPU, WebKit's GL is the CPU emulating one. Painting through it compiles shaders on the CPU
 // (about half a second just after the first paint) and keeps their buffers (some 45 MiB in the web
-// process). Painting on the CPU does neither. A choice made in the environment is left alone. Before any
-// web process starts, which inherits it.
-void paintOnCpuWithoutGpu() {
-  if (std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING")) return;
+// process); compositing through it sets GL up in both processes and holds the first frames back by
+// some 100 ms more. Painting the page straight on the CPU, with no compositing, does none of that.
+// A choice made in the environment is left alone. Before any web process starts, which inherits it.
+void renderOnCpuWithoutGpu() {
+  if (std::getenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING") || std::getenv("WEBKIT_DISABLE_COMPOSITING_MODE")) return;
   const char* software = std::getenv("LIBGL_ALWAYS_SOFTWARE");
   bool gpu = false;
   if (!software || std::string_view(software) == "0" || std::string_view(software).empty()) {
@@ -703,13 +704,15 @@ void paintOnCpuWithoutGpu() {
       if (entry.path().filename().string().starts_with("renderD")) gpu = true;
     }
   }
-  if (!gpu) setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 0);
+  if (gpu) return;
+  setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", 1);
+  setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
 }
 
 }  // namespace
 
 std::unique_ptr<Application> newApplication(ApplicationOptions options) {
-  paintOnCpuWithoutGpu();
+  renderOnCpuWithoutGpu();
   return std::make_unique<GtkApp>(std::move(options));
 }
 
