@@ -213,7 +213,28 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
     async screenshot(name: string) {
       const file = artifactPath(name.endsWith('.png') ? name : `${name}.png`)
       await app.settle()
-      await b.saveScreenshot(file)
+      // WebKit's screenshot waits for the page's next frame, and without compositing (the shell's mode on
+      // machines without a GPU) a page that does not change draws none: keep a near-invisible pixel
+      // changing until the picture is taken.
+      await b.execute(() => {
+        const dot = document.createElement('div')
+        dot.setAttribute('data-e2e-frame-nudge', '')
+        dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none'
+        document.body.appendChild(dot)
+        let odd = false
+        const tick = () => {
+          if (!dot.isConnected) return
+          odd = !odd
+          dot.style.background = odd ? 'rgba(0,0,0,0.004)' : 'rgba(0,0,0,0.008)'
+          setTimeout(tick, 16)
+        }
+        tick()
+      })
+      try {
+        await b.saveScreenshot(file)
+      } finally {
+        await b.execute(() => document.querySelector('[data-e2e-frame-nudge]')?.remove())
+      }
       return file
     },
     async screenshotScreen(name: string) {
