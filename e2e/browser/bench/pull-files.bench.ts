@@ -74,12 +74,13 @@ try {
   await page.locator('.diff-row.diff-add').first().getByRole('button').click()
   const area = page.getByRole('textbox', { name: /^Comment on line \d+$/ })
   await area.waitFor()
-  await page.evaluate(`{
+  // The same probe, given the text area to watch.
+  const probe = (selector: string) => `{
     const w = window
     w.__echo = []
     w.__last = []
     w.__work = []
-    const ta = document.querySelector('textarea[aria-label^="Comment on line"]')
+    const ta = document.querySelector('${selector}')
     ta.addEventListener('keydown', () => (w.__t0 = performance.now()), { capture: true })
     ta.addEventListener('input', () => {
       // Each key from its own keydown: keys can come faster than frames. __last is the earlier figure, from the
@@ -95,14 +96,27 @@ try {
         w.__last.push(performance.now() - w.__t0)
       }, 0))
     })
-  }`)
-  for (let i = 0; i < 120; i++) await area.press(i % 30 === 29 ? 'Enter' : 'a')
-  await page.waitForTimeout(200)
-  const echo = await page.evaluate<number[]>('window.__echo')
-  const last = await page.evaluate<number[]>('window.__last')
-  const work = await page.evaluate<number[]>('window.__work')
+  }`
+  const typeAndRead = async (target: typeof area) => {
+    for (let i = 0; i < 120; i++) await target.press(i % 30 === 29 ? 'Enter' : 'a')
+    await page.waitForTimeout(200)
+    return {
+      echo: await page.evaluate<number[]>('window.__echo'),
+      last: await page.evaluate<number[]>('window.__last'),
+      work: await page.evaluate<number[]>('window.__work'),
+    }
+  }
+  await page.evaluate(probe('textarea[aria-label^="Comment on line"]'))
+  const { echo, last, work } = await typeAndRead(area)
   console.log(`keystroke in a line comment → echo: p95 ${pct(echo, 95).toFixed(1)} ms, median ${pct(echo, 50).toFixed(1)} ms over ${echo.length} keys (goal p95 ≤ 16 ms); from the latest keydown (earlier method): p95 ${pct(last, 95).toFixed(1)} ms`)
   console.log(`keystroke in a line comment → page work done (handlers, redraw, layout): p95 ${pct(work, 95).toFixed(1)} ms, median ${pct(work, 50).toFixed(1)} ms`)
+
+  // The browser's own floor: a bare text area on an empty page, timed the same way. A key lands anywhere in a
+  // frame, so waiting for the next one alone has a p95 near the frame time.
+  await page.setContent('<textarea aria-label="bare"></textarea>')
+  await page.evaluate(probe('textarea'))
+  const bare = await typeAndRead(page.getByRole('textbox', { name: 'bare' }))
+  console.log(`floor: keystroke in a bare text area → echo: p95 ${pct(bare.echo, 95).toFixed(1)} ms, median ${pct(bare.echo, 50).toFixed(1)} ms over ${bare.echo.length} keys; earlier method p95 ${pct(bare.last, 95).toFixed(1)} ms`)
 } finally {
   await browser.close()
   await ds.stop()
