@@ -2,7 +2,7 @@ import { mount } from '@vue/test-utils'
 import { describe, expect, it } from 'vitest'
 import { createMemoryHistory, createRouter } from 'vue-router'
 import type { ProjectRepo } from '@quillbank/contract'
-import ProjectRepoList from '@/features/projects/components/ProjectRepoList.vue'
+import RepoSection from '@/features/repos/components/RepoSection.vue'
 import WorkLink from '@/features/work/components/WorkLink.vue'
 import { webAddress } from '@/shared/links'
 
@@ -41,11 +41,14 @@ describe('server addresses', () => {
     expect(w.text()).toBe('Issue')
   })
 
-  it.each(UNSAFE)('a repository shows %s as text', (html_url) => {
+  it.each(UNSAFE)('a repository shows %s as text', async (html_url) => {
     const repo = { id: 'r1', full_name: 'acme/api', default_branch: 'main', html_url, latest_run: null } as unknown as ProjectRepo
-    const w = mount(ProjectRepoList, { props: { repos: [repo] } })
-    expect(w.find('a').exists()).toBe(false)
-    expect(w.text()).toContain('acme/api')
+    const w = mount(RepoSection, {
+      props: { repo, projectId: 'p1', projectRole: 'read', configured: false, canWrite: false },
+      global: { plugins: [router()] },
+    })
+    expect(w.find('h2 a').exists()).toBe(false)
+    expect(w.find('h2').text()).toContain('acme/api')
   })
 })
 

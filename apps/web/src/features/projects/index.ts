@@ -5,7 +5,6 @@ export { default as ProjectDeleteDialog } from './components/ProjectDeleteDialog
 export { default as ProjectGiteaNote } from './components/ProjectGiteaNote.vue'
 export { default as ProjectHeader } from './components/ProjectHeader.vue'
 export { default as ProjectList } from './components/ProjectList.vue'
-export { default as ProjectRepoList } from './components/ProjectRepoList.vue'
 export { default as ProjectSectionNav } from './components/ProjectSectionNav.vue'
 export { default as ProjectSheet } from './components/ProjectSheet.vue'
 export { default as BoardTemplateField } from './components/BoardTemplateField.vue'
