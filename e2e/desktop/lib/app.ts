@@ -208,7 +208,16 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
       )
     },
     async settle() {
-      await b.executeAsync((done: () => void) => requestAnimationFrame(() => requestAnimationFrame(() => done())))
+      // Transitions in flight (a route's fade) end first, so a picture shows the page that was asked for.
+      await b.executeAsync((done: () => void) => {
+        const ending = document
+          .getAnimations()
+          .filter((a) => Number.isFinite(Number(a.effect?.getComputedTiming().endTime)))
+          .map((a) => a.finished.catch(() => undefined))
+        void Promise.race([Promise.all(ending), new Promise((r) => setTimeout(r, 1000))]).then(() =>
+          requestAnimationFrame(() => requestAnimationFrame(() => done())),
+        )
+      })
     },
     async screenshot(name: string) {
       const file = artifactPath(name.endsWith('.png') ? name : `${name}.png`)
