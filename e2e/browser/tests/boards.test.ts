@@ -7,7 +7,6 @@ import { signInThroughApi, users } from '../lib/index.ts'
 import { serverAndBrowser, seriousViolations, shot } from './frame-support.ts'
 
 const WIDE = { width: 1440, height: 900 }
-const NARROW = { width: 390, height: 844 }
 const GITEA = 'https://git.brightforge.example'
 
 const env = serverAndBrowser()

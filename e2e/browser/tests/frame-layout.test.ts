@@ -1,10 +1,8 @@
 // The app frame at 1440 and 390 px: sidebar, counts, hiding, the tab bar and "More", settings, accessibility.
 import assert from 'node:assert/strict'
-import { existsSync, readdirSync } from 'node:fs'
-import { join } from 'node:path'
 import { before, describe, it } from 'node:test'
 import type { Page } from 'playwright-core'
-import { WEB_DIST, call, signInThroughApi, users } from '../lib/index.ts'
+import { call, signInThroughApi, users } from '../lib/index.ts'
 import { pathOf, serverAndBrowser, seriousViolations, shot, signInWithForm, spokenTexts } from './frame-support.ts'
 
 const WIDE = { width: 1440, height: 900 }
@@ -19,7 +17,6 @@ const labelsIn = (page: Page, selector: string) =>
       .filter(Boolean),
   )
 
-const hasPage = (prefix: string) => existsSync(join(WEB_DIST, 'assets')) && readdirSync(join(WEB_DIST, 'assets')).some((f) => f.startsWith(prefix))
 
 describe('app frame', () => {
   const env = serverAndBrowser()

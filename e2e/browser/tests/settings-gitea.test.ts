@@ -5,7 +5,7 @@ import { beforeEach, describe, it } from 'node:test'
 import type { Page } from 'playwright-core'
 import { users, type SignIn } from '../lib/index.ts'
 import { pathOf, serverAndBrowser, shot } from './frame-support.ts'
-import { openAs, section, settledViolations, toast } from './settings-support.ts'
+import { openAs, settledViolations, toast } from './settings-support.ts'
 
 const env = serverAndBrowser()
 beforeEach(async () => {

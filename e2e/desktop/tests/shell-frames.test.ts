@@ -81,7 +81,7 @@ describe('frames in the app page', () => {
             window.quillbank.on('quillbank:app:probe-to-frames', function (d) { report('heard', d) });
           }
         })();
-      <\/script>`
+      </script>`
       const nestIn = (inner: string) => `<iframe src="${inner}"></iframe>`
       const dataURL = (name: string) => 'data:text/html,' + encodeURIComponent(probe(name))
       const blobURL = (name: string) => URL.createObjectURL(new Blob([probe(name)], { type: 'text/html' }))
