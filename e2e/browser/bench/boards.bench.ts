@@ -14,7 +14,8 @@ const browser = await launchBrowser()
 try {
   const { page, context } = await browser.newPage({ viewport: { width: 1920, height: 1080 } })
   const tokens = await ds.signIn(users.owner)
-  const projects = (await ds.call<{ data: { id: string; name: string }[] }>('/projects', { token: tokens.access_token })).body.data
+  const projects = (await ds.call<{ data: { id: string; name: string }[] }>('/projects', { token: tokens.access_token })).body
+    .data
   const id = projects.find((p) => p.name === 'Acme storefront')!.id
   await signInThroughApi(page, users.developer, { baseUrl: ds.url, path: `/projects/${id}/board` })
   // The board opens on "All issues" (its address keeps the choice): the sprint filter would leave the
@@ -42,12 +43,20 @@ try {
 
   // Drops: the first card of a column to the top of the next one, by mouse.
   const drops: number[] = []
-  await page.evaluate(`window.__drops = []; document.addEventListener('drop', () => window.__drops.push(performance.now()), true)`)
+  await page.evaluate(
+    `window.__drops = []; document.addEventListener('drop', () => window.__drops.push(performance.now()), true)`,
+  )
   for (let i = 0; i < MOVES; i++) {
     const cols = page.locator('[data-column-id]')
-    const from = cols.nth(i % 3).locator('ol > li[data-card-key]').first()
+    const from = cols
+      .nth(i % 3)
+      .locator('ol > li[data-card-key]')
+      .first()
     const key = (await from.getAttribute('data-card-key'))!
-    const target = cols.nth((i % 3) + 1).locator('ol > li[data-card-key]').first()
+    const target = cols
+      .nth((i % 3) + 1)
+      .locator('ol > li[data-card-key]')
+      .first()
     const a = (await from.boundingBox())!
     const b = (await target.boundingBox())!
     const watch = page.evaluate<number>(`new Promise((done) => {

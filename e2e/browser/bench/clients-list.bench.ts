@@ -19,7 +19,10 @@ const WATCH_ROWS = `(() => {
   window.__rowsAt = 0
   requestAnimationFrame(check)
 })()`
-const rowsAt = (page: Page) => page.waitForFunction(() => (window as unknown as { __rowsAt: number }).__rowsAt || 0).then((h) => h.jsonValue() as Promise<number>)
+const rowsAt = (page: Page) =>
+  page
+    .waitForFunction(() => (window as unknown as { __rowsAt: number }).__rowsAt || 0)
+    .then((h) => h.jsonValue() as Promise<number>)
 
 async function setUp(fixture: 'seed' | 'clients-scale') {
   const ds = await startDevserver({ fixture })
@@ -37,7 +40,9 @@ async function inApp(r: Run) {
   await r.page.waitForURL((u) => u.pathname === '/notifications')
   const t0 = await r.page.evaluate((watch) => {
     ;(0, eval)(watch)
-    const link = [...document.querySelectorAll<HTMLAnchorElement>('nav[aria-label="Main"] a')].find((a) => a.textContent?.trim() === 'Clients')!
+    const link = [...document.querySelectorAll<HTMLAnchorElement>('nav[aria-label="Main"] a')].find(
+      (a) => a.textContent?.trim() === 'Clients',
+    )!
     const start = performance.now()
     link.click()
     return start
@@ -86,6 +91,8 @@ for (const [label, key] of [
 ] as const) {
   const ratio = scaled[key] / seeded[key]
   failed ||= ratio > LIMIT
-  console.log(`  ${label}  seeded ${seeded.rows} rows ${seeded[key].toFixed(1)} ms   scale ${scaled.rows} rows ${scaled[key].toFixed(1)} ms   ratio ${ratio.toFixed(2)} (limit ${LIMIT})`)
+  console.log(
+    `  ${label}  seeded ${seeded.rows} rows ${seeded[key].toFixed(1)} ms   scale ${scaled.rows} rows ${scaled[key].toFixed(1)} ms   ratio ${ratio.toFixed(2)} (limit ${LIMIT})`,
+  )
 }
 if (failed) process.exitCode = 1

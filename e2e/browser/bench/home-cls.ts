@@ -36,7 +36,9 @@ try {
     }
     scores.sort((a, b) => a - b)
     const median = scores[Math.floor(scores.length / 2)]!
-    console.log(`home CLS ${viewport.width}x${viewport.height}: median ${median.toFixed(3)}, max ${scores.at(-1)!.toFixed(3)} (${RUNS} runs)`)
+    console.log(
+      `home CLS ${viewport.width}x${viewport.height}: median ${median.toFixed(3)}, max ${scores.at(-1)!.toFixed(3)} (${RUNS} runs)`,
+    )
   }
 } finally {
   await browser.close()

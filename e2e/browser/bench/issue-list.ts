@@ -19,7 +19,10 @@ const WATCH = `(() => {
   }
   requestAnimationFrame(check)
 })()`
-const rowsAt = (page: Page) => page.waitForFunction(() => (window as unknown as { __rowsAt: number }).__rowsAt || 0).then((h) => h.jsonValue() as Promise<number>)
+const rowsAt = (page: Page) =>
+  page
+    .waitForFunction(() => (window as unknown as { __rowsAt: number }).__rowsAt || 0)
+    .then((h) => h.jsonValue() as Promise<number>)
 
 const ds = await startDevserver({ fixture: 'issues-scale' })
 const browser = await launchBrowser()
@@ -55,4 +58,6 @@ try {
   await browser.close()
   await ds.stop()
 }
-console.log(`issue list (271 issues, ${rows} rows a page, ${RUNS} runs): page load to rows drawn ${median(load).toFixed(0)} ms median; Next to the next page drawn ${median(next).toFixed(0)} ms median`)
+console.log(
+  `issue list (271 issues, ${rows} rows a page, ${RUNS} runs): page load to rows drawn ${median(load).toFixed(0)} ms median; Next to the next page drawn ${median(next).toFixed(0)} ms median`,
+)

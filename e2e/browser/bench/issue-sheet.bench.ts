@@ -13,12 +13,15 @@ const ds = await startDevserver({ web: process.env['BENCH_WEB'] || undefined })
 const browser = await launchBrowser()
 try {
   const { access_token } = await signInThroughApi(ds.url, users.developer)
-  const projects = await ds.call<{ data: { id: string; repos: { id: string; full_name: string }[] }[] }>('/projects', { token: access_token })
+  const projects = await ds.call<{ data: { id: string; repos: { id: string; full_name: string }[] }[] }>('/projects', {
+    token: access_token,
+  })
   const project = projects.body.data.find((p) => p.repos.some((r) => r.full_name === 'acme/storefront'))!
   const repoId = project.repos.find((r) => r.full_name === 'acme/storefront')!.id
 
   // A 60 KB description: headings, lists, code and tables, as long answers are.
-  const block = '## Section\n\nSome **bold** text with `code` and a [link](https://example.test).\n\n- one\n- two\n\n| a | b |\n| --- | --- |\n| 1 | 2 |\n\n```ts\nconst x = 1\n```\n\n'
+  const block =
+    '## Section\n\nSome **bold** text with `code` and a [link](https://example.test).\n\n- one\n- two\n\n| a | b |\n| --- | --- |\n| 1 | 2 |\n\n```ts\nconst x = 1\n```\n\n'
   const big = block.repeat(Math.ceil(60_000 / block.length)).slice(0, 60_000)
   await ds.call(`/project-repos/${repoId}/issues/205`, { token: access_token, method: 'PATCH', body: { body: big } })
 
@@ -76,7 +79,9 @@ try {
       page.waitForFunction(
         (n) => {
           const md = document.querySelector('[data-issue-number="205"] [data-issue-description] .md')
-          return md && md.querySelectorAll('table').length >= n ? performance.now() - (window as unknown as { __t0: number }).__t0 : false
+          return md && md.querySelectorAll('table').length >= n
+            ? performance.now() - (window as unknown as { __t0: number }).__t0
+            : false
         },
         n,
         { polling: 'raf' },

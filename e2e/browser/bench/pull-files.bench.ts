@@ -37,7 +37,9 @@ try {
         })`)
     opened.push(t)
   }
-  console.log(`Files tab opened → visible diff drawn: median ${pct(opened, 50).toFixed(1)} ms, worst ${sorted(opened).at(-1)!.toFixed(1)} ms over ${RUNS} runs (goal ≤ 400 ms)`)
+  console.log(
+    `Files tab opened → visible diff drawn: median ${pct(opened, 50).toFixed(1)} ms, worst ${sorted(opened).at(-1)!.toFixed(1)} ms over ${RUNS} runs (goal ≤ 400 ms)`,
+  )
 
   // Open every folded file, then scroll the whole diff.
   const folded = page.locator('button[aria-expanded="false"][aria-controls^="pull-file-"]')
@@ -66,7 +68,9 @@ try {
         }
         requestAnimationFrame(step)
       })`)
-  console.log(`scroll the whole diff (${rows} files open, ${scroll.steps} steps): longest task ${scroll.longest.toFixed(1)} ms, ${scroll.count} tasks over 50 ms (goal: none over 50 ms)`)
+  console.log(
+    `scroll the whole diff (${rows} files open, ${scroll.steps} steps): longest task ${scroll.longest.toFixed(1)} ms, ${scroll.count} tasks over 50 ms (goal: none over 50 ms)`,
+  )
 
   // A keystroke in a line comment form to its echo on screen.
   await page.locator('[aria-controls="pull-file-0"]').scrollIntoViewIfNeeded()
@@ -108,15 +112,21 @@ try {
   }
   await page.evaluate(probe('textarea[aria-label^="Comment on line"]'))
   const { echo, last, work } = await typeAndRead(area)
-  console.log(`keystroke in a line comment → echo: p95 ${pct(echo, 95).toFixed(1)} ms, median ${pct(echo, 50).toFixed(1)} ms over ${echo.length} keys (goal p95 ≤ 16 ms); from the latest keydown (earlier method): p95 ${pct(last, 95).toFixed(1)} ms`)
-  console.log(`keystroke in a line comment → page work done (handlers, redraw, layout): p95 ${pct(work, 95).toFixed(1)} ms, median ${pct(work, 50).toFixed(1)} ms`)
+  console.log(
+    `keystroke in a line comment → echo: p95 ${pct(echo, 95).toFixed(1)} ms, median ${pct(echo, 50).toFixed(1)} ms over ${echo.length} keys (goal p95 ≤ 16 ms); from the latest keydown (earlier method): p95 ${pct(last, 95).toFixed(1)} ms`,
+  )
+  console.log(
+    `keystroke in a line comment → page work done (handlers, redraw, layout): p95 ${pct(work, 95).toFixed(1)} ms, median ${pct(work, 50).toFixed(1)} ms`,
+  )
 
   // The browser's own floor: a bare text area on an empty page, timed the same way. A key lands anywhere in a
   // frame, so waiting for the next one alone has a p95 near the frame time.
   await page.setContent('<textarea aria-label="bare"></textarea>')
   await page.evaluate(probe('textarea'))
   const bare = await typeAndRead(page.getByRole('textbox', { name: 'bare' }))
-  console.log(`floor: keystroke in a bare text area → echo: p95 ${pct(bare.echo, 95).toFixed(1)} ms, median ${pct(bare.echo, 50).toFixed(1)} ms over ${bare.echo.length} keys; earlier method p95 ${pct(bare.last, 95).toFixed(1)} ms`)
+  console.log(
+    `floor: keystroke in a bare text area → echo: p95 ${pct(bare.echo, 95).toFixed(1)} ms, median ${pct(bare.echo, 50).toFixed(1)} ms over ${bare.echo.length} keys; earlier method p95 ${pct(bare.last, 95).toFixed(1)} ms`,
+  )
 } finally {
   await browser.close()
   await ds.stop()

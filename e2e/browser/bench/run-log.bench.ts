@@ -16,9 +16,9 @@ try {
   const projects = await ds.call<{ data: { id: string; name: string }[] }>('/projects', { token: access_token })
   const project = projects.body.data.find((p) => p.name === 'Acme storefront')!
   const repoId = async () =>
-    (await ds.call<{ data: { repos: { id: string; full_name: string }[] } }>(`/projects/${project.id}`, { token: access_token })).body.data.repos.find(
-      (r) => r.full_name === 'acme/storefront',
-    )!.id
+    (
+      await ds.call<{ data: { repos: { id: string; full_name: string }[] } }>(`/projects/${project.id}`, { token: access_token })
+    ).body.data.repos.find((r) => r.full_name === 'acme/storefront')!.id
   const { page } = await browser.newPage({ viewport: { width: 1440, height: 900 } })
   await signInThroughApi(page, users.owner, { baseUrl: ds.url, path: `/projects/${project.id}/repos` })
   const repo = page.locator('[data-repo-section="acme/storefront"]')
@@ -48,7 +48,10 @@ try {
             const t0 = performance.now()
             // No named functions in here: the runner's compiler would wrap them in a helper the page lacks.
             new MutationObserver((_r, observer) => {
-              if (![...document.querySelectorAll('[data-job-log] [data-line]')].some((n) => n.textContent?.includes('exit code 1.'))) return
+              if (
+                ![...document.querySelectorAll('[data-job-log] [data-line]')].some((n) => n.textContent?.includes('exit code 1.'))
+              )
+                return
               observer.disconnect()
               requestAnimationFrame(() => done(performance.now() - t0))
             }).observe(document.body, { subtree: true, childList: true, characterData: true })
@@ -61,11 +64,21 @@ try {
     await close(page)
   }
   const openLong = await page.evaluate(() => (window as unknown as { __long: number[] }).__long)
-  const runs = (await ds.call<{ data: { title: string; gitea_run_id: number }[] }>(`/project-repos/${await repoId()}/runs`, { token: access_token })).body.data
+  const runs = (
+    await ds.call<{ data: { title: string; gitea_run_id: number }[] }>(`/project-repos/${await repoId()}/runs`, {
+      token: access_token,
+    })
+  ).body.data
   const big = runs.find((r) => r.title === 'Big log: failed')!
-  const jobs = (await ds.call<{ data: { id: number }[] }>(`/project-repos/${await repoId()}/runs/${big.gitea_run_id}/jobs`, { token: access_token })).body.data
+  const jobs = (
+    await ds.call<{ data: { id: number }[] }>(`/project-repos/${await repoId()}/runs/${big.gitea_run_id}/jobs`, {
+      token: access_token,
+    })
+  ).body.data
   const text = (await ds.call<string>(`/project-repos/${await repoId()}/jobs/${jobs[1]!.id}/logs`, { token: access_token })).body
-  console.log(`log of ${lines} lines, ${(Buffer.byteLength(text) / 1e6).toFixed(2)} MB; longest task while opening: ${Math.max(0, ...openLong).toFixed(0)} ms`)
+  console.log(
+    `log of ${lines} lines, ${(Buffer.byteLength(text) / 1e6).toFixed(2)} MB; longest task while opening: ${Math.max(0, ...openLong).toFixed(0)} ms`,
+  )
   console.log(fmt('5 MB log, click to its end drawn', opened, 500))
 
   // The running job's log, refreshed while it grows: every long task from the click on "Refresh" until the
@@ -87,7 +100,9 @@ try {
     const long = await page.evaluate(() => (window as unknown as { __long: number[] }).__long)
     worstTask.push(Math.max(0, ...long))
     grown.push(Number(await sheet.locator('[data-job-log]').getAttribute('data-lines')) - before)
-    const atEnd = await sheet.locator('[data-job-log]').evaluate((el) => Math.abs(el.scrollHeight - el.clientHeight - el.scrollTop) < 2)
+    const atEnd = await sheet
+      .locator('[data-job-log]')
+      .evaluate((el) => Math.abs(el.scrollHeight - el.clientHeight - el.scrollTop) < 2)
     if (!atEnd) throw new Error('the log did not follow its end')
   }
   console.log(`growing log: ${grown.join(', ')} new lines per append, always scrolled to the end`)

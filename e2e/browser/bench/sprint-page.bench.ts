@@ -20,7 +20,9 @@ try {
   const { access_token } = await signInThroughApi(ds.url, users.owner)
   const projects = await ds.call<{ data: { id: string; name: string }[] }>('/projects', { token: access_token })
   const store = projects.body.data.find((p) => p.name === 'Acme storefront')!
-  const sprints = await ds.call<{ data: { id: string; state: string }[] }>(`/sprints?scope=project&scope_id=${store.id}`, { token: access_token })
+  const sprints = await ds.call<{ data: { id: string; state: string }[] }>(`/sprints?scope=project&scope_id=${store.id}`, {
+    token: access_token,
+  })
   const active = sprints.body.data.find((s) => s.state === 'active')!
   const rows = await ds.call<{ data: unknown[] }>(`/sprints/${active.id}/burndown`, { token: access_token })
   console.log(`sprint ${active.id}: ${rows.body.data.length} days of burndown`)

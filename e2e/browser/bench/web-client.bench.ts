@@ -127,11 +127,13 @@ async function measureSignIn(b: LaunchedBrowser, build: Build, desktop: boolean)
   await page.goto(`${build.ds.url}${desktop ? '/' : '/login'}`)
   const { fp, fcp } = await paintTimes(page)
   const form = await seen(page, 'form')
-  const out: Sample = desktop ? { 'desktop sign-in: first paint ms': fp, 'desktop sign-in: form shown ms': form } : {
-    'sign-in: first paint ms': fp,
-    'sign-in: first contentful paint ms': fcp,
-    'sign-in: form shown ms': form,
-  }
+  const out: Sample = desktop
+    ? { 'desktop sign-in: first paint ms': fp, 'desktop sign-in: form shown ms': form }
+    : {
+        'sign-in: first paint ms': fp,
+        'sign-in: first contentful paint ms': fcp,
+        'sign-in: form shown ms': form,
+      }
   if (!desktop) {
     await settle(page)
     out['sign-in: JS heap MiB'] = await heapMiB(context, page)
@@ -240,10 +242,14 @@ async function main() {
   const fmt = (x: number | undefined) => (x === undefined || !Number.isFinite(x) ? '—' : x >= 100 ? x.toFixed(0) : x.toFixed(1))
   console.log(`medians of ${RUNS} runs, headless Chromium${BASE_WEB ? `; before = ${BASE_WEB}` : ''}`)
   const w = Math.max(...Object.keys(result).map((k) => k.length))
-  console.log(`${'figure'.padEnd(w)}  ${BASE_WEB ? 'before'.padStart(8) + '  ' : ''}${'after'.padStart(8)}${BASE_WEB ? '  ratio' : ''}`)
+  console.log(
+    `${'figure'.padEnd(w)}  ${BASE_WEB ? 'before'.padStart(8) + '  ' : ''}${'after'.padStart(8)}${BASE_WEB ? '  ratio' : ''}`,
+  )
   for (const [k, v] of Object.entries(result)) {
     const before = BASE_WEB ? fmt(v['before']).padStart(8) + '  ' : ''
-    console.log(`${k.padEnd(w)}  ${before}${fmt(v['after']).padStart(8)}${BASE_WEB ? '  ' + ratio(v['before']!, v['after']!) : ''}`)
+    console.log(
+      `${k.padEnd(w)}  ${before}${fmt(v['after']).padStart(8)}${BASE_WEB ? '  ' + ratio(v['before']!, v['after']!) : ''}`,
+    )
   }
   // The list's own goal: the big list against the seeded one, in the same build.
   for (const b of builds) {

@@ -15,7 +15,10 @@ export const CHROMIUM_ARGS = [
 export interface LaunchedBrowser {
   browser: Browser
   /** A new isolated context (its own storage) with a page in it. */
-  newPage: (opts?: { viewport?: { width: number; height: number }; locale?: string }) => Promise<{ context: BrowserContext; page: Page }>
+  newPage: (opts?: {
+    viewport?: { width: number; height: number }
+    locale?: string
+  }) => Promise<{ context: BrowserContext; page: Page }>
   close: () => Promise<void>
 }
 
@@ -25,7 +28,10 @@ export async function launchBrowser(): Promise<LaunchedBrowser> {
   return {
     browser,
     newPage: async (opts = {}) => {
-      const context = await browser.newContext({ viewport: opts.viewport ?? { width: 1280, height: 800 }, locale: opts.locale ?? 'en-GB' })
+      const context = await browser.newContext({
+        viewport: opts.viewport ?? { width: 1280, height: 800 },
+        locale: opts.locale ?? 'en-GB',
+      })
       return { context, page: await context.newPage() }
     },
     close: () => browser.close(),

@@ -25,14 +25,16 @@ function recordCalls(page: Page): { method: string; path: string; body: unknown 
 describe('links from e-mails', () => {
   const env = serverAndBrowser()
 
-
   it('/invite without a fragment shows "Link not found" without asking the server', async () => {
     const { page, context } = await env.browser.newPage()
     const calls = recordCalls(page)
     await page.goto(`${env.ds.url}/invite`)
     await page.getByRole('heading', { name: 'Link not found' }).waitFor()
     assert.ok(await page.getByText('Check that you copied the whole link from the email.').isVisible())
-    assert.deepEqual(calls.filter((c) => c.path.startsWith('/invites')), [])
+    assert.deepEqual(
+      calls.filter((c) => c.path.startsWith('/invites')),
+      [],
+    )
     await context.close()
   })
 
@@ -89,12 +91,17 @@ describe('links from e-mails', () => {
     const { page, context } = await env.browser.newPage()
     const calls = recordCalls(page)
     await page.goto(`${env.ds.url}/invite#${encodeURIComponent(DEMO_TOKENS.invite.existing)}`)
-    await page.getByText('You have been invited to join Harbor Labs with your existing account (dmitri@brightforge.example).').waitFor()
+    await page
+      .getByText('You have been invited to join Harbor Labs with your existing account (dmitri@brightforge.example).')
+      .waitFor()
     assert.equal(await page.locator('input').count(), 0)
     await page.getByRole('button', { name: 'Join company' }).click()
     await page.getByRole('heading', { name: 'You joined' }).waitFor()
     assert.ok(await page.getByText('Harbor Labs is now in your company list. Sign in to open it.').isVisible())
-    assert.deepEqual(calls.filter((c) => c.path === '/invites/accept').map((c) => c.body), [{ token: DEMO_TOKENS.invite.existing }])
+    assert.deepEqual(
+      calls.filter((c) => c.path === '/invites/accept').map((c) => c.body),
+      [{ token: DEMO_TOKENS.invite.existing }],
+    )
     await context.close()
   })
 
@@ -119,10 +126,18 @@ describe('links from e-mails', () => {
       await page.keyboard.press('Control+V')
       assert.equal(await page.getByLabel(field, { exact: true }).inputValue(), 'Newpass42!')
     }
-    const rules = await page.getByRole('list', { name: 'Password requirements' }).locator('li').evaluateAll((lis) =>
-      lis.map((li) => `${li.getAttribute('data-met')} ${li.textContent?.replace(/\s*\((not )?met\)\s*$/, '').trim()}`),
-    )
-    assert.deepEqual(rules, ['true 6-100 characters', 'true One uppercase letter', 'true One number', 'true One special character (!@#$%^&* etc.)'])
+    const rules = await page
+      .getByRole('list', { name: 'Password requirements' })
+      .locator('li')
+      .evaluateAll((lis) =>
+        lis.map((li) => `${li.getAttribute('data-met')} ${li.textContent?.replace(/\s*\((not )?met\)\s*$/, '').trim()}`),
+      )
+    assert.deepEqual(rules, [
+      'true 6-100 characters',
+      'true One uppercase letter',
+      'true One number',
+      'true One special character (!@#$%^&* etc.)',
+    ])
     await page.getByRole('button', { name: 'Set password' }).click()
     await page.getByRole('heading', { name: 'Password changed' }).waitFor()
     assert.ok(await page.getByText('Sign in with your new password.').isVisible())
@@ -149,7 +164,6 @@ describe('links from e-mails', () => {
 
 describe('first set-up', () => {
   const env = serverAndBrowser({ fixture: 'empty' })
-
 
   it('refuses a wrong token, then sets the server up and signs in', async () => {
     const { page, context } = await env.browser.newPage()

@@ -7,7 +7,6 @@ import { pathOf, serverAndBrowser, seriousViolations, shot, signInWithForm, toke
 describe('sign-in', () => {
   const env = serverAndBrowser()
 
-
   it('shows the sign-in page with its texts and no serious accessibility problems', async () => {
     const { page, context } = await env.browser.newPage({ viewport: { width: 1440, height: 900 } })
     await page.goto(`${env.ds.url}/login`)

@@ -25,7 +25,9 @@ async function projectId(name: string): Promise<string> {
 async function openBoard(user: (typeof users)[keyof typeof users], viewport = WIDE, opts: { clock?: boolean } = {}) {
   const id = await projectId('Acme storefront')
   const { page, context } = await env.browser.newPage({ viewport })
-  await context.route(`${GITEA}/**`, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<title>Gitea</title>' }))
+  await context.route(`${GITEA}/**`, (route) =>
+    route.fulfill({ status: 200, contentType: 'text/html', body: '<title>Gitea</title>' }),
+  )
   if (opts.clock) await page.clock.install()
   const moves: unknown[] = []
   page.on('request', (r: Request) => {
@@ -40,9 +42,11 @@ async function openBoard(user: (typeof users)[keyof typeof users], viewport = WI
   return { page, context, moves, id }
 }
 
-const column = (page: Page, title: string) => page.locator('[data-column-id]').filter({ has: page.getByRole('heading', { name: title, exact: true }) })
+const column = (page: Page, title: string) =>
+  page.locator('[data-column-id]').filter({ has: page.getByRole('heading', { name: title, exact: true }) })
 const cards = (col: Locator) => col.locator(':scope ol > li[data-card-key]')
-const numbersIn = async (col: Locator) => (await cards(col).evaluateAll((els) => els.map((e) => e.getAttribute('data-card-key')!.split('#')[1]))).map(Number)
+const numbersIn = async (col: Locator) =>
+  (await cards(col).evaluateAll((els) => els.map((e) => e.getAttribute('data-card-key')!.split('#')[1]))).map(Number)
 
 /** A real drag with the mouse: press on the card, travel in steps, release over the target point. */
 async function drag(page: Page, from: Locator, to: { x: number; y: number }) {
@@ -74,7 +78,11 @@ describe('board', () => {
     await page.waitForFunction(() => document.querySelectorAll('[data-drop-line]').length === 0)
     assert.deepEqual(await numbersIn(backlog), want)
     await page.waitForFunction((n) => n > 0, moves.length)
-    assert.deepEqual(moves[0], { issue_number: before[1], column_id: Number(await backlog.getAttribute('data-column-id')), sorting: 3 })
+    assert.deepEqual(moves[0], {
+      issue_number: before[1],
+      column_id: Number(await backlog.getAttribute('data-column-id')),
+      sorting: 3,
+    })
 
     // To the end of another column.
     const doing = column(page, 'In Progress')
@@ -83,7 +91,11 @@ describe('board', () => {
     await page.waitForFunction(() => true)
     assert.deepEqual(await numbersIn(doing), [...doingBefore, want[0]!])
     await page.waitForFunction(() => document.querySelector('[data-column-id] [data-drop-target]') === null)
-    assert.deepEqual(moves[1], { issue_number: want[0], column_id: Number(await doing.getAttribute('data-column-id')), sorting: doingBefore.length })
+    assert.deepEqual(moves[1], {
+      issue_number: want[0],
+      column_id: Number(await doing.getAttribute('data-column-id')),
+      sorting: doingBefore.length,
+    })
     // The server agrees after a reload.
     await page.reload()
     await doing.locator('li[data-card-key]').first().waitFor()
@@ -104,16 +116,31 @@ describe('board', () => {
     await page.keyboard.press('ArrowDown')
     // The first item of a top card is "Move down".
     await page.getByRole('menuitem', { name: 'Move down' }).click()
-    await page.waitForFunction(() => document.querySelector('[role="status"][aria-live="polite"]')?.textContent?.includes('moved to'))
-    assert.match((await page.locator('p[role="status"][aria-live="polite"]').textContent()) ?? '', new RegExp(`#${before[0]} moved to Backlog, position 2 of ${before.length}\\.`))
+    await page.waitForFunction(() =>
+      document.querySelector('[role="status"][aria-live="polite"]')?.textContent?.includes('moved to'),
+    )
+    assert.match(
+      (await page.locator('p[role="status"][aria-live="polite"]').textContent()) ?? '',
+      new RegExp(`#${before[0]} moved to Backlog, position 2 of ${before.length}\\.`),
+    )
     assert.deepEqual((await numbersIn(backlog)).slice(0, 2), [before[1], before[0]])
-    assert.deepEqual(moves[0], { issue_number: before[0], column_id: Number(await backlog.getAttribute('data-column-id')), sorting: 1 })
+    assert.deepEqual(moves[0], {
+      issue_number: before[0],
+      column_id: Number(await backlog.getAttribute('data-column-id')),
+      sorting: 1,
+    })
     await context.close()
   })
 
   it('a failed move puts the card back exactly and names the card and the reason', async () => {
     const { page, context } = await openBoard(users.developer)
-    await env.ds.dev.fail({ path: '/project-repos/*/boards/*/move', status: 403, code: 'move_not_allowed', error: 'no', count: 1 })
+    await env.ds.dev.fail({
+      path: '/project-repos/*/boards/*/move',
+      status: 403,
+      code: 'move_not_allowed',
+      error: 'no',
+      count: 1,
+    })
     const backlog = column(page, 'Backlog')
     const doing = column(page, 'In Progress')
     const [b0, d0] = [await numbersIn(backlog), await numbersIn(doing)]
@@ -178,7 +205,9 @@ describe('board', () => {
 
     await onHold.getByRole('button', { name: 'Actions for On hold' }).click()
     await page.getByRole('menuitem', { name: 'Move left' }).click()
-    await page.waitForFunction(() => [...document.querySelectorAll('[data-column-id] h3')].map((h) => h.textContent).at(-2) === 'On hold')
+    await page.waitForFunction(
+      () => [...document.querySelectorAll('[data-column-id] h3')].map((h) => h.textContent).at(-2) === 'On hold',
+    )
     assert.deepEqual(await titles(), [...start.slice(0, -1), 'On hold', start.at(-1)!])
 
     await onHold.getByRole('button', { name: 'Actions for On hold' }).click()
@@ -193,10 +222,15 @@ describe('board', () => {
     await backlog.getByRole('button', { name: 'Actions for Backlog' }).click()
     await page.getByRole('menuitem', { name: 'Delete' }).click()
     const confirm = page.getByRole('dialog', { name: 'Delete Backlog' })
-    assert.equal(await confirm.getByText(/^Its \d+ issues? go/).innerText(), `Its ${count} ${count === 1 ? 'issue goes' : 'issues go'} to the default column (On hold). Nothing is closed.`)
+    assert.equal(
+      await confirm.getByText(/^Its \d+ issues? go/).innerText(),
+      `Its ${count} ${count === 1 ? 'issue goes' : 'issues go'} to the default column (On hold). Nothing is closed.`,
+    )
     await confirm.getByRole('button', { name: 'Delete column' }).click()
     await page.locator('[data-sonner-toast]').filter({ hasText: 'Column deleted' }).waitFor()
-    await page.waitForFunction(() => ![...document.querySelectorAll('[data-column-id] h3')].some((h) => h.textContent === 'Backlog'))
+    await page.waitForFunction(
+      () => ![...document.querySelectorAll('[data-column-id] h3')].some((h) => h.textContent === 'Backlog'),
+    )
     assert.equal(await cards(onHold).count(), count)
     await context.close()
   })
@@ -214,7 +248,14 @@ describe('board', () => {
     await dialog.getByRole('button', { name: 'Save settings' }).click()
     await page.locator('[data-sonner-toast]').filter({ hasText: 'Board settings saved' }).waitFor()
     const body = puts[0] as Record<string, unknown>
-    assert.deepEqual(Object.keys(body), ['intake_column_ids', 'on_pr_opened_column_id', 'on_pr_merged_column_id', 'auto_add_opened_issues', 'qa_column_id', 'sprint_column_id'])
+    assert.deepEqual(Object.keys(body), [
+      'intake_column_ids',
+      'on_pr_opened_column_id',
+      'on_pr_merged_column_id',
+      'auto_add_opened_issues',
+      'qa_column_id',
+      'sprint_column_id',
+    ])
     assert.equal(typeof body['on_pr_opened_column_id'], 'number')
     await column(page, 'In Review').getByText('Intake', { exact: true }).waitFor()
     await context.close()
@@ -227,8 +268,17 @@ describe('board', () => {
     assert.ok((await cards(qa).count()) > 0)
     assert.equal(await cards(qa).first().locator('[draggable="true"]').count(), 1)
     assert.equal(await cards(backlog).first().locator('[draggable="true"]').count(), 0)
-    assert.equal(await cards(backlog).first().getByRole('button', { name: /^Move #/ }).count(), 0)
-    assert.match(await page.getByText(/^Open a card to read it and comment\./).innerText(), /QA can edit and move the cards in the QA column\./)
+    assert.equal(
+      await cards(backlog)
+        .first()
+        .getByRole('button', { name: /^Move #/ })
+        .count(),
+      0,
+    )
+    assert.match(
+      await page.getByText(/^Open a card to read it and comment\./).innerText(),
+      /QA can edit and move the cards in the QA column\./,
+    )
     await context.close()
   })
 
@@ -238,7 +288,11 @@ describe('board', () => {
       await shot(page, `board-${width}`)
       assert.deepEqual(await seriousViolations(page), [], `axe at ${width} px`)
       // Nothing but the column strip scrolls sideways.
-      assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth), true, `page width at ${width} px`)
+      assert.equal(
+        await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+        true,
+        `page width at ${width} px`,
+      )
       await context.close()
     }
   })
@@ -250,12 +304,22 @@ describe('board', () => {
     // No repository of this project has a board yet.
     await page.getByRole('heading', { name: 'No board yet' }).waitFor()
     assert.match(await page.getByRole('link', { name: /^Go to Repositories/ }).innerText(), /^Go to Repositories/)
-    const project = (await env.ds.call<{ data: { repos: { id: string }[] } }>(`/projects/${id}`, { token: tokens.access_token })).body.data
-    const created = await env.ds.call(`/project-repos/${project.repos[0]!.id}/boards`, { token: tokens.access_token, body: { title: 'Design board', template: 'kanban' } })
+    const project = (await env.ds.call<{ data: { repos: { id: string }[] } }>(`/projects/${id}`, { token: tokens.access_token }))
+      .body.data
+    const created = await env.ds.call(`/project-repos/${project.repos[0]!.id}/boards`, {
+      token: tokens.access_token,
+      body: { title: 'Design board', template: 'kanban' },
+    })
     assert.equal(created.status, 201)
     await page.reload()
     await page.locator('[data-column-id]').first().waitFor()
-    assert.deepEqual(await page.locator('[data-column-id] h3').allInnerTexts(), ['Backlog', 'To Do', 'In Progress', 'In Review', 'Done'])
+    assert.deepEqual(await page.locator('[data-column-id] h3').allInnerTexts(), [
+      'Backlog',
+      'To Do',
+      'In Progress',
+      'In Review',
+      'Done',
+    ])
 
     const notice = page.getByRole('status').filter({ hasText: 'This repository is missing the type and priority labels' })
     await notice.waitFor()
@@ -269,9 +333,20 @@ describe('board', () => {
     await page.goto(`${env.ds.url}/projects/${await projectId('Acme storefront')}/labels`)
     const rows = page.locator('[data-label]')
     await rows.first().waitFor()
-    assert.deepEqual(await rows.evaluateAll((els) => els.map((e) => e.getAttribute('data-label'))), ['backend', 'frontend', 'needs-design', 'ux'])
-    assert.equal(await rows.first().locator('a').getAttribute('href'), `/projects/${await projectId('Acme storefront')}/work?label=backend&state=all`)
-    await rows.first().getByText(/ of \d+ done$/).waitFor()
+    assert.deepEqual(await rows.evaluateAll((els) => els.map((e) => e.getAttribute('data-label'))), [
+      'backend',
+      'frontend',
+      'needs-design',
+      'ux',
+    ])
+    assert.equal(
+      await rows.first().locator('a').getAttribute('href'),
+      `/projects/${await projectId('Acme storefront')}/work?label=backend&state=all`,
+    )
+    await rows
+      .first()
+      .getByText(/ of \d+ done$/)
+      .waitFor()
     await shot(page, 'labels-1280')
     assert.deepEqual(await seriousViolations(page), [])
     await context.close()

@@ -11,8 +11,13 @@ const NARROW = { width: 390, height: 844 }
 
 /** Toasts from the last action would otherwise be part of the scan. */
 async function scan(page: Page) {
-  for (const close of await page.locator('[data-sonner-toast] [data-close-button]').all()) await close.click().catch(() => undefined)
-  await page.locator('[data-sonner-toast]').first().waitFor({ state: 'detached' }).catch(() => undefined)
+  for (const close of await page.locator('[data-sonner-toast] [data-close-button]').all())
+    await close.click().catch(() => undefined)
+  await page
+    .locator('[data-sonner-toast]')
+    .first()
+    .waitFor({ state: 'detached' })
+    .catch(() => undefined)
   return seriousViolations(page)
 }
 
@@ -135,15 +140,22 @@ describe('clients', () => {
     assert.deepEqual(await scan(page), [])
     await save.click()
     await page.getByText('Sharing saved').waitFor()
-    await page.waitForFunction(() => (document.querySelector('[data-owner-only-panel] button[type=submit]') as HTMLButtonElement | null)?.disabled === true)
+    await page.waitForFunction(
+      () =>
+        (document.querySelector('[data-owner-only-panel] button[type=submit]') as HTMLButtonElement | null)?.disabled === true,
+    )
     // Dmitri now sees it; Paula, without Owner-only rights and not chosen, no longer does.
     const dmitri = await env.ds.signIn('dmitri')
     const paula = await env.ds.signIn('paula')
-    const names = async (token: string) => ((await env.ds.call('/clients', { token })).body.data as { name: string }[]).map((c) => c.name)
+    const names = async (token: string) =>
+      ((await env.ds.call('/clients', { token })).body.data as { name: string }[]).map((c) => c.name)
     assert.ok((await names(dmitri.access_token)).includes('Acme Outdoor'))
     assert.ok(!(await names(paula.access_token)).includes('Acme Outdoor'))
     await panel.getByRole('switch').click()
-    await page.getByRole('dialog', { name: 'Make this client visible again' }).getByRole('button', { name: 'Make visible' }).click()
+    await page
+      .getByRole('dialog', { name: 'Make this client visible again' })
+      .getByRole('button', { name: 'Make visible' })
+      .click()
     await page.getByText('Client is no longer Owner only').waitFor()
     await context.close()
   })
@@ -151,7 +163,8 @@ describe('clients', () => {
   it('ticks a checklist item twice quickly with one request, and converts the prospect', async () => {
     const { page, context } = await env.browser.newPage({ viewport: WIDE })
     await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/clients' })
-    const list = (await env.ds.call('/clients?status=prospect', { token: (await env.ds.signIn('olivia')).access_token })).body.data as { id: string; name: string }[]
+    const list = (await env.ds.call('/clients?status=prospect', { token: (await env.ds.signIn('olivia')).access_token })).body
+      .data as { id: string; name: string }[]
     const solstice = list.find((c) => c.name === 'Solstice Hotels')!
     await page.goto(`${env.ds.url}/clients/${solstice.id}?tab=projects`)
     await page.locator('[data-onboarding-checklist]').getByText('2 of 4 done').waitFor()

@@ -12,7 +12,11 @@ describe('web client start', () => {
   const env = serverAndBrowser()
 
   async function open(opts: { userAgent?: string; server?: string | null } = {}) {
-    const context = await env.browser.browser.newContext({ viewport: { width: 1280, height: 800 }, locale: 'en-GB', userAgent: opts.userAgent })
+    const context = await env.browser.browser.newContext({
+      viewport: { width: 1280, height: 800 },
+      locale: 'en-GB',
+      userAgent: opts.userAgent,
+    })
     // The shell writes the chosen server into the page before any of its scripts run.
     if (opts.server !== undefined && opts.server !== null) {
       await context.addInitScript((origin) => {

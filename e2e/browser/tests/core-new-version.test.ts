@@ -26,7 +26,10 @@ describe('new-version toast', () => {
     newer = mkdtempSync(join(tmpdir(), 'qb-web-newer-'))
     cpSync(WEB_DIST, newer, { recursive: true })
     const manifest = JSON.parse(readFileSync(join(WEB_DIST, 'ui-manifest.json'), 'utf8'))
-    manifest.releases = [{ version: '99.0.0', notes: ['Boards load twice as fast', 'Incidents can be muted'] }, ...manifest.releases]
+    manifest.releases = [
+      { version: '99.0.0', notes: ['Boards load twice as fast', 'Incidents can be muted'] },
+      ...manifest.releases,
+    ]
     manifest.version = '99.0.0'
     writeFileSync(join(newer, 'ui-manifest.json'), JSON.stringify(manifest))
   })

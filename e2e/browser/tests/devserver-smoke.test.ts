@@ -12,7 +12,10 @@ function webFolder(): { dir: string; built: boolean } {
   const dir = mkdtempSync(join(tmpdir(), 'qb-web-'))
   after(() => rmSync(dir, { recursive: true, force: true }))
   mkdirSync(join(dir, 'assets'))
-  writeFileSync(join(dir, 'index.html'), '<!doctype html><html lang="en"><head><meta charset="utf-8"><title>Quillbank</title></head><body><h1>Quillbank</h1></body></html>')
+  writeFileSync(
+    join(dir, 'index.html'),
+    '<!doctype html><html lang="en"><head><meta charset="utf-8"><title>Quillbank</title></head><body><h1>Quillbank</h1></body></html>',
+  )
   writeFileSync(join(dir, 'ui-manifest.json'), JSON.stringify({ version: '0.0.0-placeholder', desktopApi: 2, files: [] }))
   return { dir, built: false }
 }

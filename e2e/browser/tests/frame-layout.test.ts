@@ -17,19 +17,25 @@ const labelsIn = (page: Page, selector: string) =>
       .filter(Boolean),
   )
 
-
 describe('app frame', () => {
   const env = serverAndBrowser()
 
   before(async () => {
     // Rory, without any client or project access.
-    const state = (await (await fetch(`${env.ds.url}/__dev/state`)).json()) as { users: { id: string; username: string }[]; memberships: { user_id: string; client_ids: string[]; project_ids: string[] }[] }
+    const state = (await (await fetch(`${env.ds.url}/__dev/state`)).json()) as {
+      users: { id: string; username: string }[]
+      memberships: { user_id: string; client_ids: string[]; project_ids: string[] }[]
+    }
     const rory = state.users.find((u) => u.username === 'rory')!
     for (const m of state.memberships.filter((m) => m.user_id === rory.id)) {
       m.client_ids = []
       m.project_ids = []
     }
-    const res = await fetch(`${env.ds.url}/__dev/reset`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify({ state }) })
+    const res = await fetch(`${env.ds.url}/__dev/reset`, {
+      method: 'POST',
+      headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ state }),
+    })
     assert.equal(res.status, 200)
   })
 
@@ -45,13 +51,18 @@ describe('app frame', () => {
     // Search and New come first, then the primary items.
     assert.deepEqual(labels.slice(0, 6), ['Search Ctrl K', 'New', 'Home', 'Inbox 12 unread', 'Status', 'Incidents 4 open'])
     // Olivia's favourites, by name, each with a pressed star.
-    assert.deepEqual(await nav.locator('[data-project-row] button[aria-pressed="true"]').evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))), [
-      'Remove Acme storefront from favourites',
-      'Remove Studio website from favourites',
-    ])
+    assert.deepEqual(
+      await nav
+        .locator('[data-project-row] button[aria-pressed="true"]')
+        .evaluateAll((els) => els.map((e) => e.getAttribute('aria-label'))),
+      ['Remove Acme storefront from favourites', 'Remove Studio website from favourites'],
+    )
     assert.ok(labels.includes('All projects 8'))
     for (const l of ['Clients', 'Pipeline', 'Servers', 'Brightforge Digital']) assert.ok(labels.includes(l), l)
-    assert.match(await page.getByRole('button', { name: 'Account menu' }).innerText(), /Olivia Hart\s+olivia@brightforge\.example/)
+    assert.match(
+      await page.getByRole('button', { name: 'Account menu' }).innerText(),
+      /Olivia Hart\s+olivia@brightforge\.example/,
+    )
     assert.equal(await nav.getByRole('button', { name: 'Hide sidebar' }).count(), 1)
     await shot(page, 'frame-1440')
     assert.deepEqual(await seriousViolations(page), [])
@@ -60,7 +71,12 @@ describe('app frame', () => {
     await page.getByRole('button', { name: 'Switch company' }).click()
     const companies = page.getByRole('menu', { name: 'Companies' })
     await companies.waitFor()
-    assert.deepEqual(await spokenTexts(companies.getByRole('menuitem')), ['Brightforge Digital Current company', 'Harbor Labs', 'New company', 'Company settings'])
+    assert.deepEqual(await spokenTexts(companies.getByRole('menuitem')), [
+      'Brightforge Digital Current company',
+      'Harbor Labs',
+      'New company',
+      'Company settings',
+    ])
     assert.equal(await companies.getByRole('img', { name: 'Current company' }).count(), 1)
     await companies.getByRole('menuitem', { name: 'New company' }).click()
     const dialog = page.getByRole('dialog', { name: 'New company' })
@@ -120,15 +136,13 @@ describe('app frame', () => {
     await tabs.getByRole('button', { name: 'More' }).click()
     const sheet = page.getByRole('dialog', { name: 'More' })
     await sheet.waitFor()
-    assert.deepEqual(await sheet.locator('[data-more-item]').allInnerTexts().then((t) => t.map((x) => x.replace(/\s+/g, ' ').trim())), [
-      'Servers',
-      'My work',
-      'Projects',
-      'Internal',
-      'Pipeline',
-      'Inbox 12 unread',
-      'Settings',
-    ])
+    assert.deepEqual(
+      await sheet
+        .locator('[data-more-item]')
+        .allInnerTexts()
+        .then((t) => t.map((x) => x.replace(/\s+/g, ' ').trim())),
+      ['Servers', 'My work', 'Projects', 'Internal', 'Pipeline', 'Inbox 12 unread', 'Settings'],
+    )
     assert.ok(await sheet.getByRole('button', { name: 'Switch company' }).isVisible())
     assert.match(await sheet.locator('[data-more-account]').innerText(), /Olivia Hart\s+olivia/)
     assert.ok(await sheet.getByRole('button', { name: 'Sign out' }).isVisible())
@@ -160,11 +174,15 @@ describe('app frame', () => {
       const main = document.getElementById('main')!
       for (let y = 200; y <= 360; y += 10) {
         const touch = new Touch({ identifier: 1, target: main, clientX: 200, clientY: y })
-        main.dispatchEvent(new TouchEvent(y === 200 ? 'touchstart' : 'touchmove', { touches: [touch], bubbles: true, cancelable: true }))
+        main.dispatchEvent(
+          new TouchEvent(y === 200 ? 'touchstart' : 'touchmove', { touches: [touch], bubbles: true, cancelable: true }),
+        )
       }
     })
     await page.locator('[data-pull-indicator]').waitFor()
-    await page.evaluate(() => document.getElementById('main')!.dispatchEvent(new TouchEvent('touchend', { touches: [], bubbles: true })))
+    await page.evaluate(() =>
+      document.getElementById('main')!.dispatchEvent(new TouchEvent('touchend', { touches: [], bubbles: true })),
+    )
     await page.locator('[data-pull-indicator]').waitFor({ state: 'detached' })
     const refetched = (await env.ds.dev.requests({ method: 'GET' })).map((r) => r.path)
     assert.ok(refetched.includes('/api/v1/projects'), `refetched: ${refetched.join(', ')}`)
@@ -205,7 +223,10 @@ describe('app frame', () => {
     assert.deepEqual(tabKeys, ['work', 'status', 'incidents', 'more'])
     await tabs.getByRole('button', { name: 'More' }).click()
     const sheet = page.getByRole('dialog', { name: 'More' })
-    assert.deepEqual(await sheet.locator('[data-more-item]').evaluateAll((els) => els.map((e) => e.getAttribute('data-more-item'))), ['projects', 'inbox', 'settings'])
+    assert.deepEqual(
+      await sheet.locator('[data-more-item]').evaluateAll((els) => els.map((e) => e.getAttribute('data-more-item'))),
+      ['projects', 'inbox', 'settings'],
+    )
     await context.close()
   })
 

@@ -3,7 +3,15 @@ import { mkdirSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, before } from 'node:test'
 import type { Locator, Page } from 'playwright-core'
-import { DEMO_PASSWORD, type DevserverOptions, type LaunchedBrowser, REPO, type StartedDevserver, launchBrowser, startDevserver } from '../lib/index.ts'
+import {
+  DEMO_PASSWORD,
+  type DevserverOptions,
+  type LaunchedBrowser,
+  REPO,
+  type StartedDevserver,
+  launchBrowser,
+  startDevserver,
+} from '../lib/index.ts'
 
 export const ARTIFACTS = join(REPO, 'e2e/browser/artifacts')
 const AXE = join(REPO, 'node_modules/axe-core/axe.min.js')
@@ -28,13 +36,23 @@ export async function seriousViolations(page: Page): Promise<AxeViolation[]> {
   const found = await page.evaluate(async () => {
     const axe = (window as unknown as { axe: { run: (c: unknown, o: unknown) => Promise<{ violations: any[] }> } }).axe
     const r = await axe.run(document, { resultTypes: ['violations'] })
-    return r.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help, targets: v.nodes.map((n: any) => n.target.join(' ')) }))
+    return r.violations.map((v) => ({
+      id: v.id,
+      impact: v.impact,
+      help: v.help,
+      targets: v.nodes.map((n: any) => n.target.join(' ')),
+    }))
   })
   return found.filter((v) => v.impact === 'serious' || v.impact === 'critical')
 }
 
 /** Signs in through the form and waits until the page has left /login. */
-export async function signInWithForm(page: Page, base: string, username: string, opts: { remember?: boolean; password?: string; query?: string } = {}) {
+export async function signInWithForm(
+  page: Page,
+  base: string,
+  username: string,
+  opts: { remember?: boolean; password?: string; query?: string } = {},
+) {
   await page.goto(`${base}/login${opts.query ?? ''}`)
   await page.locator('#login-username').fill(username)
   await page.locator('#login-password').fill(opts.password ?? DEMO_PASSWORD)
@@ -48,8 +66,12 @@ export const pathOf = (page: Page) => new URL(page.url()).pathname
 /** The storage keys of the sign-in, as the page holds them. */
 export async function tokenKeys(page: Page): Promise<{ local: string[]; session: string[] }> {
   return page.evaluate(() => ({
-    local: Object.keys(localStorage).filter((k) => /token/.test(k)).sort(),
-    session: Object.keys(sessionStorage).filter((k) => /token/.test(k)).sort(),
+    local: Object.keys(localStorage)
+      .filter((k) => /token/.test(k))
+      .sort(),
+    session: Object.keys(sessionStorage)
+      .filter((k) => /token/.test(k))
+      .sort(),
   }))
 }
 

@@ -38,11 +38,13 @@ function faultsOf(page: Page, minTruncated: number, minTitle: number): Promise<F
       const faults: { kind: string; what: string }[] = []
       const main = document.querySelector('main') ?? document.body
       const labels = new Map<Element, string>()
-      for (const el of main.querySelectorAll('*')) labels.set(el, `${el.tagName.toLowerCase()} "${(el.textContent ?? '').trim().replace(/\s+/g, ' ').slice(0, 40)}"`)
+      for (const el of main.querySelectorAll('*'))
+        labels.set(el, `${el.tagName.toLowerCase()} "${(el.textContent ?? '').trim().replace(/\s+/g, ' ').slice(0, 40)}"`)
       const vw = document.documentElement.clientWidth
 
       // Nothing wider than the screen.
-      if (document.documentElement.scrollWidth > vw + 1) faults.push({ kind: 'page scrolls sideways', what: `${document.documentElement.scrollWidth} > ${vw}` })
+      if (document.documentElement.scrollWidth > vw + 1)
+        faults.push({ kind: 'page scrolls sideways', what: `${document.documentElement.scrollWidth} > ${vw}` })
       for (const el of main.querySelectorAll('*')) {
         const r = el.getBoundingClientRect()
         if (r.width === 0 || r.height === 0) continue
@@ -56,7 +58,12 @@ function faultsOf(page: Page, minTruncated: number, minTitle: number): Promise<F
           if (!clipped) faults.push({ kind: 'past the right edge', what: labels.get(el) })
         }
         // Truncated texts keep a readable width; row titles more so.
-        if (style.textOverflow === 'ellipsis' && r.width > 2 && !el.matches('input, textarea, select') && el.scrollWidth > el.clientWidth + 1) {
+        if (
+          style.textOverflow === 'ellipsis' &&
+          r.width > 2 &&
+          !el.matches('input, textarea, select') &&
+          el.scrollWidth > el.clientWidth + 1
+        ) {
           const min = el.hasAttribute('data-row-title') ? minTitleWidth : minTrunc
           if (r.width < min) faults.push({ kind: `truncated to ${Math.round(r.width)} px`, what: labels.get(el) })
         }
@@ -121,7 +128,9 @@ function faultsOf(page: Page, minTruncated: number, minTitle: number): Promise<F
 /** Waits until the page has loaded what it shows: no requests running, no loading placeholders left. */
 async function settle(page: Page) {
   await page.waitForLoadState('networkidle')
-  await page.waitForFunction(() => !document.querySelector('[role="status"][aria-label^="Loading"]'), undefined, { timeout: 10_000 }).catch(() => {})
+  await page
+    .waitForFunction(() => !document.querySelector('[role="status"][aria-label^="Loading"]'), undefined, { timeout: 10_000 })
+    .catch(() => {})
   await page.evaluate(() => document.fonts.ready)
   await page.waitForTimeout(250)
 }
@@ -138,9 +147,13 @@ describe('every page at every width', () => {
       let clientId = ''
       if (user) {
         const tokens = await signInThroughApi(page, user, { baseUrl: env.ds.url, path: '/notifications' })
-        const list = (await (await fetch(`${env.ds.url}/api/v1/projects`, { headers: { authorization: `Bearer ${tokens.access_token}` } })).json()) as { data?: { id: string; name: string }[] }
+        const list = (await (
+          await fetch(`${env.ds.url}/api/v1/projects`, { headers: { authorization: `Bearer ${tokens.access_token}` } })
+        ).json()) as { data?: { id: string; name: string }[] }
         projectId = list.data?.find((p) => p.name === 'Acme storefront')?.id ?? ''
-        const clients = (await (await fetch(`${env.ds.url}/api/v1/clients`, { headers: { authorization: `Bearer ${tokens.access_token}` } })).json()) as { data?: { id: string }[] }
+        const clients = (await (
+          await fetch(`${env.ds.url}/api/v1/clients`, { headers: { authorization: `Bearer ${tokens.access_token}` } })
+        ).json()) as { data?: { id: string }[] }
         clientId = clients.data?.[0]?.id ?? ''
       }
       for (const [name, path] of pages(projectId, clientId)) {
@@ -148,7 +161,8 @@ describe('every page at every width', () => {
         await settle(page)
         // The whole page where the window scrolls; the page column scrolls on its own on wide screens.
         await page.screenshot({ path: join(ARTIFACTS, `widths-${name}-${viewport.width}.png`), fullPage: viewport.width < 1024 })
-        for (const f of await faultsOf(page, MIN_TRUNCATED_PX, MIN_TITLE_PX)) found.push(`${name} at ${viewport.width}: ${f.kind}: ${f.what}`)
+        for (const f of await faultsOf(page, MIN_TRUNCATED_PX, MIN_TITLE_PX))
+          found.push(`${name} at ${viewport.width}: ${f.kind}: ${f.what}`)
       }
       await context.close()
     }

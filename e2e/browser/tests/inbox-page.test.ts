@@ -18,7 +18,9 @@ beforeEach(async () => {
 async function open(user: (typeof users)[keyof typeof users], path: string, viewport = WIDE) {
   const { page, context } = await env.browser.newPage({ viewport })
   // Gitea is not on this machine; its pages answer with a stand-in.
-  await context.route(`${GITEA}/**`, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<title>Gitea</title>' }))
+  await context.route(`${GITEA}/**`, (route) =>
+    route.fulfill({ status: 200, contentType: 'text/html', body: '<title>Gitea</title>' }),
+  )
   await signInThroughApi(page, user, { baseUrl: env.ds.url, path })
   return { page, context }
 }
@@ -41,7 +43,13 @@ describe('inbox and bell', () => {
 
     // 26 notifications make two pages.
     const pages = page.getByRole('navigation', { name: 'Pages' })
-    assert.deepEqual(await pages.getByRole('button', { name: /^Page \d+$/ }).allTextContents().then((t) => t.map((s) => s.trim())), ['1', '2'])
+    assert.deepEqual(
+      await pages
+        .getByRole('button', { name: /^Page \d+$/ })
+        .allTextContents()
+        .then((t) => t.map((s) => s.trim())),
+      ['1', '2'],
+    )
     await pages.getByRole('button', { name: 'Page 2' }).click()
     await page.waitForURL(/\?page=2$/)
     await rowCount(page, 6)
@@ -72,7 +80,9 @@ describe('inbox and bell', () => {
     // The bell on a narrow screen: the badge stops at "9+".
     await env.ds.dev.reset()
     const narrow = await open(users.owner, '/notifications', NARROW)
-    await bell(narrow.page).and(narrow.page.getByRole('button', { name: 'Notifications, 12 unread' })).waitFor()
+    await bell(narrow.page)
+      .and(narrow.page.getByRole('button', { name: 'Notifications, 12 unread' }))
+      .waitFor()
     assert.equal((await narrow.page.locator('[data-bell-badge]').textContent())?.trim(), '9+')
     await bell(narrow.page).click()
     await panel(narrow.page).locator('[data-notification-row]').nth(9).waitFor()
@@ -139,18 +149,28 @@ describe('inbox and bell', () => {
     await panel(page).locator('[data-notification-row][data-unread="true"]').first().waitFor()
     await env.ds.dev.fail({ path: '/api/v1/notifications/read-all', status: 500, error: 'Not now.' })
     await panel(page).getByRole('button', { name: 'Mark all read' }).click()
-    await page.locator('[data-sonner-toast]').filter({ hasText: 'Could not mark notifications read' }).filter({ hasText: 'Not now.' }).waitFor()
+    await page
+      .locator('[data-sonner-toast]')
+      .filter({ hasText: 'Could not mark notifications read' })
+      .filter({ hasText: 'Not now.' })
+      .waitFor()
     await panel(page).getByRole('button', { name: 'Mark all read' }).click()
-    await page.waitForFunction(() => document.querySelectorAll('[role="dialog"] [data-notification-row][data-unread="true"]').length === 0)
+    await page.waitForFunction(
+      () => document.querySelectorAll('[role="dialog"] [data-notification-row][data-unread="true"]').length === 0,
+    )
     assert.equal(await page.getByRole('button', { name: 'Notifications', exact: true }).count(), 1)
-    const { body } = await call<{ data: { count: number } }>(env.ds.url, '/notifications/unread-count', { token: (await signInThroughApi(env.ds.url, users.owner)).access_token })
+    const { body } = await call<{ data: { count: number } }>(env.ds.url, '/notifications/unread-count', {
+      token: (await signInThroughApi(env.ds.url, users.owner)).access_token,
+    })
     assert.equal(body.data.count, 0)
     await context.close()
   })
 
   it('opens a Gitea pull request in the app from the reading pane, and in Gitea from the bell', async () => {
     const { access_token } = await signInThroughApi(env.ds.url, users.owner)
-    const projects = await call<{ data: { repos: { id: string; full_name: string }[] }[] }>(env.ds.url, '/projects', { token: access_token })
+    const projects = await call<{ data: { repos: { id: string; full_name: string }[] }[] }>(env.ds.url, '/projects', {
+      token: access_token,
+    })
     const repo = projects.body.data.flatMap((p) => p.repos).find((r) => r.full_name === 'acme/storefront')
     assert.ok(repo, 'the seed has acme/storefront')
 
@@ -160,7 +180,13 @@ describe('inbox and bell', () => {
     const pane = wide.page.getByRole('complementary', { name: 'Notification details' })
     await pane.getByRole('heading', { name: PR_TITLE }).waitFor()
     // Selecting marks it read.
-    await wide.page.waitForFunction((t) => [...document.querySelectorAll('main [data-notification-row]')].some((r) => r.textContent?.includes(t) && r.getAttribute('data-unread') === 'false'), PR_TITLE)
+    await wide.page.waitForFunction(
+      (t) =>
+        [...document.querySelectorAll('main [data-notification-row]')].some(
+          (r) => r.textContent?.includes(t) && r.getAttribute('data-unread') === 'false',
+        ),
+      PR_TITLE,
+    )
     await pane.getByRole('link', { name: 'Open pull request' }).click()
     await wide.page.waitForURL(new RegExp(`/pulls/${repo.id}/231$`))
     await wide.context.close()

@@ -19,7 +19,13 @@ interface Shown {
 }
 
 /** A signed-in page whose worker the app registered on its own (push is enabled on the devserver). */
-async function withWorker(): Promise<{ page: Page; context: BrowserContext; worker: Worker; cdp: CDPSession; registrationId: string }> {
+async function withWorker(): Promise<{
+  page: Page
+  context: BrowserContext
+  worker: Worker
+  cdp: CDPSession
+  registrationId: string
+}> {
   const { page, context } = await env.browser.newPage()
   await context.grantPermissions(['notifications'], { origin: env.ds.url })
   const workerSeen = context.waitForEvent('serviceworker')
@@ -29,10 +35,13 @@ async function withWorker(): Promise<{ page: Page; context: BrowserContext; work
   await page.waitForFunction(() => !!navigator.serviceWorker.controller)
   const cdp = await context.newCDPSession(page)
   const registrations = new Promise<string>((resolve) =>
-    cdp.on('ServiceWorker.workerRegistrationUpdated', (e: { registrations: { registrationId: string; scopeURL: string; isDeleted?: boolean }[] }) => {
-      const r = e.registrations.find((x) => x.scopeURL === `${env.ds.url}/` && !x.isDeleted)
-      if (r) resolve(r.registrationId)
-    }),
+    cdp.on(
+      'ServiceWorker.workerRegistrationUpdated',
+      (e: { registrations: { registrationId: string; scopeURL: string; isDeleted?: boolean }[] }) => {
+        const r = e.registrations.find((x) => x.scopeURL === `${env.ds.url}/` && !x.isDeleted)
+        if (r) resolve(r.registrationId)
+      },
+    ),
   )
   await cdp.send('ServiceWorker.enable')
   return { page, context, worker, cdp, registrationId: await registrations }
@@ -47,7 +56,14 @@ async function push(w: { cdp: CDPSession; registrationId: string }, data: string
 async function shown(page: Page, count: number, again?: () => Promise<void>): Promise<Shown[]> {
   const read = () =>
     page.evaluate(async () =>
-      (await (await navigator.serviceWorker.ready).getNotifications()).map((n) => ({ title: n.title, body: n.body, tag: n.tag, icon: n.icon, badge: n.badge, data: n.data })),
+      (await (await navigator.serviceWorker.ready).getNotifications()).map((n) => ({
+        title: n.title,
+        body: n.body,
+        tag: n.tag,
+        icon: n.icon,
+        badge: n.badge,
+        data: n.data,
+      })),
     )
   const deadline = Date.now() + 10_000
   let retryAt = again ? Date.now() + 4_000 : Infinity
@@ -99,7 +115,10 @@ describe('service worker', () => {
     // Plain text is the body; the title and link fall back.
     await push(w, 'Something happened')
     const texts = await shown(w.page, 2)
-    assert.ok(texts.some((n) => n.title === 'Quillbank' && n.body === 'Something happened' && n.tag === '' && n.data.link === '/'), JSON.stringify(texts))
+    assert.ok(
+      texts.some((n) => n.title === 'Quillbank' && n.body === 'Something happened' && n.tag === '' && n.data.link === '/'),
+      JSON.stringify(texts),
+    )
     await w.context.close()
   })
 
@@ -120,13 +139,23 @@ describe('service worker', () => {
     const payload = JSON.stringify({ id: 'n2', title: 'You were added to Berth booking', link: '/projects/abc' })
     await push(w, payload)
     await shown(w.page, 1, () => push(w, payload))
-    assert.deepEqual(await click(w.worker, { stubOpen: true, noWindows: true }), { opened: [`${env.ds.url}/projects/abc`], left: 0 })
+    assert.deepEqual(await click(w.worker, { stubOpen: true, noWindows: true }), {
+      opened: [`${env.ds.url}/projects/abc`],
+      left: 0,
+    })
 
-    const outside = JSON.stringify({ id: 'n3', title: 'Review requested', link: 'https://git.brightforge.example/acme/storefront/pulls/231' })
+    const outside = JSON.stringify({
+      id: 'n3',
+      title: 'Review requested',
+      link: 'https://git.brightforge.example/acme/storefront/pulls/231',
+    })
     await push(w, outside)
     await shown(w.page, 1, () => push(w, outside))
     const before = w.page.url()
-    assert.deepEqual(await click(w.worker, { stubOpen: true }), { opened: ['https://git.brightforge.example/acme/storefront/pulls/231'], left: 0 })
+    assert.deepEqual(await click(w.worker, { stubOpen: true }), {
+      opened: ['https://git.brightforge.example/acme/storefront/pulls/231'],
+      left: 0,
+    })
     assert.equal(w.page.url(), before)
     await w.context.close()
   })

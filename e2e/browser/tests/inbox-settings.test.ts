@@ -12,7 +12,11 @@ beforeEach(async () => {
 })
 
 async function settingsPage(opts: { timezoneId?: string } = {}): Promise<{ page: Page; context: BrowserContext }> {
-  const context = await env.browser.browser.newContext({ viewport: { width: 1280, height: 1000 }, locale: 'en-GB', timezoneId: opts.timezoneId })
+  const context = await env.browser.browser.newContext({
+    viewport: { width: 1280, height: 1000 },
+    locale: 'en-GB',
+    timezoneId: opts.timezoneId,
+  })
   const page = await context.newPage()
   await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/settings/notifications' })
   await page.getByRole('heading', { name: 'Notifications', level: 1 }).waitFor()
@@ -36,11 +40,20 @@ describe('notification settings', () => {
 
     await page.reload()
     await page.getByRole('group', { name: 'Projects' }).getByRole('checkbox').first().waitFor()
-    const checked = await page.getByRole('group', { name: 'Projects' }).getByRole('checkbox').evaluateAll((boxes) => boxes.map((b) => (b as HTMLInputElement).checked))
+    const checked = await page
+      .getByRole('group', { name: 'Projects' })
+      .getByRole('checkbox')
+      .evaluateAll((boxes) => boxes.map((b) => (b as HTMLInputElement).checked))
     assert.deepEqual(checked.slice(0, 3), [true, false, true])
     const nordic = page.getByRole('group', { name: 'Clients' }).locator('label').filter({ hasText: 'Nordic Freight' })
     assert.equal(await nordic.getByText('Owner only').count(), 1)
-    assert.ok(await page.getByText('Notifications not tied to a client or project, like mentions and your hit list reminders, always come through.').isVisible())
+    assert.ok(
+      await page
+        .getByText(
+          'Notifications not tied to a client or project, like mentions and your hit list reminders, always come through.',
+        )
+        .isVisible(),
+    )
 
     await env.ds.dev.fail({ path: '/api/v1/me/push/prefs', method: 'PUT', status: 400, error: 'project_ids: unknown project' })
     await page.getByLabel('Everything I can see').check()
@@ -48,7 +61,7 @@ describe('notification settings', () => {
     await context.close()
   })
 
-  it('saves the digest with every change, offers the browser\'s zone and restores a change the server refused', async () => {
+  it("saves the digest with every change, offers the browser's zone and restores a change the server refused", async () => {
     const { page, context } = await settingsPage({ timezoneId: 'America/Chicago' })
     const hour = page.getByLabel('Send at')
     const zone = page.getByLabel('Timezone')
@@ -63,9 +76,18 @@ describe('notification settings', () => {
     const [saved] = await env.ds.dev.requests({ path: '/api/v1/me/notification-prefs', method: 'PUT' })
     assert.ok(saved)
 
-    await env.ds.dev.fail({ path: '/api/v1/me/notification-prefs', method: 'PUT', status: 400, error: 'timezone: unknown time zone' })
+    await env.ds.dev.fail({
+      path: '/api/v1/me/notification-prefs',
+      method: 'PUT',
+      status: 400,
+      error: 'timezone: unknown time zone',
+    })
     await zone.selectOption('Asia/Tokyo')
-    await page.locator('[data-sonner-toast]').filter({ hasText: 'Could not save settings' }).filter({ hasText: 'timezone: unknown time zone' }).waitFor()
+    await page
+      .locator('[data-sonner-toast]')
+      .filter({ hasText: 'Could not save settings' })
+      .filter({ hasText: 'timezone: unknown time zone' })
+      .waitFor()
     await page.waitForFunction(() => (document.getElementById('digest-zone') as HTMLSelectElement).value !== 'Asia/Tokyo')
 
     // Switched off, the hour and zone cannot change.
@@ -78,11 +100,17 @@ describe('notification settings', () => {
     await context.close()
   })
 
-  it('shows this browser\'s state, the devices and a failed subscription', async () => {
+  it("shows this browser's state, the devices and a failed subscription", async () => {
     const { page, context } = await settingsPage()
     await page.getByText('Off on this device').waitFor()
     assert.ok(await page.getByText('Chrome on macOS').isVisible())
-    assert.match((await page.getByText(/^Added /).first().textContent()) ?? '', /^Added \d{1,2} [A-Z][a-z]{2}, \d\d:\d\d · (Last delivered \d{1,2} [A-Z][a-z]{2}, \d\d:\d\d|Nothing delivered yet)$/)
+    assert.match(
+      (await page
+        .getByText(/^Added /)
+        .first()
+        .textContent()) ?? '',
+      /^Added \d{1,2} [A-Z][a-z]{2}, \d\d:\d\d · (Last delivered \d{1,2} [A-Z][a-z]{2}, \d\d:\d\d|Nothing delivered yet)$/,
+    )
     // Not on: no test button.
     assert.equal(await page.getByRole('button', { name: 'Send test notification' }).count(), 0)
 

@@ -17,7 +17,9 @@ beforeEach(async () => {
 
 async function project(name: string): Promise<{ id: string; repoId: string }> {
   const tokens = await env.ds.signIn(users.owner)
-  const list = await env.ds.call<{ data: { id: string; name: string; repos: { id: string }[] }[] }>('/projects', { token: tokens.access_token })
+  const list = await env.ds.call<{ data: { id: string; name: string; repos: { id: string }[] }[] }>('/projects', {
+    token: tokens.access_token,
+  })
   const p = list.body.data.find((x) => x.name === name)!
   return { id: p.id, repoId: p.repos[0]?.id ?? '' }
 }
@@ -25,7 +27,9 @@ async function project(name: string): Promise<{ id: string; repoId: string }> {
 async function openWork(query = '', viewport = WIDE, name = 'Shipment tracking') {
   const p = await project(name)
   const { page, context } = await env.browser.newPage({ viewport })
-  await context.route(`${GITEA}/**`, (route) => route.fulfill({ status: 200, contentType: 'text/html', body: '<title>Gitea</title>' }))
+  await context.route(`${GITEA}/**`, (route) =>
+    route.fulfill({ status: 200, contentType: 'text/html', body: '<title>Gitea</title>' }),
+  )
   await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: `/projects/${p.id}/work${query}` })
   // Not by role: an issue opened by the address hides the page from the accessibility tree.
   await page.locator('h2', { hasText: 'Work items' }).waitFor()
@@ -184,7 +188,9 @@ describe('the issue list', () => {
     await env.ds.dev.fail({ path: '/issues', method: 'GET', status: 400, code: 'too_many_repos', error: 'too many', count: 1 })
     const { page } = await openWork()
     await page
-      .getByText("This project has too many repositories to list issues together (the limit is 10). Open a repository's Issues tab instead.")
+      .getByText(
+        "This project has too many repositories to list issues together (the limit is 10). Open a repository's Issues tab instead.",
+      )
       .waitFor()
     await env.ds.dev.fail({ path: '/issues', method: 'GET', status: 500, error: 'boom', count: 1 })
     await page.getByRole('button', { name: 'Try again' }).click()

@@ -3,11 +3,21 @@ import assert from 'node:assert/strict'
 import { after, before, describe, it } from 'node:test'
 import type { Page } from 'playwright-core'
 import { HOSTILE_PAYLOADS } from '../../../apps/web/test/markdown/hostilePayloads.ts'
-import { type LaunchedBrowser, type StartedDevserver, launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+import {
+  type LaunchedBrowser,
+  type StartedDevserver,
+  launchBrowser,
+  signInThroughApi,
+  startDevserver,
+  users,
+} from '../lib/index.ts'
 import { seriousViolations, shot } from './frame-support.ts'
 
 const WIDE = { width: 1440, height: 900 }
-const PNG_1PX = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64')
+const PNG_1PX = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+  'base64',
+)
 
 interface RepoRef {
   id: string
@@ -24,7 +34,9 @@ describe('issue sheet', () => {
   before(async () => {
     ;[ds, browser] = await Promise.all([startDevserver(), launchBrowser()])
     const { access_token } = await signInThroughApi(ds.url, users.developer)
-    const projects = await ds.call<{ data: { id: string; repos: { id: string; full_name: string }[] }[] }>('/projects', { token: access_token })
+    const projects = await ds.call<{ data: { id: string; repos: { id: string; full_name: string }[] }[] }>('/projects', {
+      token: access_token,
+    })
     repos = projects.body.data.flatMap((p) => p.repos.map((r) => ({ id: r.id, full_name: r.full_name, project_id: p.id })))
   })
   after(async () => {
@@ -52,7 +64,7 @@ describe('issue sheet', () => {
     const { page, context } = await signedIn()
     const sheet = await openSheet(page, 'acme/storefront', 218)
     await sheet.getByRole('heading', { name: /Checkout fails for gift cards/ }).waitFor()
-    assert.ok(await sheet.locator('[data-issue-description] .md h3').count() >= 1, 'rendered markdown')
+    assert.ok((await sheet.locator('[data-issue-description] .md h3').count()) >= 1, 'rendered markdown')
     assert.deepEqual(await seriousViolations(page), [])
     await shot(page, 'issue-sheet-side-1440')
 
@@ -105,22 +117,44 @@ describe('issue sheet', () => {
     await page.keyboard.press('Control+Enter')
     await sheet.locator('[data-comment-id]').filter({ hasText: 'Shipping today' }).locator('strong').waitFor()
 
-    await ds.dev.fail({ path: `/api/v1/project-repos/${repo('acme/storefront').id}/issues/224/comments`, method: 'POST', status: 502, code: 'gitea_rejected', error: 'Gitea said no', count: 1 })
+    await ds.dev.fail({
+      path: `/api/v1/project-repos/${repo('acme/storefront').id}/issues/224/comments`,
+      method: 'POST',
+      status: 502,
+      code: 'gitea_rejected',
+      error: 'Gitea said no',
+      count: 1,
+    })
     await box.fill('This one fails')
     await page.keyboard.press('Control+Enter')
     await sheet.getByRole('alert').filter({ hasText: 'Gitea said no' }).waitFor()
     assert.equal(await box.inputValue(), 'This one fails')
 
-    await ds.dev.delay({ ms: 1500, path: `/api/v1/project-repos/${repo('acme/storefront').id}/issues/224/comments`, method: 'POST', count: 1 })
-    await ds.dev.fail({ path: `/api/v1/project-repos/${repo('acme/storefront').id}/issues/224/comments`, method: 'POST', status: 502, code: 'gitea_rejected', error: 'Gitea said no', count: 1 })
+    await ds.dev.delay({
+      ms: 1500,
+      path: `/api/v1/project-repos/${repo('acme/storefront').id}/issues/224/comments`,
+      method: 'POST',
+      count: 1,
+    })
+    await ds.dev.fail({
+      path: `/api/v1/project-repos/${repo('acme/storefront').id}/issues/224/comments`,
+      method: 'POST',
+      status: 502,
+      code: 'gitea_rejected',
+      error: 'Gitea said no',
+      count: 1,
+    })
     await page.keyboard.press('Control+Enter')
     // Another issue, inside the app, while the comment is still on its way.
-    await page.evaluate((to) => {
-      const url = new URL(location.href)
-      url.searchParams.set('issue', to)
-      history.pushState(history.state, '', url)
-      dispatchEvent(new PopStateEvent('popstate', { state: history.state }))
-    }, `${repo('acme/storefront').id}:205`)
+    await page.evaluate(
+      (to) => {
+        const url = new URL(location.href)
+        url.searchParams.set('issue', to)
+        history.pushState(history.state, '', url)
+        dispatchEvent(new PopStateEvent('popstate', { state: history.state }))
+      },
+      `${repo('acme/storefront').id}:205`,
+    )
     await page.locator('[data-issue-sheet][data-issue-number="205"]').waitFor()
     await page.getByText('Comment on #224 was not posted').waitFor()
     await page.getByRole('button', { name: 'Copy' }).waitFor()
@@ -188,18 +222,31 @@ describe('issue sheet', () => {
       const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))
       const data = new DataTransfer()
       data.items.add(new File([bytes], 'pixel.png', { type: 'image/png' }))
-      document.querySelector('#issue-comment')!.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }))
+      document
+        .querySelector('#issue-comment')!
+        .dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }))
     }, PNG_1PX.toString('base64'))
-    await page.waitForFunction(() => /!\[pixel\.png\]\(https?:\/\/[^)]+\/attachments\/[\w-]+\)/.test((document.querySelector('#issue-comment') as HTMLTextAreaElement).value))
+    await page.waitForFunction(() =>
+      /!\[pixel\.png\]\(https?:\/\/[^)]+\/attachments\/[\w-]+\)/.test(
+        (document.querySelector('#issue-comment') as HTMLTextAreaElement).value,
+      ),
+    )
     await page.keyboard.press('Control+Enter')
     const img = sheet.locator('[data-comment-id] img[data-quillbank-attachment]')
     await img.waitFor()
-    await page.waitForFunction(() => (document.querySelector('[data-comment-id] img[data-quillbank-attachment]') as HTMLImageElement | null)?.src.startsWith('blob:'))
+    await page.waitForFunction(() =>
+      (document.querySelector('[data-comment-id] img[data-quillbank-attachment]') as HTMLImageElement | null)?.src.startsWith(
+        'blob:',
+      ),
+    )
     await img.click()
     const viewer = page.getByTestId('media-viewer')
     await viewer.getByRole('heading', { name: 'pixel.png' }).waitFor()
     // In a browser the save-file operation is a download, named after the attachment.
-    const [download] = await Promise.all([page.waitForEvent('download'), viewer.getByRole('button', { name: 'Download' }).click()])
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      viewer.getByRole('button', { name: 'Download' }).click(),
+    ])
     assert.equal(download.suggestedFilename(), 'pixel.png')
     await context.close()
   })
@@ -229,11 +276,17 @@ describe('issue sheet', () => {
     const { page, context } = await signedIn()
     const r = repo('acme/mobile-app')
     const { access_token } = await signInThroughApi(ds.url, users.developer)
-    for (const p of HOSTILE_PAYLOADS) await ds.call(`/project-repos/${r.id}/issues/41/comments`, { token: access_token, method: 'POST', body: { body: p } })
-    await ds.call(`/project-repos/${r.id}/issues/41/comments`, { token: access_token, method: 'POST', body: { body: '**still bold** and [a link](https://example.test)' } })
+    for (const p of HOSTILE_PAYLOADS)
+      await ds.call(`/project-repos/${r.id}/issues/41/comments`, { token: access_token, method: 'POST', body: { body: p } })
+    await ds.call(`/project-repos/${r.id}/issues/41/comments`, {
+      token: access_token,
+      method: 'POST',
+      body: { body: '**still bold** and [a link](https://example.test)' },
+    })
     await page.addInitScript(() => {
       ;(window as unknown as { __ran: number[] }).__ran = []
-      ;(window as unknown as { __pwned: (n: number) => void }).__pwned = (n) => (window as unknown as { __ran: number[] }).__ran.push(n)
+      ;(window as unknown as { __pwned: (n: number) => void }).__pwned = (n) =>
+        (window as unknown as { __ran: number[] }).__ran.push(n)
     })
     const sheet = await openSheet(page, 'acme/mobile-app', 41)
     await sheet.locator('[data-comment-id] strong', { hasText: 'still bold' }).waitFor()
@@ -242,9 +295,12 @@ describe('issue sheet', () => {
     const unsafe = await page.evaluate(() => {
       const root = document.querySelector('[data-issue-comments]')!
       const bad: string[] = []
-      for (const el of root.querySelectorAll('.md :is(script,style,svg,math,iframe,object,embed,form,meta,base,link,template)')) bad.push(el.tagName)
+      for (const el of root.querySelectorAll('.md :is(script,style,svg,math,iframe,object,embed,form,meta,base,link,template)'))
+        bad.push(el.tagName)
       for (const el of root.querySelectorAll('.md *'))
-        for (const a of el.attributes) if (a.name.startsWith('on') || a.name === 'style' || (/href|src/.test(a.name) && !/^(https?:|blob:)/.test(a.value))) bad.push(`${el.tagName} ${a.name}=${a.value}`)
+        for (const a of el.attributes)
+          if (a.name.startsWith('on') || a.name === 'style' || (/href|src/.test(a.name) && !/^(https?:|blob:)/.test(a.value)))
+            bad.push(`${el.tagName} ${a.name}=${a.value}`)
       return bad
     })
     assert.deepEqual(unsafe, [])
@@ -254,7 +310,13 @@ describe('issue sheet', () => {
 
   it('docks in the inbox on wide windows and passes axe there', async () => {
     await ds.dev.reset()
-    await ds.dev.addNotification({ user: 'dmitri', source: 'gitea', kind: 'gitea_issue', title: 'Checkout fails for gift cards with a zero balance', link: 'https://git.brightforge.example/acme/storefront/issues/218' })
+    await ds.dev.addNotification({
+      user: 'dmitri',
+      source: 'gitea',
+      kind: 'gitea_issue',
+      title: 'Checkout fails for gift cards with a zero balance',
+      link: 'https://git.brightforge.example/acme/storefront/issues/218',
+    })
     const { page, context } = await signedIn()
     await page.goto(`${ds.url}/notifications`)
     await page.getByText('Checkout fails for gift cards with a zero balance').first().click()
@@ -289,7 +351,8 @@ describe('issue sheet', () => {
     await page.locator('[data-column-id]').first().waitFor()
     return { page, context }
   }
-  const boardColumn = (page: Page, title: string) => page.locator('[data-column-id]').filter({ has: page.getByRole('heading', { name: title, exact: true }) })
+  const boardColumn = (page: Page, title: string) =>
+    page.locator('[data-column-id]').filter({ has: page.getByRole('heading', { name: title, exact: true }) })
 
   it('opens a board card in the sheet, moves it by its status, and the board follows', async () => {
     await ds.dev.reset()
@@ -314,7 +377,10 @@ describe('issue sheet', () => {
     await boardColumn(page, 'Backlog').locator('[data-card-key]').first().getByRole('button').first().click()
     const sheet = page.locator('[data-issue-sheet]')
     await sheet.locator('[data-issue-readonly]').waitFor()
-    assert.match(await sheet.locator('[data-issue-readonly]').innerText(), /QA can only edit issues in the QA column\. You can still comment\./)
+    assert.match(
+      await sheet.locator('[data-issue-readonly]').innerText(),
+      /QA can only edit issues in the QA column\. You can still comment\./,
+    )
     assert.equal(await sheet.getByRole('button', { name: 'Edit', exact: true }).count(), 0)
     await sheet.locator('#issue-comment').waitFor()
     await context.close()

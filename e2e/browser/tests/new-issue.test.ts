@@ -13,7 +13,8 @@ interface ProjectRow {
   repos: { id: string; full_name: string }[]
 }
 
-const isCreate = (r: Request) => r.method() === 'POST' && /\/api\/v1\/project-repos\/[^/]+\/issues$/.test(new URL(r.url()).pathname)
+const isCreate = (r: Request) =>
+  r.method() === 'POST' && /\/api\/v1\/project-repos\/[^/]+\/issues$/.test(new URL(r.url()).pathname)
 
 describe('new issue outside a board', () => {
   const env = serverAndBrowser()
@@ -31,7 +32,7 @@ describe('new issue outside a board', () => {
   }
   const sheet = (page: Page) => page.getByRole('dialog', { name: 'New issue' })
 
-  it('files a work item from the overview in any of the project\'s repositories, with no board', async () => {
+  it("files a work item from the overview in any of the project's repositories, with no board", async () => {
     const project = await storefront()
     const api = project.repos.find((r) => r.full_name === 'acme/storefront-api')!
     const page = await open(`/projects/${project.id}`)
@@ -61,7 +62,9 @@ describe('new issue outside a board', () => {
     const page = await open(`/projects/${project.id}`)
     await page.locator('[data-project-overview]').waitFor()
     await page.getByRole('button', { name: 'New', exact: true }).click()
-    const keys = await page.locator('[data-create-menu] [data-choice]').evaluateAll((b) => b.map((x) => x.getAttribute('data-key')))
+    const keys = await page
+      .locator('[data-create-menu] [data-choice]')
+      .evaluateAll((b) => b.map((x) => x.getAttribute('data-key')))
     assert.equal(keys[0], 'issue')
     await page.keyboard.press('1')
     await sheet(page).waitFor()
@@ -88,9 +91,15 @@ describe('new issue outside a board', () => {
     const page = await open('/work')
     await page.getByRole('heading', { name: 'My work' }).waitFor()
     await page.getByRole('button', { name: 'New', exact: true }).click()
-    await page.locator('[data-create-menu]').getByRole('button', { name: /^Issue/ }).click()
+    await page
+      .locator('[data-create-menu]')
+      .getByRole('button', { name: /^Issue/ })
+      .click()
     await page.getByRole('searchbox', { name: 'Search projects' }).fill('storefront')
-    await page.locator('[data-create-menu]').getByRole('button', { name: /Acme storefront/ }).click()
+    await page
+      .locator('[data-create-menu]')
+      .getByRole('button', { name: /Acme storefront/ })
+      .click()
     await sheet(page).waitFor()
     assert.match(new URL(page.url()).pathname, /^\/projects\/[0-9a-f-]{36}$/)
     await page.context().close()

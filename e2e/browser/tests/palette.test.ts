@@ -53,7 +53,9 @@ describe('command palette', () => {
     await page.getByRole('button', { name: 'Search' }).click()
     await env.ds.dev.clearRequests()
     await input(page).pressSequentially('checkout', { delay: 40 })
-    await palette(page).getByRole('option', { name: /storefront#218 Checkout fails/ }).waitFor()
+    await palette(page)
+      .getByRole('option', { name: /storefront#218 Checkout fails/ })
+      .waitFor()
     assert.equal((await issueSearches(env)).length, 1)
     assert.match((await issueSearches(env))[0]!.query, /q=checkout/)
 
@@ -68,12 +70,28 @@ describe('command palette', () => {
     await input(page).fill('camera')
     await palette(page).getByText('Searching work items...').waitFor()
     await input(page).fill('klarna')
-    await palette(page).getByRole('option', { name: /storefront#224 Add Klarna/ }).waitFor()
+    await palette(page)
+      .getByRole('option', { name: /storefront#224 Add Klarna/ })
+      .waitFor()
     await page.waitForTimeout(1600)
-    assert.equal(await palette(page).getByRole('option', { name: /camera/i }).count(), 0)
-    assert.equal(await palette(page).getByRole('option', { name: /Klarna/ }).count(), 1)
-    await palette(page).getByRole('option', { name: /Klarna/ }).click()
-    await page.waitForURL((u) => /\/projects\/[0-9a-f-]{36}\/work$/.test(u.pathname) && /^r?[\w-]+:224$/.test(u.searchParams.get('issue') ?? ''))
+    assert.equal(
+      await palette(page)
+        .getByRole('option', { name: /camera/i })
+        .count(),
+      0,
+    )
+    assert.equal(
+      await palette(page)
+        .getByRole('option', { name: /Klarna/ })
+        .count(),
+      1,
+    )
+    await palette(page)
+      .getByRole('option', { name: /Klarna/ })
+      .click()
+    await page.waitForURL(
+      (u) => /\/projects\/[0-9a-f-]{36}\/work$/.test(u.pathname) && /^r?[\w-]+:224$/.test(u.searchParams.get('issue') ?? ''),
+    )
     await input(page).waitFor({ state: 'detached' })
     await context.close()
   })

@@ -49,7 +49,10 @@ describe('starting a project', () => {
     const keys = await menu.locator('[data-choice]').evaluateAll((b) => b.map((x) => x.getAttribute('data-key')))
     assert.deepEqual(keys, ['issue', 'internal-project', 'client-project', 'client'])
     await menu.getByRole('button', { name: /Internal project/ }).click()
-    await page.getByRole('dialog', { name: 'New internal project' }).getByText("An internal project groups the Gitea repositories of this company's own work.").waitFor()
+    await page
+      .getByRole('dialog', { name: 'New internal project' })
+      .getByText("An internal project groups the Gitea repositories of this company's own work.")
+      .waitFor()
     assert.equal(await menu.count(), 0)
     assert.deepEqual(await seriousViolations(page), [])
     const p = await create(page, 'New internal project', 'Studio handbook')
@@ -63,7 +66,10 @@ describe('starting a project', () => {
     const page = await open('/work')
     await page.getByRole('heading', { name: 'My work' }).waitFor()
     await page.getByRole('button', { name: 'New', exact: true }).click()
-    await page.locator('[data-create-menu]').getByRole('button', { name: /Client project/ }).click()
+    await page
+      .locator('[data-create-menu]')
+      .getByRole('button', { name: /Client project/ })
+      .click()
     await page.getByRole('searchbox', { name: 'Search clients' }).fill('acme')
     await page.locator('[data-create-menu]').getByRole('button', { name: 'Acme Outdoor' }).click()
     const fromMenu = await create(page, 'New project', 'Returns portal')
@@ -103,8 +109,14 @@ describe('starting a project', () => {
     await members.getByRole('heading', { name: /^Members/ }).waitFor()
     await members.locator('[data-member]').first().waitFor()
     const names = await members.locator('[data-member]').allInnerTexts()
-    assert.ok(names.some((n) => n.includes('Dmitri Novak')), names.join(' | '))
-    assert.ok(names.some((n) => n.includes('Quinn Alvarez')), names.join(' | '))
+    assert.ok(
+      names.some((n) => n.includes('Dmitri Novak')),
+      names.join(' | '),
+    )
+    assert.ok(
+      names.some((n) => n.includes('Quinn Alvarez')),
+      names.join(' | '),
+    )
     assert.deepEqual(await seriousViolations(page), [])
     await page.context().close()
   })

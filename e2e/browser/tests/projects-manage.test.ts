@@ -21,7 +21,8 @@ describe('managing projects', () => {
   beforeEach(() => env.ds.dev.reset())
 
   const token = async (who: SignIn) => (await env.ds.signIn(who)).access_token
-  const get = async <T>(who: SignIn, path: string) => (await env.ds.call<{ data: T }>(path, { token: await token(who) })).body.data
+  const get = async <T>(who: SignIn, path: string) =>
+    (await env.ds.call<{ data: T }>(path, { token: await token(who) })).body.data
   const projectId = async (name: string) => (await get<Row[]>(users.owner, '/projects')).find((p) => p.name === name)!.id
   const clientId = async (pick: (c: Row) => boolean) => (await get<Row[]>(users.owner, '/clients')).find(pick)!.id
 
@@ -42,10 +43,16 @@ describe('managing projects', () => {
     await sheet.getByLabel('Name').fill('Returns desk (2026)!')
     assert.equal(await sheet.locator('#project-name-error').count(), 0)
     assert.equal(await sheet.locator('[data-repo-preview]').innerText(), 'Creates brightforge/returns-desk-2026 as private.')
-    assert.equal(await sheet.locator('[data-template-columns]').innerText(), 'Columns: Backlog, Sprint Backlog, In Progress, In Review, QA, Done.')
+    assert.equal(
+      await sheet.locator('[data-template-columns]').innerText(),
+      'Columns: Backlog, Sprint Backlog, In Progress, In Review, QA, Done.',
+    )
     const choice = (text: string) => sheet.locator('label').filter({ hasText: new RegExp(`^\\s*${text}\\s*$`) })
     await choice('Kanban').click()
-    assert.equal(await sheet.locator('[data-template-columns]').innerText(), 'Columns: Backlog, To Do, In Progress, In Review, Done.')
+    assert.equal(
+      await sheet.locator('[data-template-columns]').innerText(),
+      'Columns: Backlog, To Do, In Progress, In Review, Done.',
+    )
     await choice('Scrum').click()
     await shot(page, 'projects-sheet-create-1440')
     assert.deepEqual(await seriousViolations(page), [])
@@ -54,10 +61,17 @@ describe('managing projects', () => {
     await page.waitForURL(/\/projects\/[0-9a-f-]{36}$/)
     await page.locator('[data-project-overview]').waitFor()
     const id = new URL(page.url()).pathname.split('/').pop()!
-    const p = await get<{ methodology: string; repos: { id: string; full_name: string }[]; default_board?: { board_id: number } }>(users.owner, `/projects/${id}`)
+    const p = await get<{
+      methodology: string
+      repos: { id: string; full_name: string }[]
+      default_board?: { board_id: number }
+    }>(users.owner, `/projects/${id}`)
     assert.deepEqual([p.methodology, p.repos.map((r) => r.full_name)], ['scrum', ['brightforge/returns-desk-2026']])
     const boards = await get<{ id: number; title: string }[]>(users.owner, `/project-repos/${p.repos[0]!.id}/boards`)
-    assert.deepEqual(boards.map((b) => b.title), ['Scrum'])
+    assert.deepEqual(
+      boards.map((b) => b.title),
+      ['Scrum'],
+    )
     assert.equal(p.default_board?.board_id, boards[0]!.id)
   })
 
@@ -79,10 +93,16 @@ describe('managing projects', () => {
     await sheet.getByRole('button', { name: 'Create project' }).click()
     await page.waitForURL(/\/projects\/[0-9a-f-]{36}$/)
     const id = new URL(page.url()).pathname.split('/').pop()!
-    const p = await get<{ client_is_internal: boolean; repos: { id: string; full_name: string }[] }>(users.owner, `/projects/${id}`)
+    const p = await get<{ client_is_internal: boolean; repos: { id: string; full_name: string }[] }>(
+      users.owner,
+      `/projects/${id}`,
+    )
     assert.deepEqual([p.client_is_internal, p.repos.map((r) => r.full_name)], [true, ['acme/marketing-site']])
     const boards = await get<{ title: string }[]>(users.owner, `/project-repos/${p.repos[0]!.id}/boards`)
-    assert.deepEqual(boards.map((b) => b.title), ['Marketing', 'Kanban'])
+    assert.deepEqual(
+      boards.map((b) => b.title),
+      ['Marketing', 'Kanban'],
+    )
     // A repository that is linked now cannot be picked again.
     await page.goto(`${env.ds.url}/projects?new=${internal}`)
     await page.getByRole('dialog').locator('label').filter({ hasText: 'Link existing' }).click()
@@ -98,7 +118,10 @@ describe('managing projects', () => {
     await env.ds.dev.fail({ path: '/api/v1/projects/*/favorite', method: 'PUT', network: true, count: 20 })
     await page.getByRole('button', { name: 'Add Shipment tracking to favourites' }).click()
     await page.getByText('Could not add favourite').waitFor()
-    assert.equal(await page.getByRole('button', { name: 'Add Shipment tracking to favourites' }).getAttribute('aria-pressed'), 'false')
+    assert.equal(
+      await page.getByRole('button', { name: 'Add Shipment tracking to favourites' }).getAttribute('aria-pressed'),
+      'false',
+    )
     await env.ds.dev.clearFaults()
     const favs = await get<{ project_ids: string[] }>(users.owner, '/projects/favorites')
     assert.ok(favs.project_ids.includes(await projectId('Patient portal')))
@@ -112,12 +135,21 @@ describe('managing projects', () => {
     await view.waitFor()
     const open_ = await get<{ total: number }>(users.owner, `/issues?project_id=${id}&state=open`)
     const closed = await get<{ total: number }>(users.owner, `/issues?project_id=${id}&state=closed`)
-    assert.deepEqual(await view.locator('[data-stat-card]').allInnerTexts(), [`Open\n${open_.total}`, `Overdue\n2`, `Closed\n${closed.total}`].map((t) => t.replace('\n', '\n')))
+    assert.deepEqual(
+      await view.locator('[data-stat-card]').allInnerTexts(),
+      [`Open\n${open_.total}`, `Overdue\n2`, `Closed\n${closed.total}`].map((t) => t.replace('\n', '\n')),
+    )
     assert.ok(await view.getByRole('link', { name: 'Current sprint' }).isVisible())
     // The sprint's progress comes from its issues.
-    const sprints = await get<{ name: string; state: string; progress: { done_issues: number; total_issues: number } }[]>(users.owner, `/sprints?scope=project&scope_id=${id}`)
+    const sprints = await get<{ name: string; state: string; progress: { done_issues: number; total_issues: number } }[]>(
+      users.owner,
+      `/sprints?scope=project&scope_id=${id}`,
+    )
     const { done_issues: done, total_issues: all } = sprints.find((s) => s.state === 'active')!.progress
-    assert.match(await view.locator('[data-active-sprint]').innerText(), new RegExp(`Sprint 14\\s+4 days left\n.* · ${done} done · ${all - done} remaining`))
+    assert.match(
+      await view.locator('[data-active-sprint]').innerText(),
+      new RegExp(`Sprint 14\\s+4 days left\n.* · ${done} done · ${all - done} remaining`),
+    )
     assert.ok(await view.getByRole('heading', { name: 'Assigned to me' }).isVisible())
     assert.ok(await view.locator('[data-project-ci]').getByText('acme/storefront', { exact: true }).isVisible())
     const labels = await view.locator('[data-label]').allInnerTexts()
@@ -191,7 +223,10 @@ describe('managing projects', () => {
     await page.getByRole('button', { name: 'Check Gitea access' }).click()
     const check = page.locator('[data-access-check]')
     await check.locator('[data-access-summary]').waitFor()
-    assert.match(await check.locator('[data-access-summary]').innerText(), /^\d+ of \d+ members need attention · checked \d\d:\d\d$/)
+    assert.match(
+      await check.locator('[data-access-summary]').innerText(),
+      /^\d+ of \d+ members need attention · checked \d\d:\d\d$/,
+    )
     const tara = check.locator('[data-access-member]').filter({ hasText: 'tara' })
     assert.deepEqual(await tara.locator('[data-problem]').allInnerTexts(), [
       'Developer without code write in acme/storefront-api',

@@ -25,7 +25,10 @@ describe('projects', () => {
     assert.equal(await page.locator('[data-client]').innerText(), 'Acme Outdoor')
     assert.equal(await page.locator('[data-repo-count]').innerText(), '2 repositories')
     assert.equal(await page.locator('[data-role]').innerText(), 'PM')
-    assert.equal(await page.locator('[data-notes]').innerText(), 'Headless shop and its API.\nRelease train every second Tuesday.')
+    assert.equal(
+      await page.locator('[data-notes]').innerText(),
+      'Headless shop and its API.\nRelease train every second Tuesday.',
+    )
     await page.locator('[data-project-overview]').waitFor()
     // The star in the header is the same favourite as the sidebar's.
     assert.equal(await page.getByRole('button', { name: 'Remove Acme storefront from favourites' }).count(), 2)
@@ -36,7 +39,10 @@ describe('projects', () => {
     await row.getByRole('link', { name: 'Repositories' }).click()
     await page.locator('[data-repo-section]').first().waitFor()
     assert.equal(await page.locator('[data-section-label]').innerText(), 'Repositories')
-    assert.deepEqual(await page.locator('[data-repo-section]').evaluateAll((els) => els.map((e) => e.getAttribute('data-repo-section'))), ['acme/storefront', 'acme/storefront-api'])
+    assert.deepEqual(
+      await page.locator('[data-repo-section]').evaluateAll((els) => els.map((e) => e.getAttribute('data-repo-section'))),
+      ['acme/storefront', 'acme/storefront-api'],
+    )
     assert.equal(await page.getByRole('navigation', { name: 'Project sections' }).isVisible(), false)
     await page.getByRole('button', { name: 'Project actions' }).click()
     assert.deepEqual(await page.getByRole('menuitem').allInnerTexts(), ['Settings', 'Delete'])
@@ -51,14 +57,24 @@ describe('projects', () => {
     await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/projects' })
     const rows = page.locator('[data-project-rows]')
     await rows.locator('[data-project]').first().waitFor()
-    assert.match(await rows.locator('[data-project="Acme storefront"]').innerText(), /Acme storefront\s+Acme Outdoor · 2 repos · 1 failing/)
+    assert.match(
+      await rows.locator('[data-project="Acme storefront"]').innerText(),
+      /Acme storefront\s+Acme Outdoor · 2 repos · 1 failing/,
+    )
     assert.match(await rows.locator('[data-project="Patient portal"]').innerText(), /Greenleaf Clinics · 1 repo$/)
     await shot(page, 'projects-list-390')
     await rows.getByRole('link', { name: 'Acme mobile app' }).click()
     await page.waitForURL(/\/projects\/[0-9a-f-]{36}$/)
     const chips = page.getByRole('navigation', { name: 'Project sections' })
     await chips.waitFor()
-    assert.deepEqual(await chips.locator('li').allInnerTexts(), ['Overview', 'Board', 'Work items', 'Labels', 'Repositories', 'Settings'])
+    assert.deepEqual(await chips.locator('li').allInnerTexts(), [
+      'Overview',
+      'Board',
+      'Work items',
+      'Labels',
+      'Repositories',
+      'Settings',
+    ])
     assert.equal(await chips.getByRole('link', { name: 'Overview' }).getAttribute('aria-current'), 'page')
     assert.ok(await page.locator('[data-mobile-nav-bar]').getByText('Projects').isVisible())
     await shot(page, 'projects-space-390')
@@ -79,7 +95,9 @@ describe('projects', () => {
   it('replaces the old section query with the section path', async () => {
     const { page, context } = await env.browser.newPage({ viewport: WIDE })
     const tokens = await signInThroughApi(page, users.owner, { baseUrl: env.ds.url, path: '/notifications' })
-    const list = (await (await fetch(`${env.ds.url}/api/v1/projects`, { headers: { authorization: `Bearer ${tokens.access_token}` } })).json()) as { data: { id: string; name: string }[] }
+    const list = (await (
+      await fetch(`${env.ds.url}/api/v1/projects`, { headers: { authorization: `Bearer ${tokens.access_token}` } })
+    ).json()) as { data: { id: string; name: string }[] }
     const portal = list.data.find((p) => p.name === 'Patient portal')!
     await page.goto(`${env.ds.url}/projects/${portal.id}?section=issues&tab=x`)
     await page.waitForURL((u) => u.pathname === `/projects/${portal.id}/work`)
@@ -95,13 +113,22 @@ describe('projects', () => {
     assert.equal(await table.locator('tbody tr').count(), 8)
     const store = table.locator('[data-project="Acme storefront"]')
     assert.match(await store.innerText(), /Acme storefront\s+Acme Outdoor\s+2\s+Failure\s+.*ago\s+1/)
-    assert.equal(await store.locator('[data-failing]').getAttribute('class').then((c) => /text-destructive/.test(c ?? '')), true)
+    assert.equal(
+      await store
+        .locator('[data-failing]')
+        .getAttribute('class')
+        .then((c) => /text-destructive/.test(c ?? '')),
+      true,
+    )
     await shot(page, 'projects-list-1440')
     assert.deepEqual(await seriousViolations(page), [])
 
     await page.getByPlaceholder('Search project or client').fill('  acme ')
     await page.waitForURL((u) => u.searchParams.get('q') === 'acme')
-    assert.deepEqual(await table.locator('[data-project]').evaluateAll((els) => els.map((e) => e.getAttribute('data-project'))), ['Acme mobile app', 'Acme storefront'])
+    assert.deepEqual(await table.locator('[data-project]').evaluateAll((els) => els.map((e) => e.getAttribute('data-project'))), [
+      'Acme mobile app',
+      'Acme storefront',
+    ])
     await page.getByRole('button', { name: 'Internal', exact: true }).click()
     await page.waitForURL((u) => u.searchParams.get('kind') === 'internal')
     await page.getByRole('heading', { name: 'No matching projects' }).waitFor()
@@ -176,10 +203,14 @@ describe('projects', () => {
         })
         await page.locator(`${list} [data-row-index="0"] a`).first().focus()
         for (let i = 0; i < 80 * rowStops; i++) await page.keyboard.press('Tab')
-        const at = await page.evaluate(() => Number(document.activeElement?.closest('[data-row-index]')?.getAttribute('data-row-index') ?? -1))
+        const at = await page.evaluate(() =>
+          Number(document.activeElement?.closest('[data-row-index]')?.getAttribute('data-row-index') ?? -1),
+        )
         assert.ok(at >= 75, `focus on row ${at}`)
         for (let i = 0; i < 20 * rowStops; i++) await page.keyboard.press('Shift+Tab')
-        const back = await page.evaluate(() => Number(document.activeElement?.closest('[data-row-index]')?.getAttribute('data-row-index') ?? -1))
+        const back = await page.evaluate(() =>
+          Number(document.activeElement?.closest('[data-row-index]')?.getAttribute('data-row-index') ?? -1),
+        )
         assert.ok(back >= 50 && back < at, `focus back on row ${back}`)
         if (viewport === WIDE) assert.deepEqual(await seriousViolations(page), [])
         await context.close()

@@ -3,7 +3,14 @@
 import assert from 'node:assert/strict'
 import { after, before, describe, it } from 'node:test'
 import type { Page } from 'playwright-core'
-import { type LaunchedBrowser, type StartedDevserver, launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+import {
+  type LaunchedBrowser,
+  type StartedDevserver,
+  launchBrowser,
+  signInThroughApi,
+  startDevserver,
+  users,
+} from '../lib/index.ts'
 import { seriousViolations, shot } from './frame-support.ts'
 
 const WIDE = { width: 1440, height: 900 }
@@ -48,8 +55,15 @@ describe('pull request page', () => {
 
     await page.locator('#pull-comment').fill('Ship it once CI is green.')
     await page.getByRole('button', { name: 'Comment', exact: true }).click()
-    await page.locator('article', { hasText: 'Ship it once CI is green.' }).getByText(/commented/).waitFor()
-    const comments = (await ds.call<{ data: { body: string }[] }>(`/project-repos/${repos.get(226)}/issues/226/comments`, { token: (await ds.signIn('olivia')).access_token })).body.data
+    await page
+      .locator('article', { hasText: 'Ship it once CI is green.' })
+      .getByText(/commented/)
+      .waitFor()
+    const comments = (
+      await ds.call<{ data: { body: string }[] }>(`/project-repos/${repos.get(226)}/issues/226/comments`, {
+        token: (await ds.signIn('olivia')).access_token,
+      })
+    ).body.data
     assert.ok(comments.some((c) => c.body === 'Ship it once CI is green.'))
 
     await page.getByRole('button', { name: 'Edit', exact: true }).click()
@@ -125,7 +139,10 @@ describe('pull request page', () => {
     await page.getByText('requested changes').first().waitFor()
     await page.getByRole('button', { name: 'Review', exact: true }).waitFor()
     const review = page.locator('[data-review="changes_requested"]')
-    await review.getByText(/src\/cache_product\.ts:\d+/).first().waitFor()
+    await review
+      .getByText(/src\/cache_product\.ts:\d+/)
+      .first()
+      .waitFor()
 
     await page.getByRole('button', { name: 'Review', exact: true }).click()
     await dialog.getByRole('radio', { name: 'Request changes' }).click()
@@ -141,8 +158,15 @@ describe('pull request page', () => {
     assert.equal(await dialog.getByRole('button', { name: 'Submit review' }).isDisabled(), false)
     await dialog.getByRole('button', { name: 'Submit review' }).click()
     await page.getByText('approved these changes').waitFor()
-    const sent = (await ds.call<{ data: { reviews: { state: string }[] } }>(`/project-repos/${repos.get(231)}/pulls/231`, { token: (await ds.signIn('olivia')).access_token })).body.data
-    assert.deepEqual(sent.reviews.map((r) => r.state), ['changes_requested', 'commented', 'approved'])
+    const sent = (
+      await ds.call<{ data: { reviews: { state: string }[] } }>(`/project-repos/${repos.get(231)}/pulls/231`, {
+        token: (await ds.signIn('olivia')).access_token,
+      })
+    ).body.data
+    assert.deepEqual(
+      sent.reviews.map((r) => r.state),
+      ['changes_requested', 'commented', 'approved'],
+    )
     await context.close()
   })
 
@@ -175,16 +199,23 @@ describe('pull request page', () => {
       }
       await dialog.getByRole('button', { name: 'Confirm merge' }).click()
       await page.getByText('Pull request merged').waitFor()
-      await page.locator('section[aria-label="Merge"]').getByText(/Merged by olivia/).waitFor()
+      await page
+        .locator('section[aria-label="Merge"]')
+        .getByText(/Merged by olivia/)
+        .waitFor()
     }
     const token = (await ds.signIn('olivia')).access_token
-    const state = (await ds.call<{ pulls: { pulls: { number: number; merge: { method: string } | null }[] } }>('/__dev/state')).body
+    const state = (await ds.call<{ pulls: { pulls: { number: number; merge: { method: string } | null }[] } }>('/__dev/state'))
+      .body
     assert.deepEqual(
       [226, 94, 54].map((n) => state.pulls.pulls.find((p) => p.number === n)!.merge?.method),
       ['merge', 'squash', 'rebase'],
     )
     // "Closes #218" closed the issue.
-    assert.equal((await ds.call<{ data: { state: string } }>(`/project-repos/${repos.get(226)}/issues/218`, { token })).body.data.state, 'closed')
+    assert.equal(
+      (await ds.call<{ data: { state: string } }>(`/project-repos/${repos.get(226)}/issues/218`, { token })).body.data.state,
+      'closed',
+    )
 
     await page.goto(`${ds.url}${url(233)}`)
     await page.getByText('Some checks were not successful.').waitFor()
@@ -217,7 +248,13 @@ describe('pull request page', () => {
   it('failures stay where the user acted: a comment goes back into the box, a review keeps its drafts, a merge reopens its dialog', async () => {
     await ds.dev.reset()
     const { page, context } = await open(94)
-    await ds.dev.fail({ path: '/project-repos/*/issues/94/comments', method: 'POST', status: 502, code: 'gitea_unreachable', error: 'Gitea did not answer.' })
+    await ds.dev.fail({
+      path: '/project-repos/*/issues/94/comments',
+      method: 'POST',
+      status: 502,
+      code: 'gitea_unreachable',
+      error: 'Gitea did not answer.',
+    })
     await page.locator('#pull-comment').fill('Lost?')
     await page.getByRole('button', { name: 'Comment', exact: true }).click()
     await page.getByRole('alert').filter({ hasText: /Gitea/ }).waitFor()
@@ -227,7 +264,13 @@ describe('pull request page', () => {
     await page.locator('.diff-row.diff-add').first().getByRole('button').click()
     await page.getByRole('textbox', { name: /^Comment on line \d+$/ }).fill('Keep me')
     await page.getByRole('button', { name: 'Add to review' }).click()
-    await ds.dev.fail({ path: '/project-repos/*/pulls/94/reviews', method: 'POST', status: 409, code: 'gitea_rejected', error: 'The review was refused.' })
+    await ds.dev.fail({
+      path: '/project-repos/*/pulls/94/reviews',
+      method: 'POST',
+      status: 409,
+      code: 'gitea_rejected',
+      error: 'The review was refused.',
+    })
     await page.getByRole('button', { name: 'Review (1)' }).click()
     await page.getByRole('dialog', { name: 'Review changes' }).getByRole('button', { name: 'Submit review' }).click()
     await page.getByText('Review not sent').waitFor()
@@ -235,7 +278,13 @@ describe('pull request page', () => {
     await page.getByRole('button', { name: 'Review (1)' }).waitFor()
 
     await tab(page, /Conversation/).click()
-    await ds.dev.fail({ path: '/project-repos/*/pulls/94/merge', method: 'POST', status: 409, code: 'gitea_rejected', error: 'The base branch moved.' })
+    await ds.dev.fail({
+      path: '/project-repos/*/pulls/94/merge',
+      method: 'POST',
+      status: 409,
+      code: 'gitea_rejected',
+      error: 'The base branch moved.',
+    })
     await page.getByRole('button', { name: 'Choose merge method' }).click()
     await page.getByRole('menuitem', { name: 'Create merge commit' }).click()
     await page.getByRole('button', { name: 'Create merge commit' }).click()

@@ -104,7 +104,10 @@ describe('repositories', () => {
     await sheet.getByRole('button', { name: 'Rerun failed jobs' }).click()
     await page.getByText('Failed jobs restarted', { exact: true }).waitFor()
     // Rerun, the failed job runs again; the sheet stays on it and offers a refresh while it runs.
-    await sheet.getByRole('button', { name: 'Refresh' }).waitFor({ timeout: 5_000 }).catch(() => undefined)
+    await sheet
+      .getByRole('button', { name: 'Refresh' })
+      .waitFor({ timeout: 5_000 })
+      .catch(() => undefined)
     await sheet.locator('[data-job="test"]').click()
     await sheet.getByRole('button', { name: 'Refresh' }).waitFor()
     await page.close()
@@ -160,7 +163,12 @@ describe('repositories', () => {
     assert.deepEqual(req.postDataJSON(), { ref: 'develop', inputs: { env: 'staging', debug: '1' } })
     await page.getByText('Workflow started', { exact: true }).waitFor()
     assert.ok(await page.getByText('CI on develop').isVisible())
-    await section(page, 'acme/storefront').locator('tbody tr').filter({ hasText: 'workflow dispatch' }).first().waitFor().catch(() => undefined)
+    await section(page, 'acme/storefront')
+      .locator('tbody tr')
+      .filter({ hasText: 'workflow dispatch' })
+      .first()
+      .waitFor()
+      .catch(() => undefined)
     await page.close()
   })
 
@@ -172,7 +180,13 @@ describe('repositories', () => {
     await repo.getByText('Synced just now').waitFor()
     await repo.getByRole('button', { name: 'Unlink' }).click()
     const dialog = page.getByRole('dialog', { name: 'Unlink acme/storefront' })
-    assert.ok(await dialog.getByText('Removes the repository from this project and deletes its cached runs and CI incidents. Nothing changes in Gitea.').isVisible())
+    assert.ok(
+      await dialog
+        .getByText(
+          'Removes the repository from this project and deletes its cached runs and CI incidents. Nothing changes in Gitea.',
+        )
+        .isVisible(),
+    )
     await dialog.getByRole('button', { name: 'Unlink repository' }).click()
     await page.getByText('Repository unlinked', { exact: true }).waitFor()
     await repo.waitFor({ state: 'detached' })

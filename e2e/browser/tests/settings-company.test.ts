@@ -24,9 +24,18 @@ const file = (name: string, bytes: Buffer) => {
   return p
 }
 // A 1×1 PNG, and an SVG padded past 512 KB.
-const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64')
-const SVG = Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="#0a7"/></svg>')
-const BIG = Buffer.concat([Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"><!--'), Buffer.alloc(600 * 1024, 'x'), Buffer.from('--></svg>')])
+const PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+  'base64',
+)
+const SVG = Buffer.from(
+  '<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20"><rect width="40" height="20" fill="#0a7"/></svg>',
+)
+const BIG = Buffer.concat([
+  Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"><!--'),
+  Buffer.alloc(600 * 1024, 'x'),
+  Buffer.from('--></svg>'),
+])
 
 const open = (path: string, user: SignIn, width = 1280) => openAs(env, path, user, width)
 
@@ -80,9 +89,22 @@ describe('company page', () => {
 
     await branding.locator('[data-logo-input="company-logo"]').setInputFiles(file('logo.png', PNG))
     await toast(page, 'Logo updated').waitFor()
-    await page.waitForFunction((old) => document.querySelector('[data-logo="company-logo"] img')?.getAttribute('src') !== old, before)
+    await page.waitForFunction(
+      (old) => document.querySelector('[data-logo="company-logo"] img')?.getAttribute('src') !== old,
+      before,
+    )
     // The old preview's address was let go.
-    assert.equal(await page.evaluate((u) => fetch(u!).then(() => 'alive', () => 'released'), before), 'released')
+    assert.equal(
+      await page.evaluate(
+        (u) =>
+          fetch(u!).then(
+            () => 'alive',
+            () => 'released',
+          ),
+        before,
+      ),
+      'released',
+    )
 
     await logo.getByRole('button', { name: 'Remove' }).click()
     await toast(page, 'Logo removed').waitFor()
@@ -186,7 +208,10 @@ describe('instance page', () => {
     await gitea.getByText('Connected to Gitea 1.22.3.').waitFor()
     assert.equal(await page.getByLabel('Service token').getAttribute('placeholder'), '••••51c2')
     assert.equal(await page.getByLabel('OAuth client secret').getAttribute('placeholder'), '••••••••')
-    assert.match(await gitea.getByLabel('OAuth redirect URL', { exact: true }).textContent() ?? '', /\/settings\/gitea\/callback$/)
+    assert.match(
+      (await gitea.getByLabel('OAuth redirect URL', { exact: true }).textContent()) ?? '',
+      /\/settings\/gitea\/callback$/,
+    )
     assert.deepEqual(await settledViolations(page), [])
     await shot(page, 'settings-instance-1280')
 
@@ -206,12 +231,17 @@ describe('instance page', () => {
     await page.getByLabel('Service token').fill('svc-token-new-8e21')
     await page.getByLabel('OAuth client secret').fill('client-secret-new')
     await gitea.getByRole('button', { name: 'Save connection' }).click()
-    await gitea.getByRole('alert').filter({ hasText: 'This address uses plain HTTP. Switch to https, or turn on "Allow plain HTTP".' }).waitFor()
+    await gitea
+      .getByRole('alert')
+      .filter({ hasText: 'This address uses plain HTTP. Switch to https, or turn on "Allow plain HTTP".' })
+      .waitFor()
     await page.getByLabel('Allow plain HTTP (local network only)').click()
     await gitea.getByText('Tokens travel unencrypted. Use this only on a network you trust.').waitFor()
     await gitea.getByRole('button', { name: 'Save connection' }).click()
     await toast(page, 'Connection saved').waitFor()
-    await page.waitForFunction(() => (document.querySelector('#instance-service-token') as HTMLInputElement | null)?.placeholder === '••••8e21')
+    await page.waitForFunction(
+      () => (document.querySelector('#instance-service-token') as HTMLInputElement | null)?.placeholder === '••••8e21',
+    )
     assert.equal(await page.getByLabel('Service token').inputValue(), '')
 
     await gitea.getByText('No secret yet.').waitFor()

@@ -32,7 +32,9 @@ describe('Gitea connection', () => {
     await dialog.getByText('Your stored Gitea tokens are deleted.', { exact: false }).waitFor()
     await dialog.getByRole('button', { name: 'Disconnect' }).click()
     await toast(page, 'Gitea disconnected').waitFor()
-    await box.getByText('Not connected. Connect to change issues and boards, and to rerun, cancel or start workflows, as yourself.').waitFor()
+    await box
+      .getByText('Not connected. Connect to change issues and boards, and to rerun, cancel or start workflows, as yourself.')
+      .waitFor()
     await shot(page, 'settings-gitea-not-connected-1280')
 
     await box.getByRole('button', { name: 'Connect Gitea' }).click()

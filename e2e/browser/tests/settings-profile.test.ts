@@ -17,11 +17,20 @@ const files = mkdtempSync(join(tmpdir(), 'qb-settings-'))
 after(() => rmSync(files, { recursive: true, force: true }))
 
 // A 1×1 PNG.
-const PNG = Buffer.from('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==', 'base64')
+const PNG = Buffer.from(
+  'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==',
+  'base64',
+)
 
-async function open(path: string, opts: { width?: number; user?: SignIn } = {}): Promise<{ page: Page; context: BrowserContext }> {
+async function open(
+  path: string,
+  opts: { width?: number; user?: SignIn } = {},
+): Promise<{ page: Page; context: BrowserContext }> {
   const width = opts.width ?? 1440
-  const context = await env.browser.browser.newContext({ viewport: { width, height: width > 1000 ? 1000 : 844 }, locale: 'en-GB' })
+  const context = await env.browser.browser.newContext({
+    viewport: { width, height: width > 1000 ? 1000 : 844 },
+    locale: 'en-GB',
+  })
   const page = await context.newPage()
   await signInThroughApi(page, opts.user ?? users.developer, { baseUrl: env.ds.url, path })
   return { page, context }
@@ -136,7 +145,11 @@ describe('profile page', () => {
     const { page, context } = await open('/settings/profile')
     const picture = section(page, 'Profile picture')
     await picture.getByRole('button', { name: 'Upload photo' }).waitFor()
-    assert.ok(await picture.getByText('JPG, PNG or GIF, up to 5 MB. Without one, your Gitea picture is used when your account is linked.').isVisible())
+    assert.ok(
+      await picture
+        .getByText('JPG, PNG or GIF, up to 5 MB. Without one, your Gitea picture is used when your account is linked.')
+        .isVisible(),
+    )
     assert.equal(await picture.getByRole('button', { name: 'Remove' }).count(), 0)
 
     await picture.locator('[data-picture-input]').setInputFiles(big)
@@ -199,15 +212,25 @@ describe('settings index', () => {
     const card = page.locator('[data-settings-profile-card]')
     assert.match((await card.textContent()) ?? '', /Olivia Hart\s*olivia@brightforge\.example/)
     const nav = page.getByRole('navigation', { name: 'Settings sections' })
-    const labels = await nav.locator('[data-settings-entry]').evaluateAll((els) => els.map((e) => e.getAttribute('data-settings-entry')))
+    const labels = await nav
+      .locator('[data-settings-entry]')
+      .evaluateAll((els) => els.map((e) => e.getAttribute('data-settings-entry')))
     assert.ok(!labels.includes('/settings/profile'))
     assert.equal(labels[0], '/settings/notifications')
     assert.equal(labels.at(-1), '/settings/about')
     assert.deepEqual(await nav.locator('h2').allTextContents(), ['Account', 'Company'])
     const value = (path: string) => nav.locator(`[data-settings-entry="${path}"] [data-settings-value]`).textContent()
     assert.equal(await value('/settings/about'), 'v0.19.0')
-    const gitea = (await (await fetch(`${env.ds.url}/api/v1/auth/login`, { method: 'POST', headers: { 'content-type': 'application/json' }, body: JSON.stringify(users.owner) })).json()) as { data: { access_token: string } }
-    const me = (await (await fetch(`${env.ds.url}/api/v1/me/gitea`, { headers: { authorization: `Bearer ${gitea.data.access_token}` } })).json()) as { data: { connected: boolean; login: string } }
+    const gitea = (await (
+      await fetch(`${env.ds.url}/api/v1/auth/login`, {
+        method: 'POST',
+        headers: { 'content-type': 'application/json' },
+        body: JSON.stringify(users.owner),
+      })
+    ).json()) as { data: { access_token: string } }
+    const me = (await (
+      await fetch(`${env.ds.url}/api/v1/me/gitea`, { headers: { authorization: `Bearer ${gitea.data.access_token}` } })
+    ).json()) as { data: { connected: boolean; login: string } }
     assert.equal(await value('/settings/gitea'), me.data.login || (me.data.connected ? 'Connected' : 'Not connected'))
     await shot(page, 'settings-index-390')
 
@@ -218,7 +241,13 @@ describe('settings index', () => {
     await page.getByRole('heading', { name: 'Settings', level: 1 }).waitFor()
     await card.click()
     await page.getByRole('heading', { name: 'Profile', level: 1 }).waitFor()
-    assert.equal(await page.locator('[data-settings-back]').textContent().then((t) => t?.trim()), 'Settings')
+    assert.equal(
+      await page
+        .locator('[data-settings-back]')
+        .textContent()
+        .then((t) => t?.trim()),
+      'Settings',
+    )
     await shot(page, 'settings-profile-390')
     await context.close()
   })

@@ -9,7 +9,10 @@ export async function openAs(
   user: SignIn,
   width = 1280,
 ): Promise<{ page: Page; context: BrowserContext }> {
-  const context = await env.browser.browser.newContext({ viewport: { width, height: width > 1000 ? 1000 : 800 }, locale: 'en-GB' })
+  const context = await env.browser.browser.newContext({
+    viewport: { width, height: width > 1000 ? 1000 : 800 },
+    locale: 'en-GB',
+  })
   const page = await context.newPage()
   await signInThroughApi(page, user, { baseUrl: env.ds.url, path })
   return { page, context }

@@ -46,13 +46,23 @@ describe('sprint pages', () => {
     const page = await open(`/projects/${ids['Acme storefront']}/sprints`)
     const rows = page.locator('[data-sprint-row]')
     await rows.first().waitFor()
-    assert.deepEqual(
-      await page.locator('[data-sprint-row] [data-sprint-state]').allTextContents(),
-      ['Active', 'Planned', 'Closed', 'Closed', 'Closed', 'Closed'],
-    )
+    assert.deepEqual(await page.locator('[data-sprint-row] [data-sprint-state]').allTextContents(), [
+      'Active',
+      'Planned',
+      'Closed',
+      'Closed',
+      'Closed',
+      'Closed',
+    ])
     await chartDrawn(page, '[data-velocity]')
     const velocity = page.locator('[data-velocity] table')
-    assert.equal(await velocity.locator('caption').textContent().then((t) => t?.trim()), 'Velocity by sprint')
+    assert.equal(
+      await velocity
+        .locator('caption')
+        .textContent()
+        .then((t) => t?.trim()),
+      'Velocity by sprint',
+    )
     assert.deepEqual(await velocity.locator('tbody th').allTextContents(), ['Sprint 10', 'Sprint 11', 'Sprint 12', 'Sprint 13'])
     assert.deepEqual(await ownViolations(page), [])
     await shot(page, 'sprints-list-wide')
@@ -66,7 +76,13 @@ describe('sprint pages', () => {
     await page.getByText('Live values. The report is stored when the sprint closes.').waitFor()
     await page.getByRole('button', { name: 'Issues', exact: true }).click()
     assert.equal(await table.locator('tbody tr').first().locator('td').first().textContent(), '6')
-    assert.deepEqual(await page.locator('[data-issue-group] h3').allTextContents().then((t) => t.map((x) => x.replace(/\s+/g, ' ').trim())), ['Open 5', 'Closed 1'])
+    assert.deepEqual(
+      await page
+        .locator('[data-issue-group] h3')
+        .allTextContents()
+        .then((t) => t.map((x) => x.replace(/\s+/g, ' ').trim())),
+      ['Open 5', 'Closed 1'],
+    )
     assert.deepEqual(await ownViolations(page), [])
     await shot(page, 'sprint-page-wide')
     await page.close()
@@ -101,7 +117,9 @@ describe('working in a sprint', () => {
     await sheet.getByLabel('Goal').fill('Klarna, faster images\nand the gift card fix')
     await sheet.getByRole('button', { name: 'Save sprint' }).click()
     await sheet
-      .getByText('The sprint was saved, but Gitea did not update these repositories: acme/storefront-api. Check your access to them, then edit the sprint to retry.')
+      .getByText(
+        'The sprint was saved, but Gitea did not update these repositories: acme/storefront-api. Check your access to them, then edit the sprint to retry.',
+      )
       .waitFor()
     await sheet.getByRole('button', { name: 'Done' }).click()
     await sheet.waitFor({ state: 'detached' })
@@ -132,7 +150,10 @@ describe('working in a sprint', () => {
     await page.locator('[data-sprint-row]').first().click()
     await page.getByRole('link', { name: 'Connect your Gitea account to change this sprint' }).waitFor()
     const actions = page.locator('[data-sprint-actions]')
-    assert.deepEqual((await actions.getByRole('button').allInnerTexts()).map((t) => t.trim()), ['Edit'])
+    assert.deepEqual(
+      (await actions.getByRole('button').allInnerTexts()).map((t) => t.trim()),
+      ['Edit'],
+    )
     assert.equal(await page.getByRole('button', { name: /^Remove #/ }).count(), 0)
   })
 
@@ -157,7 +178,14 @@ describe('client sprints', () => {
     await env.ds.call('/sprints', {
       token: tokens.access_token,
       method: 'POST',
-      body: { name: 'Acme launch week', goal: '', start_date: '2027-02-01', end_date: '2027-02-07', scope: 'client', scope_id: acme },
+      body: {
+        name: 'Acme launch week',
+        goal: '',
+        start_date: '2027-02-01',
+        end_date: '2027-02-07',
+        scope: 'client',
+        scope_id: acme,
+      },
     })
     await page.reload()
     await page.locator('[data-sprint-row]', { hasText: 'Acme launch week' }).waitFor()
@@ -238,7 +266,13 @@ describe('planning and closing', () => {
     await page.locator('#main header').getByRole('link', { name: 'Acme storefront' }).first().click()
     await page.waitForURL(/\/projects\/[^/]+\/sprints$/)
     await chartDrawn(page, '[data-velocity]')
-    assert.deepEqual(await page.locator('[data-velocity] tbody th').allTextContents(), ['Sprint 10', 'Sprint 11', 'Sprint 12', 'Sprint 13', 'Sprint 14'])
+    assert.deepEqual(await page.locator('[data-velocity] tbody th').allTextContents(), [
+      'Sprint 10',
+      'Sprint 11',
+      'Sprint 12',
+      'Sprint 13',
+      'Sprint 14',
+    ])
   })
 })
 

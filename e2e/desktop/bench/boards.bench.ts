@@ -15,7 +15,8 @@ const KEY_MOVES = 10
 const CARDS = 1000
 
 const line = (name: string, xs: number[]) => console.log(medianP95Line(name, xs))
-const pageValue = <T>(app: App, name: string) => app.browser.execute((n: string) => (window as unknown as Record<string, unknown>)[n] ?? null, name) as Promise<T | null>
+const pageValue = <T>(app: App, name: string) =>
+  app.browser.execute((n: string) => (window as unknown as Record<string, unknown>)[n] ?? null, name) as Promise<T | null>
 
 async function untilPageValue<T>(app: App, name: string, what: string): Promise<T> {
   let v: T | null = null
@@ -28,13 +29,24 @@ async function untilPageValue<T>(app: App, name: string, what: string): Promise<
  * board's address carries "All issues", so the sprint filter leaves every card on it.
  */
 async function navigation(app: App, boardHash: string): Promise<number> {
-  await app.browser.execute(() => [...document.querySelectorAll<HTMLAnchorElement>('nav[aria-label="Main"] a')].find((a) => a.textContent?.trim() === 'Overview')!.click())
-  await waitUntil(() => app.browser.execute(() => document.querySelectorAll('li[data-card-key]').length === 0) as Promise<boolean>, 15_000, 'the board to go')
+  await app.browser.execute(() =>
+    [...document.querySelectorAll<HTMLAnchorElement>('nav[aria-label="Main"] a')]
+      .find((a) => a.textContent?.trim() === 'Overview')!
+      .click(),
+  )
+  await waitUntil(
+    () => app.browser.execute(() => document.querySelectorAll('li[data-card-key]').length === 0) as Promise<boolean>,
+    15_000,
+    'the board to go',
+  )
   return (await app.browser.executeAsync(
     (cards: number, hash: string, done: (ms: number) => void) => {
       const t0 = performance.now()
       location.hash = hash
-      const tick = () => (document.querySelectorAll('li[data-card-key]').length >= cards ? requestAnimationFrame(() => done(performance.now() - t0)) : requestAnimationFrame(tick))
+      const tick = () =>
+        document.querySelectorAll('li[data-card-key]').length >= cards
+          ? requestAnimationFrame(() => done(performance.now() - t0))
+          : requestAnimationFrame(tick)
       tick()
     },
     CARDS,
@@ -60,21 +72,33 @@ async function installDropProbes(app: App) {
     const add = EventTarget.prototype.addEventListener
     const remove = EventTarget.prototype.removeEventListener
     const timed = new WeakMap<object, EventListener>()
-    EventTarget.prototype.addEventListener = function (this: EventTarget, type: string, fn: unknown, opts?: boolean | AddEventListenerOptions) {
+    EventTarget.prototype.addEventListener = function (
+      this: EventTarget,
+      type: string,
+      fn: unknown,
+      opts?: boolean | AddEventListenerOptions,
+    ) {
       if (this !== window || type !== 'drop' || typeof fn !== 'function') return add.call(this, type, fn as EventListener, opts)
       const f = fn as EventListener
-      const wrapped = timed.get(f) ?? ((e: Event) => {
-        const a = performance.now()
-        try {
-          f.call(window, e)
-        } finally {
-          w['__dropListeners'] = (w['__dropListeners'] as number) + performance.now() - a
-        }
-      })
+      const wrapped =
+        timed.get(f) ??
+        ((e: Event) => {
+          const a = performance.now()
+          try {
+            f.call(window, e)
+          } finally {
+            w['__dropListeners'] = (w['__dropListeners'] as number) + performance.now() - a
+          }
+        })
       timed.set(f, wrapped)
       return add.call(this, type, wrapped, opts)
     } as typeof add
-    EventTarget.prototype.removeEventListener = function (this: EventTarget, type: string, fn: unknown, opts?: boolean | EventListenerOptions) {
+    EventTarget.prototype.removeEventListener = function (
+      this: EventTarget,
+      type: string,
+      fn: unknown,
+      opts?: boolean | EventListenerOptions,
+    ) {
       return remove.call(this, type, (typeof fn === 'function' && timed.get(fn)) || (fn as EventListener), opts)
     } as typeof remove
     add.call(window, 'drop', () => (w['__dropListeners'] = 0), true)
@@ -107,7 +131,9 @@ const watchFor = (app: App, id: number, key: string) =>
       w.__drawn = null
       const col = document.querySelector(`[data-column-id="${id}"]`)!
       const tick = () =>
-        col.querySelector(`li[data-card-key="${CSS.escape(key)}"]`) ? requestAnimationFrame(() => (w.__drawn = performance.now())) : requestAnimationFrame(tick)
+        col.querySelector(`li[data-card-key="${CSS.escape(key)}"]`)
+          ? requestAnimationFrame(() => (w.__drawn = performance.now()))
+          : requestAnimationFrame(tick)
       tick()
     },
     id,
@@ -121,7 +147,8 @@ const longestPause = (app: App) =>
     const d = w.__drops.at(-1)!
     const ts = w.__tasks.filter((t) => t > d - 300 && t < d + 1500)
     let best = { from: 0, to: 0 }
-    for (let i = 1; i < ts.length; i++) if (ts[i]! - ts[i - 1]! > best.to - best.from) best = { from: ts[i - 1]! - d, to: ts[i]! - d }
+    for (let i = 1; i < ts.length; i++)
+      if (ts[i]! - ts[i - 1]! > best.to - best.from) best = { from: ts[i - 1]! - d, to: ts[i]! - d }
     return best
   }) as Promise<{ from: number; to: number }>
 
@@ -158,13 +185,16 @@ try {
     await dragInPage(app, origin, start, { x: target.x + target.width / 2, y: target.y + 8 })
     await waitUntil(async () => (await firstCardIn(app, to.id)) === card.key, 10_000, `move ${i + 1}: the card in its new column`)
     const drawn = await untilPageValue<number>(app, '__drawn', `move ${i + 1}: the frame after the card`)
-    const drop = (await app.browser.execute(() => (window as unknown as { __drops: number[] }).__drops.at(-1) ?? null)) as number | null
+    const drop = (await app.browser.execute(() => (window as unknown as { __drops: number[] }).__drops.at(-1) ?? null)) as
+      number | null
     if (drop === null) throw new Error(`move ${i + 1}: no drop event`)
     drops.push(drawn - drop)
     if (TRACE) {
       const after = (await pageValue<{ script: number; listeners: number; layout: number }>(app, '__afterDrop'))!
       const pause = await longestPause(app)
-      traces.push(`drawn +${(drawn - drop).toFixed(0)}, script ${after.script.toFixed(0)} (drag library's listeners ${after.listeners.toFixed(0)}), layout ${after.layout.toFixed(0)}, main thread idle-less ${pause.from.toFixed(0)}…+${pause.to.toFixed(0)}`)
+      traces.push(
+        `drawn +${(drawn - drop).toFixed(0)}, script ${after.script.toFixed(0)} (drag library's listeners ${after.listeners.toFixed(0)}), layout ${after.layout.toFixed(0)}, main thread idle-less ${pause.from.toFixed(0)}…+${pause.to.toFixed(0)}`,
+      )
     }
     // The move answered and the board fetched again before the next drag, as a user's pace allows.
     await waitUntil(
@@ -232,8 +262,14 @@ try {
       const w = window as unknown as { __keyAt: number; __menu: number | null }
       w.__menu = null
       document.querySelector<HTMLElement>(`li[data-card-key="${CSS.escape(key)}"] [aria-label^="Move #"]`)!.focus()
-      const tick = () => (document.querySelector('[role="menuitem"]') ? requestAnimationFrame(() => (w.__menu = performance.now() - w.__keyAt)) : requestAnimationFrame(tick))
-      addEventListener('keydown', () => ((w.__keyAt = performance.now()), requestAnimationFrame(tick)), { capture: true, once: true })
+      const tick = () =>
+        document.querySelector('[role="menuitem"]')
+          ? requestAnimationFrame(() => (w.__menu = performance.now() - w.__keyAt))
+          : requestAnimationFrame(tick)
+      addEventListener('keydown', () => ((w.__keyAt = performance.now()), requestAnimationFrame(tick)), {
+        capture: true,
+        once: true,
+      })
     }, card.key)
     await app.browser.keys(['Enter'])
     menus.push(await untilPageValue<number>(app, '__menu', `key move ${i + 1}: the menu`))
@@ -241,7 +277,10 @@ try {
     await app.browser.keys(['ArrowDown'])
     const label = (await app.browser.execute(() => document.activeElement?.textContent?.trim() ?? '')) as string
     const toId = (await app.browser.execute(
-      (label: string) => [...document.querySelectorAll<HTMLElement>('section[data-column-id]')].find((c) => label === `Move to ${c.getAttribute('aria-label')}`)?.dataset['columnId'] ?? null,
+      (label: string) =>
+        [...document.querySelectorAll<HTMLElement>('section[data-column-id]')].find(
+          (c) => label === `Move to ${c.getAttribute('aria-label')}`,
+        )?.dataset['columnId'] ?? null,
       label,
     )) as string | null
     if (toId === null) throw new Error(`key move ${i + 1}: focus is on "${label}", not on a column`)
@@ -251,8 +290,12 @@ try {
         w.__keyMoved = null
         const col = document.querySelector(`[data-column-id="${id}"]`)!
         const there = () => !!col.querySelector(`li[data-card-key="${CSS.escape(key)}"]`) && col.contains(document.activeElement)
-        const tick = () => (there() ? requestAnimationFrame(() => (w.__keyMoved = performance.now() - w.__keyAt)) : requestAnimationFrame(tick))
-        addEventListener('keydown', () => ((w.__keyAt = performance.now()), requestAnimationFrame(tick)), { capture: true, once: true })
+        const tick = () =>
+          there() ? requestAnimationFrame(() => (w.__keyMoved = performance.now() - w.__keyAt)) : requestAnimationFrame(tick)
+        addEventListener('keydown', () => ((w.__keyAt = performance.now()), requestAnimationFrame(tick)), {
+          capture: true,
+          once: true,
+        })
       },
       card.key,
       Number(toId),
@@ -260,7 +303,11 @@ try {
     const sent = (await boardRequests(app)).length
     await app.browser.keys(['Enter'])
     keyMoves.push(await untilPageValue<number>(app, '__keyMoved', `key move ${i + 1}: the card in its new column`))
-    await waitUntil(async () => (await boardRequests(app)).slice(sent).some((r) => r.method === 'GET' && r.status === 200), 15_000, `key move ${i + 1}: the board fetched again`)
+    await waitUntil(
+      async () => (await boardRequests(app)).slice(sent).some((r) => r.method === 'GET' && r.status === 200),
+      15_000,
+      `key move ${i + 1}: the board fetched again`,
+    )
   }
   line("keyboard: Enter on a card's move button to its menu drawn (shell)", menus)
   line('keyboard: Enter on "Move to …" to the card drawn in its new column, focused (shell)', keyMoves)

@@ -27,6 +27,10 @@ try {
   console.error(`home-profile: ${(e as Error).message}`)
   process.exit(1)
 }
-console.log(`home-profile: ${Object.entries(profile.env).map(([k, v]) => `${k}=${v}`).join(' ')}`)
+console.log(
+  `home-profile: ${Object.entries(profile.env)
+    .map(([k, v]) => `${k}=${v}`)
+    .join(' ')}`,
+)
 process.stdin.resume()
 process.stdin.on('end', () => void stop().then(() => process.exit(0)))

@@ -17,18 +17,28 @@ const app = await launchApp({ profile, server: server.url })
 try {
   const tokens = await server.signIn('dmitri')
   const projects = await server.call('/projects', { token: tokens.access_token })
-  const project = projects.body.data.find((p: { repos: { full_name: string }[] }) => p.repos.some((r) => r.full_name === 'acme/storefront'))
+  const project = projects.body.data.find((p: { repos: { full_name: string }[] }) =>
+    p.repos.some((r) => r.full_name === 'acme/storefront'),
+  )
   const repo = project.repos.find((r: { full_name: string }) => r.full_name === 'acme/storefront')
   await server.call(`/project-repos/${repo.id}/issues/205`, { token: tokens.access_token, method: 'PATCH', body: { body: big } })
   await app.waitForPage()
-  await app.call('TokenService', 'Save', JSON.stringify({ access_token: tokens.access_token, refresh_token: tokens.refresh_token }))
+  await app.call(
+    'TokenService',
+    'Save',
+    JSON.stringify({ access_token: tokens.access_token, refresh_token: tokens.refresh_token }),
+  )
   await app.browser.execute(() => location.reload())
   await app.waitForPage()
   const base = `/projects/${project.id}`
   const sheet = `${base}?issue=${repo.id}:205`
   const selector = '[data-issue-number="205"] [data-issue-description] .md'
   await app.browser.execute((route: string) => (location.hash = `#${route}`), base)
-  await waitUntil(() => app.browser.execute(() => !!document.querySelector('main')) as Promise<boolean>, 20_000, 'the project page')
+  await waitUntil(
+    () => app.browser.execute(() => !!document.querySelector('main')) as Promise<boolean>,
+    20_000,
+    'the project page',
+  )
 
   const open = (route = sheet, sel = selector, tables = TABLES) =>
     app.browser.executeAsync(
@@ -52,7 +62,11 @@ try {
   const close = async () => {
     await app.browser.execute((sel: string) => (document.querySelector(sel) as HTMLElement | null)?.focus(), '[data-issue-sheet]')
     await app.browser.keys('Escape')
-    await waitUntil(() => app.browser.execute(() => !document.querySelector('[data-issue-sheet]')) as Promise<boolean>, 20_000, 'the sheet closed')
+    await waitUntil(
+      () => app.browser.execute(() => !document.querySelector('[data-issue-sheet]')) as Promise<boolean>,
+      20_000,
+      'the sheet closed',
+    )
   }
 
   // The first opening renders and caches the answer; it is left out.
@@ -75,7 +89,9 @@ try {
     await close()
   }
   short.sort((a, b) => a - b)
-  console.log(`shell: cached short description, open to drawn: median ${short[Math.floor(short.length / 2)]!.toFixed(1)} ms over ${RUNS} runs`)
+  console.log(
+    `shell: cached short description, open to drawn: median ${short[Math.floor(short.length / 2)]!.toFixed(1)} ms over ${RUNS} runs`,
+  )
   console.log(
     `shell: cached 60 KB description, open to drawn whole: median ${times[Math.floor(times.length / 2)]!.toFixed(1)} ms, worst ${times.at(-1)!.toFixed(1)} ms over ${RUNS} runs (goal ≤ 100 ms)`,
   )

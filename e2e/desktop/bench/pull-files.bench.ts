@@ -22,7 +22,11 @@ test('pull request files in the shell', async () => {
     const tokens = await server.signIn('olivia')
     const repoId = (await server.call('/__dev/state')).body.pulls.pulls.find((p: { number: number }) => p.number === 240).repo_id
     await app.waitForPage()
-    await app.call('TokenService', 'Save', JSON.stringify({ access_token: tokens.access_token, refresh_token: tokens.refresh_token }))
+    await app.call(
+      'TokenService',
+      'Save',
+      JSON.stringify({ access_token: tokens.access_token, refresh_token: tokens.refresh_token }),
+    )
     const route = `#/pulls/${repoId}/240`
     const b = app.browser
 
@@ -30,10 +34,17 @@ test('pull request files in the shell', async () => {
     for (let i = 0; i < RUNS; i++) {
       await b.execute(() => location.reload())
       await app.waitForPage()
-      await waitUntil(async () => (await b.execute(() => !!document.querySelector('[data-app-frame], nav'))) as boolean, 30_000, 'the frame')
+      await waitUntil(
+        async () => (await b.execute(() => !!document.querySelector('[data-app-frame], nav'))) as boolean,
+        30_000,
+        'the frame',
+      )
       await b.execute((r: string) => void (location.hash = r), route)
       await waitUntil(
-        async () => (await b.execute(() => [...document.querySelectorAll('[role="tab"]')].some((x) => x.textContent?.includes('Files')))) as boolean,
+        async () =>
+          (await b.execute(() =>
+            [...document.querySelectorAll('[role="tab"]')].some((x) => x.textContent?.includes('Files')),
+          )) as boolean,
         30_000,
         'the pull request tabs',
       )
@@ -41,11 +52,14 @@ test('pull request files in the shell', async () => {
         (await b.execute(
           () =>
             new Promise<number>((done) => {
-              const tab = [...document.querySelectorAll<HTMLElement>('[role="tab"]')].find((x) => x.textContent?.includes('Files'))!
+              const tab = [...document.querySelectorAll<HTMLElement>('[role="tab"]')].find((x) =>
+                x.textContent?.includes('Files'),
+              )!
               const t0 = performance.now()
               const check = () => {
                 const row = document.querySelector('.diff-row')
-                if (row && row.getBoundingClientRect().top < innerHeight) requestAnimationFrame(() => done(performance.now() - t0))
+                if (row && row.getBoundingClientRect().top < innerHeight)
+                  requestAnimationFrame(() => done(performance.now() - t0))
                 else requestAnimationFrame(check)
               }
               tab.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, button: 0 }))
@@ -56,7 +70,9 @@ test('pull request files in the shell', async () => {
         )) as number,
       )
     }
-    console.log(`shell: Files tab opened → visible diff drawn: median ${pct(opened, 50).toFixed(1)} ms, worst ${sorted(opened).at(-1)!.toFixed(1)} ms over ${RUNS} runs (goal ≤ 400 ms)`)
+    console.log(
+      `shell: Files tab opened → visible diff drawn: median ${pct(opened, 50).toFixed(1)} ms, worst ${sorted(opened).at(-1)!.toFixed(1)} ms over ${RUNS} runs (goal ≤ 400 ms)`,
+    )
 
     await b.execute(async () => {
       for (;;) {
@@ -66,29 +82,32 @@ test('pull request files in the shell', async () => {
         await new Promise((r) => requestAnimationFrame(r))
       }
     })
-    const scrollOnce = async (max: number) => (await b.execute(
-      (max: number) =>
-        new Promise<{ worst: number; over50: number; steps: number }>((done) => {
-          let el: HTMLElement | null = document.querySelector('.diff-row')
-          while (el && !(el.scrollHeight > el.clientHeight && /(auto|scroll)/.test(getComputedStyle(el).overflowY))) el = el.parentElement
-          const box = el ?? (document.scrollingElement as HTMLElement)
-          box.scrollTop = 0
-          const gaps: number[] = []
-          let last = performance.now()
-          let steps = 0
-          const step = (now: number) => {
-            gaps.push(now - last)
-            last = now
-            const before = box.scrollTop
-            box.scrollTop += 600
-            steps++
-            if (box.scrollTop === before || steps >= max) done({ worst: Math.max(...gaps.slice(1)), over50: gaps.slice(1).filter((g) => g > 50).length, steps })
-            else requestAnimationFrame(step)
-          }
-          requestAnimationFrame(step)
-        }),
-      max,
-    )) as { worst: number; over50: number; steps: number }
+    const scrollOnce = async (max: number) =>
+      (await b.execute(
+        (max: number) =>
+          new Promise<{ worst: number; over50: number; steps: number }>((done) => {
+            let el: HTMLElement | null = document.querySelector('.diff-row')
+            while (el && !(el.scrollHeight > el.clientHeight && /(auto|scroll)/.test(getComputedStyle(el).overflowY)))
+              el = el.parentElement
+            const box = el ?? (document.scrollingElement as HTMLElement)
+            box.scrollTop = 0
+            const gaps: number[] = []
+            let last = performance.now()
+            let steps = 0
+            const step = (now: number) => {
+              gaps.push(now - last)
+              last = now
+              const before = box.scrollTop
+              box.scrollTop += 600
+              steps++
+              if (box.scrollTop === before || steps >= max)
+                done({ worst: Math.max(...gaps.slice(1)), over50: gaps.slice(1).filter((g) => g > 50).length, steps })
+              else requestAnimationFrame(step)
+            }
+            requestAnimationFrame(step)
+          }),
+        max,
+      )) as { worst: number; over50: number; steps: number }
     const scroll = await scrollOnce(80)
     const again = await scrollOnce(80)
     const cv = await b.execute(() => CSS.supports('content-visibility', 'auto'))
@@ -107,7 +126,9 @@ test('pull request files in the shell', async () => {
           requestAnimationFrame(tick)
         }),
     )) as number
-    console.log(`shell: scroll the whole diff (${scroll.steps} steps): slowest frame ${scroll.worst.toFixed(1)} ms, ${scroll.over50} frames over 50 ms; second pass: slowest ${again.worst.toFixed(1)} ms, ${again.over50} over 50 ms (content-visibility ${cv ? 'supported' : 'not supported'}; median idle frame ${idle.toFixed(1)} ms)`)
+    console.log(
+      `shell: scroll the whole diff (${scroll.steps} steps): slowest frame ${scroll.worst.toFixed(1)} ms, ${scroll.over50} frames over 50 ms; second pass: slowest ${again.worst.toFixed(1)} ms, ${again.over50} over 50 ms (content-visibility ${cv ? 'supported' : 'not supported'}; median idle frame ${idle.toFixed(1)} ms)`,
+    )
 
     // The floor: plain rows of the same size and colours, no framework, scrolled the same way.
     const plain = (await b.execute(
@@ -116,7 +137,11 @@ test('pull request files in the shell', async () => {
           const box = document.createElement('div')
           box.style.cssText = 'position:fixed;inset:0;overflow:auto;z-index:9999;background:#fff;font:12px/20px monospace'
           const colours = ['', '#dcfce7', '#fee2e2']
-          box.innerHTML = Array.from({ length: 8000 }, (_, i) => `<div style="height:20px;white-space:pre;background:${colours[i % 3]}">${String(i).padStart(5)} ${String(i + 1).padStart(5)} + export function step${i}(input: number): number { // v2</div>`).join('')
+          box.innerHTML = Array.from(
+            { length: 8000 },
+            (_, i) =>
+              `<div style="height:20px;white-space:pre;background:${colours[i % 3]}">${String(i).padStart(5)} ${String(i + 1).padStart(5)} + export function step${i}(input: number): number { // v2</div>`,
+          ).join('')
           document.body.append(box)
           const gaps: number[] = []
           let last = performance.now()
@@ -135,12 +160,18 @@ test('pull request files in the shell', async () => {
           requestAnimationFrame(step)
         }),
     )) as { worst: number; over50: number; steps: number }
-    console.log(`shell floor: 8,000 plain rows scrolled the same way (${plain.steps} steps): slowest frame ${plain.worst.toFixed(1)} ms, ${plain.over50} frames over 50 ms`)
+    console.log(
+      `shell floor: 8,000 plain rows scrolled the same way (${plain.steps} steps): slowest frame ${plain.worst.toFixed(1)} ms, ${plain.over50} frames over 50 ms`,
+    )
 
     await b.execute(() => {
       document.querySelector<HTMLElement>('.diff-row.diff-add button')!.click()
     })
-    await waitUntil(async () => (await b.execute(() => !!document.querySelector('textarea[aria-label^="Comment on line"]'))) as boolean, 10_000, 'the line form')
+    await waitUntil(
+      async () => (await b.execute(() => !!document.querySelector('textarea[aria-label^="Comment on line"]'))) as boolean,
+      10_000,
+      'the line form',
+    )
     // Each key is timed from its own keydown: keys often come faster than frames, so several share one frame.
     // "painted": the rendering update that drew the echo has run (rAF, then a task after it). It leaves out the
     // compositor's drawing of that frame, so "next frame" (the frame after it began) is given as an upper bound.
@@ -172,7 +203,9 @@ test('pull request files in the shell', async () => {
       }, selector)
       for (let i = 0; i < KEYS; i++) await b.keys(i % 20 === 19 ? 'Enter' : 'a')
       await new Promise((r) => setTimeout(r, 300))
-      const e = (await b.execute(() => (window as unknown as { __echo: { painted: number[]; next: number[]; last: number[] } }).__echo)) as {
+      const e = (await b.execute(
+        () => (window as unknown as { __echo: { painted: number[]; next: number[]; last: number[] } }).__echo,
+      )) as {
         painted: number[]
         next: number[]
         last: number[]
@@ -183,8 +216,14 @@ test('pull request files in the shell', async () => {
     await b.execute(() => {
       document.querySelector<HTMLElement>('.diff-row.diff-add button')!.click()
     })
-    await waitUntil(async () => (await b.execute(() => !!document.querySelector('textarea[aria-label^="Comment on line"]'))) as boolean, 10_000, 'the line form')
-    console.log(`shell: keystroke in a line comment → echo painted: ${await typeInto('textarea[aria-label^="Comment on line"]')} (goal p95 ≤ 16 ms)`)
+    await waitUntil(
+      async () => (await b.execute(() => !!document.querySelector('textarea[aria-label^="Comment on line"]'))) as boolean,
+      10_000,
+      'the line form',
+    )
+    console.log(
+      `shell: keystroke in a line comment → echo painted: ${await typeInto('textarea[aria-label^="Comment on line"]')} (goal p95 ≤ 16 ms)`,
+    )
     // The floor: a bare text area above the page, typed into the same way.
     console.log(`shell floor: keystroke in a bare text area → echo painted: ${await typeInto(null)}`)
   } finally {

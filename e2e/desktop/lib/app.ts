@@ -103,7 +103,11 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
   let browser: WebdriverIO.Browser | undefined
   let shellPid: number | undefined
   const cleanup = async () => {
-    if (browser) await withTimeout(browser.deleteSession().catch(() => {}), 5_000)
+    if (browser)
+      await withTimeout(
+        browser.deleteSession().catch(() => {}),
+        5_000,
+      )
     await stopGroup(driver)
     // The next launch must not find this one still holding the app's name on the session bus.
     if (shellPid !== undefined && alive(shellPid)) {
@@ -253,10 +257,23 @@ export async function launchApp(options: LaunchOptions = {}): Promise<App> {
       return file
     },
     activateAction(name: string) {
-      execFileSync('gdbus', [
-        'call', '--session', '--dest', APP_ID, '--object-path', APP_PATH,
-        '--method', 'org.gtk.Actions.Activate', name, '[]', '{}',
-      ], { encoding: 'utf8', timeout: 10_000 })
+      execFileSync(
+        'gdbus',
+        [
+          'call',
+          '--session',
+          '--dest',
+          APP_ID,
+          '--object-path',
+          APP_PATH,
+          '--method',
+          'org.gtk.Actions.Activate',
+          name,
+          '[]',
+          '{}',
+        ],
+        { encoding: 'utf8', timeout: 10_000 },
+      )
     },
     close: cleanup,
   }

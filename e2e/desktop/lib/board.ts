@@ -20,7 +20,11 @@ export async function openBoard(app: App, server: StartedDevserver, user: string
   const tokens = await server.signIn(user)
   const list = (await server.call<{ data: Named[] }>('/projects', { token: tokens.access_token })).body.data
   const projectId = list.find((p) => p.name === project)!.id
-  await app.call('TokenService', 'Save', JSON.stringify({ access_token: tokens.access_token, refresh_token: tokens.refresh_token }))
+  await app.call(
+    'TokenService',
+    'Save',
+    JSON.stringify({ access_token: tokens.access_token, refresh_token: tokens.refresh_token }),
+  )
   await app.browser.execute(() => location.reload())
   await app.waitForPage()
   await app.browser.execute((id: string) => void (location.hash = `#/projects/${id}/board`), projectId)
@@ -32,23 +36,35 @@ export async function openBoard(app: App, server: StartedDevserver, user: string
   return {
     projectId,
     token: tokens.access_token,
-    moves: async () => (await boardRequests(app)).filter((r) => r.method === 'POST' && r.path.endsWith('/move')).map((r) => r.body),
+    moves: async () =>
+      (await boardRequests(app)).filter((r) => r.method === 'POST' && r.path.endsWith('/move')).map((r) => r.body),
   }
 }
 
 /** Turns the sprint filter off where the board shows one, and answers the board's address with that choice. */
 export async function showAllIssues(app: App): Promise<string> {
-  await app.browser.execute(() => [...document.querySelectorAll<HTMLButtonElement>('button[aria-pressed]')].find((b) => b.textContent?.trim() === 'All issues')?.click())
+  await app.browser.execute(() =>
+    [...document.querySelectorAll<HTMLButtonElement>('button[aria-pressed]')]
+      .find((b) => b.textContent?.trim() === 'All issues')
+      ?.click(),
+  )
   await waitUntil(
-    () => app.browser.execute(() => ![...document.querySelectorAll('button[aria-pressed="false"]')].some((b) => b.textContent?.trim() === 'All issues')) as Promise<boolean>,
+    () =>
+      app.browser.execute(
+        () => ![...document.querySelectorAll('button[aria-pressed="false"]')].some((b) => b.textContent?.trim() === 'All issues'),
+      ) as Promise<boolean>,
     5_000,
     'all issues shown',
   )
-  await waitUntil(() => app.browser.execute(() => document.querySelectorAll('[data-column-id] li[data-card-key]').length > 0) as Promise<boolean>, 10_000, 'the cards')
+  await waitUntil(
+    () =>
+      app.browser.execute(() => document.querySelectorAll('[data-column-id] li[data-card-key]').length > 0) as Promise<boolean>,
+    10_000,
+    'the cards',
+  )
   await app.settle()
   return (await app.browser.execute(() => location.hash)) as string
 }
-
 
 export interface BoardRequest {
   method: string
@@ -94,7 +110,9 @@ export async function captureMoves(app: App): Promise<void> {
 
 /** The board requests recorded since captureMoves. */
 export const boardRequests = (app: App) =>
-  app.browser.execute(() => (window as unknown as { __qbBoardRequests?: BoardRequest[] }).__qbBoardRequests ?? []) as Promise<BoardRequest[]>
+  app.browser.execute(() => (window as unknown as { __qbBoardRequests?: BoardRequest[] }).__qbBoardRequests ?? []) as Promise<
+    BoardRequest[]
+  >
 
 export interface Box {
   x: number
@@ -118,15 +136,20 @@ export const columnLayout = (app: App) =>
     return [...document.querySelectorAll<HTMLElement>('[data-column-id]')].map((c) => ({
       id: Number(c.dataset['columnId']),
       box: box(c),
-      cards: [...c.querySelectorAll<HTMLElement>(':scope ol > li[data-card-key]')].map((li) => ({ key: li.dataset['cardKey']!, box: box(li) })),
+      cards: [...c.querySelectorAll<HTMLElement>(':scope ol > li[data-card-key]')].map((li) => ({
+        key: li.dataset['cardKey']!,
+        box: box(li),
+      })),
     }))
   }) as Promise<ColumnLayout[]>
 
 /** The key of the first card drawn in a column, or null. */
 export const firstCardIn = (app: App, columnId: number) =>
-  app.browser.execute((id: number) => document.querySelector(`[data-column-id="${id}"] ol > li[data-card-key]`)?.getAttribute('data-card-key') ?? null, columnId) as Promise<
-    string | null
-  >
+  app.browser.execute(
+    (id: number) =>
+      document.querySelector(`[data-column-id="${id}"] ol > li[data-card-key]`)?.getAttribute('data-card-key') ?? null,
+    columnId,
+  ) as Promise<string | null>
 
 interface BoardView {
   columns: { id: number; issues: { number: number }[] }[]

@@ -32,7 +32,9 @@ export async function viewportOrigin(app: App): Promise<Point> {
     await app.browser.execute(() => ((window as unknown as { __qbPointer?: Point | null }).__qbPointer = null))
     xdotool(['mousemove', String(p.x), String(p.y)])
     for (let i = 0; i < 60; i++) {
-      const seen = (await app.browser.execute(() => (window as unknown as { __qbPointer?: Point | null }).__qbPointer ?? null)) as Point | null
+      const seen = (await app.browser.execute(
+        () => (window as unknown as { __qbPointer?: Point | null }).__qbPointer ?? null,
+      )) as Point | null
       if (seen) return seen
       await new Promise((res) => setTimeout(res, 50))
     }
@@ -89,7 +91,13 @@ async function until(check: () => Promise<boolean>, ms: number): Promise<boolean
  * cannot outrun it: press and move past GTK's drag threshold until the page has its dragstart, travel in
  * steps, then move over the target until a dragover arrives there, and release.
  */
-export async function dragInPage(app: App, origin: Point, from: Point, to: Point, opts: { steps?: number; stepMs?: number } = {}): Promise<void> {
+export async function dragInPage(
+  app: App,
+  origin: Point,
+  from: Point,
+  to: Point,
+  opts: { steps?: number; stepMs?: number } = {},
+): Promise<void> {
   const steps = opts.steps ?? 12
   const stepMs = opts.stepMs ?? 25
   const seen = await watchDrag(app)
@@ -113,7 +121,8 @@ export async function dragInPage(app: App, origin: Point, from: Point, to: Point
     // Give GTK's drag grab a moment before the pointer travels.
     await new Promise((res) => setTimeout(res, 100))
     const travel: string[] = []
-    for (let i = 1; i <= steps; i++) travel.push('mousemove', r(pos.x + ((b.x - pos.x) * i) / steps), r(pos.y + ((b.y - pos.y) * i) / steps), ...pause(stepMs))
+    for (let i = 1; i <= steps; i++)
+      travel.push('mousemove', r(pos.x + ((b.x - pos.x) * i) / steps), r(pos.y + ((b.y - pos.y) * i) / steps), ...pause(stepMs))
     xdotool(travel)
     const near = (p: Point | null) => !!p && Math.abs(p.x - to.x) <= 3 && Math.abs(p.y - to.y) <= 3
     let over = false
@@ -122,7 +131,8 @@ export async function dragInPage(app: App, origin: Point, from: Point, to: Point
       xdotool(['mousemove', r(b.x + 1), r(b.y), ...pause(30), 'mousemove', r(b.x), r(b.y), ...pause(30)])
       over = await until(async () => near((await seen()).over), 300)
     }
-    if (!over) throw new Error(`no dragover reached the target (${to.x}, ${to.y}); last at ${JSON.stringify((await seen()).over)}`)
+    if (!over)
+      throw new Error(`no dragover reached the target (${to.x}, ${to.y}); last at ${JSON.stringify((await seen()).over)}`)
   } finally {
     xdotool(['mouseup', '1'])
   }

@@ -5,7 +5,12 @@ import { waitUntil } from '@quillbank/testkit'
 export const hashOf = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
 
 /** Signs in through the form in the current window and waits for the app frame; `remember` keeps the sign-in in the keychain. */
-export async function signInWithForm(app: App, username: string, password: string, opts: { remember?: boolean } = {}): Promise<void> {
+export async function signInWithForm(
+  app: App,
+  username: string,
+  password: string,
+  opts: { remember?: boolean } = {},
+): Promise<void> {
   await app.browser.execute(() => void (location.hash = '#/login'))
   await waitUntil(() => app.browser.$('#login-username').isExisting(), 15_000, 'the sign-in form')
   await (await app.browser.$('#login-username')).setValue(username)

@@ -12,11 +12,24 @@ export function installSystemBrowser(profile: Profile): string {
   mkdirSync(apps, { recursive: true })
   writeFileSync(
     join(apps, 'qb-test-browser.desktop'),
-    ['[Desktop Entry]', 'Type=Application', 'Name=Test browser', `Exec=${process.execPath} ${SCRIPT} %u`, 'MimeType=x-scheme-handler/http;x-scheme-handler/https;', 'NoDisplay=true', ''].join('\n'),
+    [
+      '[Desktop Entry]',
+      'Type=Application',
+      'Name=Test browser',
+      `Exec=${process.execPath} ${SCRIPT} %u`,
+      'MimeType=x-scheme-handler/http;x-scheme-handler/https;',
+      'NoDisplay=true',
+      '',
+    ].join('\n'),
   )
   writeFileSync(
     join(profile.config, 'mimeapps.list'),
-    ['[Default Applications]', 'x-scheme-handler/http=qb-test-browser.desktop', 'x-scheme-handler/https=qb-test-browser.desktop', ''].join('\n'),
+    [
+      '[Default Applications]',
+      'x-scheme-handler/http=qb-test-browser.desktop',
+      'x-scheme-handler/https=qb-test-browser.desktop',
+      '',
+    ].join('\n'),
   )
   return join(profile.dir, 'system-browser.log')
 }

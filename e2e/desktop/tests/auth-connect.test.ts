@@ -5,7 +5,8 @@ import { after, before, describe, test } from 'node:test'
 import { launchApp, makeProfile, startDevserver, waitUntil, type App, type StartedDevserver, type Profile } from '../lib/index.ts'
 
 const hash = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
-const present = (app: App, selector: string) => app.browser.execute((s: string) => !!document.querySelector(s), selector) as Promise<boolean>
+const present = (app: App, selector: string) =>
+  app.browser.execute((s: string) => !!document.querySelector(s), selector) as Promise<boolean>
 
 /** Moves the page's router; first waits for its first navigation to finish, which a hash change would not interrupt. */
 async function go(app: App, route: string) {
@@ -58,7 +59,11 @@ describe('desktop sign-in', () => {
     // The shell refuses an address that answers nothing; its message shows as it comes.
     await address.setValue('http://127.0.0.1:9')
     await connect.click()
-    await waitUntil(async () => (await textOf(app!, '[role=alert]')) !== 'Enter the server address.', 30_000, "the shell's answer")
+    await waitUntil(
+      async () => (await textOf(app!, '[role=alert]')) !== 'Enter the server address.',
+      30_000,
+      "the shell's answer",
+    )
     assert.ok((await textOf(app, '[role=alert]')).length > 0)
     assert.equal(await connect.isEnabled(), true)
     await app.screenshot('auth-connect-refused')
@@ -69,7 +74,10 @@ describe('desktop sign-in', () => {
     await waitUntil(async () => /^#\/(login)?(\?|$)/.test(await hash(app!).catch(() => '')), 30_000, 'the page to restart at /')
     await app.waitForPage()
     assert.equal(profile.readServer()?.replace(/\/+$/, ''), server.url)
-    assert.equal(await app.browser.execute(() => (window as unknown as { __QUILLBANK_SERVER__?: string }).__QUILLBANK_SERVER__), server.url)
+    assert.equal(
+      await app.browser.execute(() => (window as unknown as { __QUILLBANK_SERVER__?: string }).__QUILLBANK_SERVER__),
+      server.url,
+    )
     if ((await hash(app)) === '#/') await go(app, '/login')
   })
 
@@ -96,13 +104,19 @@ describe('desktop sign-in', () => {
     await go(app, '/notifications')
     await waitFor(app, 'button[aria-label="Account menu"]', 'the app frame after the restart')
     assert.equal(await hash(app), '#/notifications')
-    const account = await app.browser.execute(() => document.querySelector('button[aria-label="Account menu"]')?.textContent ?? '')
+    const account = await app.browser.execute(
+      () => document.querySelector('button[aria-label="Account menu"]')?.textContent ?? '',
+    )
     assert.match(account as string, /Olivia Hart/)
   })
 
   test('settings open in their own window without the main window’s controls and pollers', async () => {
     const main = app!
-    await waitUntil(async () => (await apiCalls(main)).includes('/api/v1/notifications/unread-count'), 15_000, 'the main window to poll')
+    await waitUntil(
+      async () => (await apiCalls(main)).includes('/api/v1/notifications/unread-count'),
+      15_000,
+      'the main window to poll',
+    )
     await go(main, '/settings/notifications')
     const handles = await main.waitForWindows(2)
     // The main window stays where it was (it steps back once the settings window has the route).
@@ -112,7 +126,9 @@ describe('desktop sign-in', () => {
     await main.waitForPage()
     await waitFor(main, 'nav[aria-label="Settings sections"]', 'the settings sections')
     assert.equal(await present(main, '[data-sidebar-toggle]'), false, 'a hide button')
-    const links = (await main.browser.execute(() => [...document.querySelectorAll('a')].map((a) => a.textContent?.trim()))) as string[]
+    const links = (await main.browser.execute(() =>
+      [...document.querySelectorAll('a')].map((a) => a.textContent?.trim()),
+    )) as string[]
     assert.ok(!links.includes('Back to app'), 'a "Back to app" link')
     assert.ok(links.includes('Notifications'))
     assert.equal(await present(main, '[data-update-banner]'), false, 'an update banner')

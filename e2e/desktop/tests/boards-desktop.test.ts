@@ -39,21 +39,30 @@ describe('board drag and drop in the shell', () => {
       const w = window as unknown as { __qbDrag: string[] }
       w.__qbDrag = []
       for (const type of ['dragstart', 'dragenter', 'dragover', 'drop', 'dragend'])
-        document.addEventListener(type, (e) => w.__qbDrag.at(-1) !== `${type}:${e.isTrusted}` && w.__qbDrag.push(`${type}:${e.isTrusted}`), true)
+        document.addEventListener(
+          type,
+          (e) => w.__qbDrag.at(-1) !== `${type}:${e.isTrusted}` && w.__qbDrag.push(`${type}:${e.isTrusted}`),
+          true,
+        )
     })
 
     // Into the upper half of the target column's first card, or onto an empty column: either way it becomes
     // that column's first card.
     const start: Point = { x: card.box.x + card.box.width / 2, y: card.box.y + 12 }
     const first = to.cards[0]?.box
-    const drop = first ? { x: first.x + first.width / 2, y: first.y + first.height * 0.25 } : { x: to.box.x + to.box.width / 2, y: to.box.y + to.box.height / 2 }
+    const drop = first
+      ? { x: first.x + first.width / 2, y: first.y + first.height * 0.25 }
+      : { x: to.box.x + to.box.width / 2, y: to.box.y + to.box.height / 2 }
     await dragInPage(app, origin, start, drop)
 
     await waitUntil(async () => (await firstCardIn(app, to.id)) === card.key, 10_000, 'the card drawn first in the target column')
     // The browser's own drag events, in order, none of them synthesised by script.
-    const events = ((await app.browser.execute(() => (window as unknown as { __qbDrag: string[] }).__qbDrag)) as string[])
+    const events = (await app.browser.execute(() => (window as unknown as { __qbDrag: string[] }).__qbDrag)) as string[]
     // (dragend goes to the source element, which the move has already taken out of the document.)
-    assert.deepEqual(events.filter((e) => e.startsWith('dragstart') || e.startsWith('drop')), ['dragstart:true', 'drop:true'])
+    assert.deepEqual(
+      events.filter((e) => e.startsWith('dragstart') || e.startsWith('drop')),
+      ['dragstart:true', 'drop:true'],
+    )
     assert.ok(events.includes('dragover:true'), events.join(' '))
     await waitUntil(async () => (await board.moves()).length > 0, 10_000, 'the move request')
     assert.deepEqual(await board.moves(), [{ issue_number: number, column_id: to.id, sorting: 0 }])

@@ -3,7 +3,16 @@
 // it sent itself; signing out in the main window closes the settings window.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
-import { launchApp, makeProfile, nativeWindows, startDevserver, waitUntil, type App, type StartedDevserver, type Profile } from '../lib/index.ts'
+import {
+  launchApp,
+  makeProfile,
+  nativeWindows,
+  startDevserver,
+  waitUntil,
+  type App,
+  type StartedDevserver,
+  type Profile,
+} from '../lib/index.ts'
 
 const ACCESS = 'qx:access_token'
 const REFRESH = 'qx:refresh_token'
@@ -85,7 +94,10 @@ describe('desktop start and the two windows', () => {
   test('with an empty server global every route leads to the connect page', async () => {
     app = await launchApp({ profile })
     await app.waitForPage()
-    assert.equal(await app.browser.execute(() => (window as unknown as { __QUILLBANK_SERVER__?: unknown }).__QUILLBANK_SERVER__), '')
+    assert.equal(
+      await app.browser.execute(() => (window as unknown as { __QUILLBANK_SERVER__?: unknown }).__QUILLBANK_SERVER__),
+      '',
+    )
     await waitForHash(app, '#/connect', 'the connect page')
     assert.equal(await textOf(app, 'h1'), 'Connect to your Quillbank server')
 
@@ -98,7 +110,10 @@ describe('desktop start and the two windows', () => {
     for (const route of ['/login', '/notifications', '/settings/notifications', '/projects/12?tab=board', '/no/such/page']) {
       await app.browser.execute((r: string) => void (location.hash = `#${r}`), route)
       await waitUntil(
-        async () => ((await app!.browser.execute(() => (window as unknown as { visited: string[] }).visited)) as string[]).includes(`#${route}`),
+        async () =>
+          ((await app!.browser.execute(() => (window as unknown as { visited: string[] }).visited)) as string[]).includes(
+            `#${route}`,
+          ),
         10_000,
         `the page to go to ${route}`,
       )
@@ -109,7 +124,11 @@ describe('desktop start and the two windows', () => {
 
     // A fresh page start at a deep route goes there too (the query only makes it a new document).
     await app.browser.execute(() => location.replace('qbapp://app/?start=deep#/notifications'))
-    await waitUntil(async () => (await app!.browser.execute(() => location.search).catch(() => '')) === '?start=deep', 15_000, 'the new page')
+    await waitUntil(
+      async () => (await app!.browser.execute(() => location.search).catch(() => '')) === '?start=deep',
+      15_000,
+      'the new page',
+    )
     await app.waitForPage()
     await waitForHash(app, '#/connect', 'the reloaded page to lead to the connect page')
     await app.screenshot('core-connect-without-server')
@@ -166,7 +185,8 @@ describe('desktop start and the two windows', () => {
     })
     let sent: { from?: unknown; data?: unknown }[] = []
     await waitUntil(
-      async () => (sent = (await main.browser.execute(() => (window as unknown as { sent: typeof sent }).sent)) as typeof sent).length > 0,
+      async () =>
+        (sent = (await main.browser.execute(() => (window as unknown as { sent: typeof sent }).sent)) as typeof sent).length > 0,
       10_000,
       'the settings window to send navigate',
     )
@@ -197,14 +217,21 @@ describe('desktop start and the two windows', () => {
     assert.ok((await main.browser.getWindowHandles()).includes(settings), closedMessage)
     await main.browser.switchToWindow(settings)
     await main.browser.executeAsync((done: () => void) => {
-      const q = (window as unknown as { quillbank: { on(n: string, cb: () => void): () => void; emit(n: string, d: unknown): void } }).quillbank
+      const q = (
+        window as unknown as { quillbank: { on(n: string, cb: () => void): () => void; emit(n: string, d: unknown): void } }
+      ).quillbank
       q.on('quillbank:app:core-probe', () => done())
       q.emit('quillbank:app:core-probe', null)
     })
     await main.settle()
     assert.equal((await main.browser.getWindowHandles()).length, 2, closedMessage)
     assert.equal(await present(main, 'nav[aria-label="Settings sections"]'), true)
-    assert.deepEqual(nativeWindows().map((w) => w.title).sort(), ['Quillbank', 'Settings'])
+    assert.deepEqual(
+      nativeWindows()
+        .map((w) => w.title)
+        .sort(),
+      ['Quillbank', 'Settings'],
+    )
     await main.screenshot('core-settings-kept-own-event')
     await main.screenshotScreen('core-screen-after-own-event')
   })
@@ -240,7 +267,10 @@ describe('desktop start and the two windows', () => {
 
     await main.waitForWindows(1)
     assert.deepEqual(await main.browser.getWindowHandles(), [main.mainHandle])
-    assert.deepEqual(nativeWindows().map((w) => w.title), ['Quillbank'])
+    assert.deepEqual(
+      nativeWindows().map((w) => w.title),
+      ['Quillbank'],
+    )
     await waitForHash(main, '#/login', 'the main window to show the sign-in')
     await waitUntil(async () => (await keychain(main)) === '', 10_000, 'the keychain item to go')
     assert.equal(await refreshWorks(server, refreshToken), false, 'the server session outlived the sign-out')

@@ -3,7 +3,15 @@
 import assert from 'node:assert/strict'
 import { existsSync, readFileSync } from 'node:fs'
 import { after, before, describe, test } from 'node:test'
-import { QUILLBANK_BIN, launchApp, makeProfile, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
+import {
+  QUILLBANK_BIN,
+  launchApp,
+  makeProfile,
+  startDevserver,
+  waitUntil,
+  type App,
+  type StartedDevserver,
+} from '../lib/index.ts'
 import { installSystemBrowser } from '../support/system-browser.ts'
 
 const hash = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
@@ -14,7 +22,11 @@ async function launchSignedIn(remember: boolean): Promise<{ server: StartedDevse
   const server = await startDevserver()
   const profile = makeProfile()
   const browserLog = installSystemBrowser(profile)
-  const app = await launchApp({ server: server.url, profile, env: { QB_SHELL_BIN: QUILLBANK_BIN, QB_SYSTEM_BROWSER_LOG: browserLog } })
+  const app = await launchApp({
+    server: server.url,
+    profile,
+    env: { QB_SHELL_BIN: QUILLBANK_BIN, QB_SYSTEM_BROWSER_LOG: browserLog },
+  })
   await app.waitForPage()
   await app.browser.execute(() => void (location.hash = '#/login'))
   await waitUntil(() => app.browser.$('#login-username').isExisting(), 15_000, 'the sign-in form')
@@ -82,7 +94,11 @@ describe('Gitea connection from the settings window of a remembered sign-in', ()
     const settings = handles.find((h) => h !== app.mainHandle)!
     await app.browser.switchToWindow(settings)
     await app.waitForPage()
-    await waitUntil(async () => (await pageText(app)).includes('Connect Gitea'), 20_000, 'the not-connected state in the settings window')
+    await waitUntil(
+      async () => (await pageText(app)).includes('Connect Gitea'),
+      20_000,
+      'the not-connected state in the settings window',
+    )
     await (await app.browser.$('button=Connect Gitea')).click()
     await waitUntil(() => handedBack(browserLog), 60_000, 'the system browser to hand the link back')
 

@@ -40,7 +40,8 @@ async function startFakeNotifications() {
 }
 
 const hash = (app: App) => app.browser.execute(() => decodeURIComponent(location.hash)) as Promise<string>
-const present = (app: App, selector: string) => app.browser.execute((s: string) => !!document.querySelector(s), selector) as Promise<boolean>
+const present = (app: App, selector: string) =>
+  app.browser.execute((s: string) => !!document.querySelector(s), selector) as Promise<boolean>
 const cursors = (app: App) =>
   app.browser.execute(() => Object.keys(localStorage).filter((k) => k.startsWith('quillbank:notif-cursor:'))) as Promise<string[]>
 
@@ -94,10 +95,18 @@ describe('desktop notifications from the inbox', () => {
   })
 
   test('a notification added on the server appears on the desktop, and its click opens its link', async () => {
-    await server.dev.addNotification({ user: 'olivia', title: 'Desk check', body: 'Added on the devserver', link: '/settings/notifications' })
+    await server.dev.addNotification({
+      user: 'olivia',
+      title: 'Desk check',
+      body: 'Added on the devserver',
+      link: '/settings/notifications',
+    })
     await restartPage()
     await waitUntil(() => fake.shown.length === 1, 15_000, 'the desktop notification')
-    assert.deepEqual({ title: fake.shown[0].title, body: fake.shown[0].body }, { title: 'Desk check', body: 'Added on the devserver' })
+    assert.deepEqual(
+      { title: fake.shown[0].title, body: fake.shown[0].body },
+      { title: 'Desk check', body: 'Added on the devserver' },
+    )
 
     fake.click(fake.shown[0].id)
     await waitUntil(async () => (await hash(app)) === '#/settings/notifications', 15_000, 'the main window to open the link')
@@ -111,7 +120,14 @@ describe('desktop notifications from the inbox', () => {
     await waitUntil(() => fake.shown.length === 7, 15_000, 'six more desktop notifications')
     assert.deepEqual(
       fake.shown.slice(1).map((n) => [n.title, n.body]),
-      [['Batch 3', ''], ['Batch 4', ''], ['Batch 5', ''], ['Batch 6', ''], ['Batch 7', ''], ['Quillbank', '2 more notifications']],
+      [
+        ['Batch 3', ''],
+        ['Batch 4', ''],
+        ['Batch 5', ''],
+        ['Batch 6', ''],
+        ['Batch 7', ''],
+        ['Quillbank', '2 more notifications'],
+      ],
     )
   })
 })

@@ -6,11 +6,21 @@ import { existsSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { after, before, describe, test } from 'node:test'
 import { HOSTILE_PAYLOADS } from '../../../apps/web/test/markdown/hostilePayloads.ts'
-import { launchApp, makeProfile, nativeWindows, startDevserver, waitUntil, type App, type Profile, type StartedDevserver } from '../lib/index.ts'
+import {
+  launchApp,
+  makeProfile,
+  nativeWindows,
+  startDevserver,
+  waitUntil,
+  type App,
+  type Profile,
+  type StartedDevserver,
+} from '../lib/index.ts'
 
 const PNG_1PX = 'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=='
 
-const present = (app: App, selector: string) => app.browser.execute((s: string) => !!document.querySelector(s), selector) as Promise<boolean>
+const present = (app: App, selector: string) =>
+  app.browser.execute((s: string) => !!document.querySelector(s), selector) as Promise<boolean>
 const waitFor = (app: App, selector: string, timeoutMs = 20_000) => waitUntil(() => present(app, selector), timeoutMs, selector)
 
 describe('issue sheet in the shell', () => {
@@ -23,15 +33,22 @@ describe('issue sheet in the shell', () => {
     server = await startDevserver()
     const tokens = await server.signIn('dmitri')
     const projects = await server.call('/projects', { token: tokens.access_token })
-    const project = projects.body.data.find((p: { repos: { full_name: string }[] }) => p.repos.some((r) => r.full_name === 'acme/mobile-app'))
+    const project = projects.body.data.find((p: { repos: { full_name: string }[] }) =>
+      p.repos.some((r) => r.full_name === 'acme/mobile-app'),
+    )
     const repo = project.repos.find((r: { full_name: string }) => r.full_name === 'acme/mobile-app')
-    for (const body of [...HOSTILE_PAYLOADS, '**still bold**']) await server.call(`/project-repos/${repo.id}/issues/41/comments`, { token: tokens.access_token, body: { body } })
+    for (const body of [...HOSTILE_PAYLOADS, '**still bold**'])
+      await server.call(`/project-repos/${repo.id}/issues/41/comments`, { token: tokens.access_token, body: { body } })
     sheetPath = `/projects/${project.id}?issue=${repo.id}:41`
     profile = makeProfile('qb-e2e-issues-')
     // The save dialog in the shell's own process, where the test can find and answer it.
     app = await launchApp({ profile, server: server.url, env: { GTK_USE_PORTAL: '0' } })
     await app.waitForPage()
-    await app.call('TokenService', 'Save', JSON.stringify({ access_token: tokens.access_token, refresh_token: tokens.refresh_token }))
+    await app.call(
+      'TokenService',
+      'Save',
+      JSON.stringify({ access_token: tokens.access_token, refresh_token: tokens.refresh_token }),
+    )
     await app.browser.execute(() => location.reload())
     await app.waitForPage()
     await waitFor(app, '[data-app-frame], nav')
@@ -45,7 +62,8 @@ describe('issue sheet in the shell', () => {
   test('none of the hostile payloads runs in the webview, ordinary markdown stays', async () => {
     await app.browser.execute((route: string) => {
       ;(window as unknown as { __ran: number[] }).__ran = []
-      ;(window as unknown as { __pwned: (n: number) => void }).__pwned = (n) => (window as unknown as { __ran: number[] }).__ran.push(n)
+      ;(window as unknown as { __pwned: (n: number) => void }).__pwned = (n) =>
+        (window as unknown as { __ran: number[] }).__ran.push(n)
       location.hash = `#${route}`
     }, sheetPath)
     await waitFor(app, '[data-comment-id] .md strong')
@@ -53,9 +71,14 @@ describe('issue sheet in the shell', () => {
     await new Promise((r) => setTimeout(r, 500))
     const result = (await app.browser.execute(() => {
       const bad: string[] = []
-      for (const el of document.querySelectorAll('[data-issue-comments] .md :is(script,style,svg,math,iframe,object,embed,form,meta,base,link,template)')) bad.push(el.tagName)
+      for (const el of document.querySelectorAll(
+        '[data-issue-comments] .md :is(script,style,svg,math,iframe,object,embed,form,meta,base,link,template)',
+      ))
+        bad.push(el.tagName)
       for (const el of document.querySelectorAll('[data-issue-comments] .md *'))
-        for (const a of el.attributes) if (a.name.startsWith('on') || a.name === 'style' || (/href|src/.test(a.name) && !/^(https?:|blob:)/.test(a.value))) bad.push(`${el.tagName} ${a.name}`)
+        for (const a of el.attributes)
+          if (a.name.startsWith('on') || a.name === 'style' || (/href|src/.test(a.name) && !/^(https?:|blob:)/.test(a.value)))
+            bad.push(`${el.tagName} ${a.name}`)
       return { ran: (window as unknown as { __ran: number[] }).__ran, bad }
     })) as { ran: number[]; bad: string[] }
     assert.deepEqual(result, { ran: [], bad: [] })
@@ -72,7 +95,10 @@ describe('issue sheet in the shell', () => {
       box.dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, bubbles: true, cancelable: true }))
     }, PNG_1PX)
     await waitUntil(
-      async () => /!\[pixel\.png\]\(https?:\/\/[^)]+\)/.test((await app.browser.execute(() => (document.querySelector('#issue-comment') as HTMLTextAreaElement).value)) as string),
+      async () =>
+        /!\[pixel\.png\]\(https?:\/\/[^)]+\)/.test(
+          (await app.browser.execute(() => (document.querySelector('#issue-comment') as HTMLTextAreaElement).value)) as string,
+        ),
       20_000,
       'the uploaded reference',
     )
@@ -81,11 +107,19 @@ describe('issue sheet in the shell', () => {
       box.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', ctrlKey: true, bubbles: true }))
     })
     await waitUntil(
-      () => app.browser.execute(() => !!(document.querySelector('[data-comment-id] img[data-quillbank-attachment]') as HTMLImageElement | null)?.src.startsWith('blob:')) as Promise<boolean>,
+      () =>
+        app.browser.execute(
+          () =>
+            !!(
+              document.querySelector('[data-comment-id] img[data-quillbank-attachment]') as HTMLImageElement | null
+            )?.src.startsWith('blob:'),
+        ) as Promise<boolean>,
       20_000,
       'the attachment loaded as a blob',
     )
-    await app.browser.execute(() => (document.querySelector('[data-comment-id] img[data-quillbank-attachment]') as HTMLElement).click())
+    await app.browser.execute(() =>
+      (document.querySelector('[data-comment-id] img[data-quillbank-attachment]') as HTMLElement).click(),
+    )
     await waitFor(app, '[data-testid="media-viewer"] img')
     await app.screenshot('issues-media-viewer')
 
@@ -102,7 +136,9 @@ describe('issue sheet in the shell', () => {
     const target = join(profile.dir, 'saved-pixel.png')
     const before = new Set(nativeWindows().map((w) => w.id))
     await app.browser.execute(() => {
-      const b = [...document.querySelectorAll('[data-testid="media-viewer"] button')].find((x) => x.textContent?.trim() === 'Download') as HTMLButtonElement
+      const b = [...document.querySelectorAll('[data-testid="media-viewer"] button')].find(
+        (x) => x.textContent?.trim() === 'Download',
+      ) as HTMLButtonElement
       setTimeout(() => b.click(), 0)
     })
     // The dialog is a new top-level window of the shell.

@@ -26,7 +26,17 @@ function buildShell(): string {
   const dir = join(ROOT, 'apps/desktop/build', 'e2e-liveui')
   const run = (args: string[]) =>
     execFileSync('cmake', args, { cwd: ROOT, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 64 << 20 })
-  run(['-S', 'apps/desktop', '-B', dir, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Debug', '-DQUILLBANK_TESTS=OFF', `-DQUILLBANK_VERSION=${SHELL_VERSION}`])
+  run([
+    '-S',
+    'apps/desktop',
+    '-B',
+    dir,
+    '-G',
+    'Ninja',
+    '-DCMAKE_BUILD_TYPE=Debug',
+    '-DQUILLBANK_TESTS=OFF',
+    `-DQUILLBANK_VERSION=${SHELL_VERSION}`,
+  ])
   run(['--build', dir, '--target', 'quillbank'])
   return join(dir, 'quillbank')
 }
@@ -47,13 +57,16 @@ function publishCopy(root: string, version: string, page: (html: string) => stri
   return dir
 }
 
-const marked = (version: string) => (html: string) => html.replace('<head>', `<head><meta name="qb-live-copy" content="${version}">`)
+const marked = (version: string) => (html: string) =>
+  html.replace('<head>', `<head><meta name="qb-live-copy" content="${version}">`)
 const neverStarts = (version: string) => () =>
   `<!doctype html><html lang="en"><head><meta charset="utf-8"><meta name="qb-live-copy" content="${version}"><title>Quillbank</title></head>` +
   '<body><div id="app"><p>This copy never starts.</p></div></body></html>'
 
 async function servedCopy(app: App): Promise<string> {
-  return (await app.browser.execute(() => document.querySelector('meta[name="qb-live-copy"]')?.getAttribute('content') ?? 'built-in')) as string
+  return (await app.browser.execute(
+    () => document.querySelector('meta[name="qb-live-copy"]')?.getAttribute('content') ?? 'built-in',
+  )) as string
 }
 
 // A mark on the window object that a reload wipes.
@@ -89,19 +102,26 @@ describe('live UI', () => {
       await app.waitForPage()
       assert.equal(await servedCopy(app), 'built-in')
       await app.browser.execute(() => {
-        const w = window as unknown as { liveEvents: unknown[]; quillbank: { on(n: string, cb: (d: unknown) => void): () => void } }
+        const w = window as unknown as {
+          liveEvents: unknown[]
+          quillbank: { on(n: string, cb: (d: unknown) => void): () => void }
+        }
         w.liveEvents = []
         w.quillbank.on('ui:update-ready', (d) => w.liveEvents.push(d))
       })
 
       assert.equal(await app.call('ServerService', 'Set', dev.url), null)
       await waitUntil(
-        async () => ((await app.browser.execute(() => (window as unknown as { liveEvents: unknown[] }).liveEvents.length)) as number) > 0,
+        async () =>
+          ((await app.browser.execute(() => (window as unknown as { liveEvents: unknown[] }).liveEvents.length)) as number) > 0,
         60_000,
         'ui:update-ready',
       )
       const events = (await app.browser.execute(() => (window as unknown as { liveEvents: unknown[] }).liveEvents)) as unknown[]
-      const data = (Array.isArray(events[0]) ? events[0][0] : events[0]) as { version: string; notes: { version: string; notes: string[] }[] }
+      const data = (Array.isArray(events[0]) ? events[0][0] : events[0]) as {
+        version: string
+        notes: { version: string; notes: string[] }[]
+      }
       assert.equal(data.version, version)
       assert.deepEqual(data.notes[0], { version, notes: ['A copy from the server'] })
 
@@ -109,7 +129,10 @@ describe('live UI', () => {
       assert.equal(readFileSync(join(ui, 'current'), 'utf8'), version)
       assert.ok(existsSync(join(ui, version, 'index.html')))
       assert.deepEqual(await app.call('LiveUIService', 'Status'), {
-        uiVersion: builtInVersion, source: 'embedded', shellVersion: SHELL_VERSION, desktopApi: 2,
+        uiVersion: builtInVersion,
+        source: 'embedded',
+        shellVersion: SHELL_VERSION,
+        desktopApi: 2,
       })
       const check = (await app.call('LiveUIService', 'Check')) as { version: string; ready: boolean }
       assert.equal(check.version, version)
@@ -118,8 +141,15 @@ describe('live UI', () => {
       await app.browser.refresh()
       await app.waitForPage()
       assert.equal(await servedCopy(app), version)
-      assert.deepEqual(await app.call('LiveUIService', 'Status'), { uiVersion: version, source: 'live', shellVersion: SHELL_VERSION, desktopApi: 2 })
-      const origin = (await app.browser.execute(() => (window as unknown as { __QUILLBANK_SERVER__?: string }).__QUILLBANK_SERVER__)) as string
+      assert.deepEqual(await app.call('LiveUIService', 'Status'), {
+        uiVersion: version,
+        source: 'live',
+        shellVersion: SHELL_VERSION,
+        desktopApi: 2,
+      })
+      const origin = (await app.browser.execute(
+        () => (window as unknown as { __QUILLBANK_SERVER__?: string }).__QUILLBANK_SERVER__,
+      )) as string
       assert.equal(origin, dev.url)
       await app.screenshot('liveui-served-copy')
 
@@ -152,7 +182,7 @@ describe('live UI', () => {
       await app.browser.refresh()
       await waitUntil(async () => (await servedCopy(app)) === version, 10_000, 'the new copy to load')
       await markPage(app)
-      assert.equal((await app.call('LiveUIService', 'Status') as { source: string }).source, 'live')
+      assert.equal(((await app.call('LiveUIService', 'Status')) as { source: string }).source, 'live')
 
       await waitUntil(() => existsSync(join(ui, 'bad')), 45_000, 'the copy to be marked bad')
       const after = Date.now() - loaded
@@ -165,7 +195,10 @@ describe('live UI', () => {
       await app.waitForPage()
       assert.equal(await servedCopy(app), 'built-in')
       assert.deepEqual(await app.call('LiveUIService', 'Status'), {
-        uiVersion: builtInVersion, source: 'embedded', shellVersion: SHELL_VERSION, desktopApi: 2,
+        uiVersion: builtInVersion,
+        source: 'embedded',
+        shellVersion: SHELL_VERSION,
+        desktopApi: 2,
       })
       await app.screenshot('liveui-rolled-back')
 

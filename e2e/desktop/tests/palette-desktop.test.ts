@@ -27,11 +27,22 @@ describe('command palette in the shell', () => {
 
   test('Ctrl+K opens the palette, typing finds a project and Enter opens it', async () => {
     await app.browser.keys(['Control', 'k'])
-    await waitUntil(() => app.browser.execute(() => !!document.querySelector('[data-command-palette] input')), 10_000, 'the palette')
-    assert.equal(await app.browser.execute(() => document.activeElement?.getAttribute('aria-label')), 'Search pages, projects and work items')
+    await waitUntil(
+      () => app.browser.execute(() => !!document.querySelector('[data-command-palette] input')),
+      10_000,
+      'the palette',
+    )
+    assert.equal(
+      await app.browser.execute(() => document.activeElement?.getAttribute('aria-label')),
+      'Search pages, projects and work items',
+    )
     await app.browser.keys('storefront'.split(''))
     await waitUntil(
-      () => app.browser.execute(() => document.querySelector('[role="option"][aria-selected="true"]')?.textContent?.includes('Acme storefront') ?? false),
+      () =>
+        app.browser.execute(
+          () =>
+            document.querySelector('[role="option"][aria-selected="true"]')?.textContent?.includes('Acme storefront') ?? false,
+        ),
       10_000,
       'the project entry selected',
     )

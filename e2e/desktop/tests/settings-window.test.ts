@@ -2,7 +2,16 @@
 // page names the build with the live UI's source and answers a manual update check.
 import assert from 'node:assert/strict'
 import { after, before, describe, test } from 'node:test'
-import { DEMO_PASSWORD, hashOf, launchApp, signInWithForm, startDevserver, waitUntil, type App, type StartedDevserver } from '../lib/index.ts'
+import {
+  DEMO_PASSWORD,
+  hashOf,
+  launchApp,
+  signInWithForm,
+  startDevserver,
+  waitUntil,
+  type App,
+  type StartedDevserver,
+} from '../lib/index.ts'
 import { shellVersionOf, shownVersion } from '../../../apps/web/src/features/settings/version.ts'
 
 const hash = hashOf
@@ -41,7 +50,10 @@ describe('settings window', () => {
     await app.browser.keys(['Control', ','])
     await openedSettings()
     // The settings window has no way back to the app and no sidebar toggle.
-    assert.equal(await app.browser.execute(() => [...document.querySelectorAll('a')].some((a) => a.textContent?.trim() === 'Back to app')), false)
+    assert.equal(
+      await app.browser.execute(() => [...document.querySelectorAll('a')].some((a) => a.textContent?.trim() === 'Back to app')),
+      false,
+    )
     await app.settle()
     await app.screenshotScreen('settings-window-profile')
     await app.browser.closeWindow()
@@ -61,11 +73,17 @@ describe('settings window', () => {
 
     const status = await app.call<{ source: string; shellVersion: string }>('LiveUIService', 'Status')
     const updaterVersion = await app.call<string>('UpdateService', 'Version')
-    const appVersion = (await app.browser.execute(async () => (await (await fetch('/ui-manifest.json')).json()).version)) as string
+    const appVersion = (await app.browser.execute(
+      async () => (await (await fetch('/ui-manifest.json')).json()).version,
+    )) as string
     const expected = `v${shownVersion(appVersion, shellVersionOf(updaterVersion, status.shellVersion), true)} · ${status.source}`
     await waitUntil(async () => (await text(app, '[data-about-version]')) === expected, 10_000, `the version line "${expected}"`)
     assert.equal(await text(app, '[data-about-server]'), new URL(server.url).host)
-    assert.ok(await app.browser.execute(() => [...document.querySelectorAll('button')].some((b) => b.textContent?.trim() === 'Change server')))
+    assert.ok(
+      await app.browser.execute(() =>
+        [...document.querySelectorAll('button')].some((b) => b.textContent?.trim() === 'Change server'),
+      ),
+    )
 
     // What the shell itself answers decides what the page must say.
     const answer = await app.call<{ found: boolean }>('UpdateService', 'CheckForUpdates').then(
@@ -75,7 +93,8 @@ describe('settings window', () => {
     const check = await app.browser.$('button=Check for updates')
     await check.click()
     if (answer === 'up-to-date') {
-      const said = () => app.browser.execute(() => document.body.innerText.includes('You are on the latest version.')) as Promise<boolean>
+      const said = () =>
+        app.browser.execute(() => document.body.innerText.includes('You are on the latest version.')) as Promise<boolean>
       await waitUntil(said, 15_000, 'the up-to-date answer')
     } else {
       assert.ok(answer, 'a dev build has no release to find')
@@ -102,7 +121,10 @@ describe('settings window', () => {
       await app.waitForWindows(1, 30_000)
       await app.browser.switchToWindow(app.mainHandle)
       await waitUntil(
-        async () => (await app.browser.execute(() => (window as unknown as { __QUILLBANK_SERVER__?: string }).__QUILLBANK_SERVER__).catch(() => '')) === other.url,
+        async () =>
+          (await app.browser
+            .execute(() => (window as unknown as { __QUILLBANK_SERVER__?: string }).__QUILLBANK_SERVER__)
+            .catch(() => '')) === other.url,
         30_000,
         'the main window on the new server',
       )

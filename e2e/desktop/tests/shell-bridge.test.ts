@@ -51,7 +51,8 @@ describe('page runtime', () => {
     for (const h of [settings, suite.app.mainHandle]) {
       await suite.app.browser.switchToWindow(h)
       await suite.app.browser.waitUntil(
-        async () => ((await suite.app.browser.execute(() => (window as unknown as { got: unknown[] }).got.length)) as number) >= 2,
+        async () =>
+          ((await suite.app.browser.execute(() => (window as unknown as { got: unknown[] }).got.length)) as number) >= 2,
         { timeout: 5000, timeoutMsg: `events in ${h === settings ? 'settings' : 'main'} window` },
       )
       assert.deepEqual(await suite.app.browser.execute(() => (window as unknown as { got: unknown[] }).got), expected)
@@ -61,9 +62,11 @@ describe('page runtime', () => {
   test('unsubscribed listeners hear nothing more', async () => {
     await suite.app.browser.switchToWindow(suite.app.mainHandle)
     const got = await suite.app.browser.executeAsync((done: (v: unknown) => void) => {
-      const q = (window as unknown as {
-        quillbank: { on(n: string, cb: (d: unknown) => void): () => void; emit(n: string, d: unknown): void }
-      }).quillbank
+      const q = (
+        window as unknown as {
+          quillbank: { on(n: string, cb: (d: unknown) => void): () => void; emit(n: string, d: unknown): void }
+        }
+      ).quillbank
       const seen: unknown[] = []
       const off = q.on('quillbank:app:once', (d) => {
         seen.push(d)

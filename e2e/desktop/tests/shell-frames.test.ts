@@ -98,7 +98,10 @@ describe('frames in the app page', () => {
       add('http', (f) => (f.src = httpURL))
       add('nested-data', (f) => (f.srcdoc = nestIn(dataURL('nested-data'))))
       const attr = (html: string) => html.replace(/&/g, '&amp;').replace(/"/g, '&quot;')
-      add('nested-srcdoc', (f) => (f.src = 'data:text/html,' + encodeURIComponent(`<iframe srcdoc="${attr(probe('nested-srcdoc'))}"></iframe>`)))
+      add(
+        'nested-srcdoc',
+        (f) => (f.src = 'data:text/html,' + encodeURIComponent(`<iframe srcdoc="${attr(probe('nested-srcdoc'))}"></iframe>`)),
+      )
       add('nested-blob', (f) => (f.srcdoc = nestIn(blobURL('nested-blob'))))
       add('nested-http', (f) => (f.srcdoc = nestIn(httpURL + '?nested')))
       // about:blank belongs to the page's origin: the page itself reaches into it.
@@ -120,15 +123,19 @@ describe('frames in the app page', () => {
           ),
         )
       }
-      const q = (window as unknown as { quillbank: { emit(n: string, d: unknown): void; call(s: string, m: string): Promise<unknown> } })
-        .quillbank
+      const q = (
+        window as unknown as { quillbank: { emit(n: string, d: unknown): void; call(s: string, m: string): Promise<unknown> } }
+      ).quillbank
       // Give the frames time to load and try, then send them an event; the page's own call still works.
       setTimeout(() => {
         q.emit('quillbank:app:probe-to-frames', 'for frames')
         setTimeout(() => {
           Promise.all(tries)
             .then(() => q.call('TokenService', 'Load'))
-            .then((own) => done({ reports: [...reports, ...results], own }), (e: Error) => done({ error: e.message }))
+            .then(
+              (own) => done({ reports: [...reports, ...results], own }),
+              (e: Error) => done({ error: e.message }),
+            )
         }, 1500)
       }, 2500)
     }, `${server.url}/`)) as { reports?: Report[]; own?: string; error?: string }
@@ -139,7 +146,8 @@ describe('frames in the app page', () => {
     assert.deepEqual(leaked, [], JSON.stringify(got))
     assert.ok(!JSON.stringify(got).includes('secret-access'), JSON.stringify(got))
     // The about:blank frame's own channel is refused rather than answered.
-    for (const r of got.filter((r) => r.frame === 'blank' && r.kind === 'refused')) assert.equal(r.value, 'not allowed from this page')
+    for (const r of got.filter((r) => r.frame === 'blank' && r.kind === 'refused'))
+      assert.equal(r.value, 'not allowed from this page')
     assert.match(reports.own!, /secret-access/)
   })
 

@@ -14,13 +14,14 @@ describe('application menu', () => {
     })
     suite.app.activateAction('settings')
     await suite.app.browser.waitUntil(
-      async () => ((await suite.app.browser.execute(() => (window as unknown as { heard: unknown[] }).heard.length)) as number) > 0,
+      async () =>
+        ((await suite.app.browser.execute(() => (window as unknown as { heard: unknown[] }).heard.length)) as number) > 0,
       { timeout: 5000, timeoutMsg: 'no open-settings event' },
     )
     assert.deepEqual(await suite.app.browser.execute(() => (window as unknown as { heard: unknown[] }).heard), [null])
   })
 
-  test('Edit menu commands act on the page\'s focused field', async () => {
+  test("Edit menu commands act on the page's focused field", async () => {
     await suite.app.browser.execute(() => {
       const input = document.createElement('input')
       input.id = 'menu-probe'

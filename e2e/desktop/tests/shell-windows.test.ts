@@ -29,14 +29,19 @@ describe('shell windows', () => {
     // The page's manifest is the one compiled in.
     const builtIn = JSON.parse(readFileSync(join(ROOT, 'apps/desktop/frontend/dist/ui-manifest.json'), 'utf8'))
     const served = (await b.executeAsync((done: (v: unknown) => void) => {
-      fetch('/ui-manifest.json').then((r) => r.json()).then(done, (e) => done(String(e)))
+      fetch('/ui-manifest.json')
+        .then((r) => r.json())
+        .then(done, (e) => done(String(e)))
     })) as { version?: string }
     assert.equal(served.version, builtIn.version)
     await suite.app.screenshotScreen('shell-main-window')
   })
 
   test('window.__QUILLBANK_SERVER__ is the empty string on a fresh profile', async () => {
-    assert.equal(await suite.app.browser.execute(() => (window as unknown as { __QUILLBANK_SERVER__?: unknown }).__QUILLBANK_SERVER__), '')
+    assert.equal(
+      await suite.app.browser.execute(() => (window as unknown as { __QUILLBANK_SERVER__?: unknown }).__QUILLBANK_SERVER__),
+      '',
+    )
   })
 
   let firstSettings = ''
@@ -52,7 +57,12 @@ describe('shell windows', () => {
     await suite.app.browser.switchToWindow(firstSettings)
     await suite.app.waitForPage()
     assert.equal(await openedWith(suite.app), settingsURL('team'))
-    assert.deepEqual(nativeWindows().map((w) => w.title).sort(), ['Quillbank', 'Settings'])
+    assert.deepEqual(
+      nativeWindows()
+        .map((w) => w.title)
+        .sort(),
+      ['Quillbank', 'Settings'],
+    )
     await suite.app.screenshotScreen('shell-settings-window')
   })
 
@@ -88,7 +98,7 @@ describe('title-bar buttons', () => {
     return brightest(shot, w.x + w.width - 150, w.y + 6, 140, 28) > 0.6
   }
 
-  test('SetTrafficLightsVisible hides and shows the main window\'s buttons only', async () => {
+  test("SetTrafficLightsVisible hides and shows the main window's buttons only", async () => {
     await suite.app.call('WindowService', 'OpenSettings', 'team') // in front, clear of the main window's buttons
     await suite.app.waitForWindows(2)
     await suite.app.browser.switchToWindow(suite.app.mainHandle)

@@ -2,16 +2,46 @@
 // installs it over its own install folder and relaunches into it; a development build never updates.
 import assert from 'node:assert/strict'
 import { execFileSync } from 'node:child_process'
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs'
+import {
+  chmodSync,
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  readdirSync,
+  readlinkSync,
+  rmSync,
+  writeFileSync,
+} from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { describe, test } from 'node:test'
-import { ROOT, artifactPath, builtVersion, freePort, launchApp, nativeWindows, runShell, startDevserver, waitUntil, type App } from '../lib/index.ts'
+import {
+  ROOT,
+  artifactPath,
+  builtVersion,
+  freePort,
+  launchApp,
+  nativeWindows,
+  runShell,
+  startDevserver,
+  waitUntil,
+  type App,
+} from '../lib/index.ts'
 
 const ARCH = process.arch === 'arm64' ? 'arm64' : 'amd64'
 const PACKAGE = `quillbank-1.0.1-linux-${ARCH}.tar.gz`
 const FEED_PATH = `/api/v1/desktop/updates/linux/${ARCH}`
-const EVENTS = ['updater:available', 'updater:download-started', 'updater:progress', 'updater:verifying', 'updater:installing', 'updater:ready', 'updater:error']
+const EVENTS = [
+  'updater:available',
+  'updater:download-started',
+  'updater:progress',
+  'updater:verifying',
+  'updater:installing',
+  'updater:ready',
+  'updater:error',
+]
 
 function run(cmd: string, args: string[]): string {
   return execFileSync(cmd, args, { cwd: ROOT, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], maxBuffer: 64 << 20 })
@@ -25,8 +55,17 @@ function buildShell(version: string, feedBase: string, publicKey: string): strin
   const key = join(dir, 'e2e-update-public.key')
   copyFileSync(publicKey, key)
   run('cmake', [
-    '-S', 'apps/desktop', '-B', dir, '-G', 'Ninja', '-DCMAKE_BUILD_TYPE=Debug', '-DQUILLBANK_TESTS=OFF',
-    `-DQUILLBANK_VERSION=${version}`, `-DQUILLBANK_UPDATE_FEED=${feedBase}`, `-DQUILLBANK_UPDATE_KEY_FILE=${key}`,
+    '-S',
+    'apps/desktop',
+    '-B',
+    dir,
+    '-G',
+    'Ninja',
+    '-DCMAKE_BUILD_TYPE=Debug',
+    '-DQUILLBANK_TESTS=OFF',
+    `-DQUILLBANK_VERSION=${version}`,
+    `-DQUILLBANK_UPDATE_FEED=${feedBase}`,
+    `-DQUILLBANK_UPDATE_KEY_FILE=${key}`,
   ])
   run('cmake', ['--build', dir, '--target', 'quillbank'])
   return join(dir, 'quillbank')
@@ -48,7 +87,9 @@ async function feedRequests(devUrl: string): Promise<number> {
 }
 
 async function pageEvents(app: App): Promise<string[]> {
-  return (await app.browser.execute(() => (window as unknown as { updaterEvents?: [string, unknown][] }).updaterEvents?.map((e) => e[0]) ?? [])) as string[]
+  return (await app.browser.execute(
+    () => (window as unknown as { updaterEvents?: [string, unknown][] }).updaterEvents?.map((e) => e[0]) ?? [],
+  )) as string[]
 }
 
 describe('application updates', () => {
@@ -67,8 +108,22 @@ describe('application updates', () => {
     installFolder(join(work, 'package'), newer)
     const updates = join(work, 'updates')
     run('scripts/update-sign.sh', [
-      '--version', '1.0.1', '--package', join(work, 'package'), '--out', updates,
-      '--key', privateKey, '--public', publicKey, '--platform', 'linux', '--arch', ARCH, '--notes', '- Signed release feed',
+      '--version',
+      '1.0.1',
+      '--package',
+      join(work, 'package'),
+      '--out',
+      updates,
+      '--key',
+      privateKey,
+      '--public',
+      publicKey,
+      '--platform',
+      'linux',
+      '--arch',
+      ARCH,
+      '--notes',
+      '- Signed release feed',
     ])
 
     const dev = await startDevserver({ port, updates })
@@ -93,7 +148,9 @@ describe('application updates', () => {
         }
         w.updaterEvents = []
         for (const n of names) w.quillbank.on(n, (d) => w.updaterEvents.push([n, d]))
-        void w.quillbank.call('UpdateService', 'InstallAndRestart').catch((e: Error) => w.updaterEvents.push(['rejected', e.message]))
+        void w.quillbank
+          .call('UpdateService', 'InstallAndRestart')
+          .catch((e: Error) => w.updaterEvents.push(['rejected', e.message]))
       }, EVENTS)
       await waitUntil(async () => (await pageEvents(app!)).includes('updater:download-started'), 15_000, 'the download to start')
       assert.deepEqual(await app.call('UpdateService', 'CheckForUpdates'), info)
@@ -102,7 +159,8 @@ describe('application updates', () => {
       // The same process, now running the new program from the install folder, has started and let go
       // of the previous version.
       await waitUntil(
-        () => /INFO updater: removed the previous version .*version=1\.0\.1/.test(app!.output()) && readdirSync(apps).length === 1,
+        () =>
+          /INFO updater: removed the previous version .*version=1\.0\.1/.test(app!.output()) && readdirSync(apps).length === 1,
         120_000,
         'the relaunched shell to start',
       )
