@@ -9,7 +9,7 @@ import { boundaries } from './apps/web/tooling/eslint-boundaries.mjs'
 
 export default tseslint.config(
   {
-    ignores: ['**/node_modules/**', '**/dist/**', '**/.build/**', 'apps/desktop/**', 'e2e/**', 'scripts/**', '.cache/**'],
+    ignores: ['**/node_modules/**', '**/dist/**', '**/.build/**', 'apps/desktop/**', 'scripts/**', '.cache/**'],
   },
   js.configs.recommended,
   ...tseslint.configs.recommended,
@@ -31,8 +31,8 @@ export default tseslint.config(
     },
   },
   {
-    // Tests read the server's replies as loose JSON.
-    files: ['packages/testkit/**/*.ts', 'apps/devserver/test/**/*.ts'],
+    // Tests and benches read the server's replies and the page's answers as loose JSON.
+    files: ['packages/testkit/**/*.ts', 'apps/devserver/test/**/*.ts', 'e2e/**/*.ts'],
     rules: { '@typescript-eslint/no-explicit-any': 'off' },
   },
   {
