@@ -3,11 +3,9 @@
 //  2. every file opened, then scrolled top to bottom in 600 px steps, one per frame: the longest task (goal ≤ 50 ms);
 //  3. a keystroke in a line comment form → its echo painted, p95 (goal ≤ 16 ms).
 // Run by `make bench`.
-import { launchBrowser, signInThroughApi, startDevserver, users } from '../lib/index.ts'
+import { launchBrowser, percentile as pct, signInThroughApi, startDevserver, users } from '../lib/index.ts'
 
 const RUNS = 9
-const sorted = (xs: number[]) => [...xs].sort((a, b) => a - b)
-const pct = (xs: number[], p: number) => sorted(xs)[Math.min(xs.length - 1, Math.floor((xs.length * p) / 100))]!
 
 const ds = await startDevserver()
 const browser = await launchBrowser()
@@ -38,7 +36,7 @@ try {
     opened.push(t)
   }
   console.log(
-    `Files tab opened → visible diff drawn: median ${pct(opened, 50).toFixed(1)} ms, worst ${sorted(opened).at(-1)!.toFixed(1)} ms over ${RUNS} runs (goal ≤ 400 ms)`,
+    `Files tab opened → visible diff drawn: median ${pct(opened, 50).toFixed(1)} ms, worst ${Math.max(...opened).toFixed(1)} ms over ${RUNS} runs (goal ≤ 400 ms)`,
   )
 
   // Open every folded file, then scroll the whole diff.

@@ -5,14 +5,13 @@
 // WebKit has no long-task entries, so (2) reports the longest gap between frames instead.
 // Usage: QUILLBANK_BIN=<debug build>/quillbank e2e/desktop/run.sh ../desktop/bench/pull-files.bench.ts
 import { test } from 'node:test'
+import { percentile as pct } from '@quillbank/testkit'
 import { launchApp, makeProfile, startDevserver, waitUntil } from '../lib/index.ts'
 
 // Echo times come in whole frames: p95 needs a few hundred keys to be steady.
 const KEYS = Number(process.env['BENCH_KEYS'] ?? 300)
 
 const RUNS = 7
-const sorted = (xs: number[]) => [...xs].sort((a, b) => a - b)
-const pct = (xs: number[], p: number) => sorted(xs)[Math.min(xs.length - 1, Math.floor((xs.length * p) / 100))]!
 
 test('pull request files in the shell', async () => {
   const server = await startDevserver()
@@ -71,7 +70,7 @@ test('pull request files in the shell', async () => {
       )
     }
     console.log(
-      `shell: Files tab opened → visible diff drawn: median ${pct(opened, 50).toFixed(1)} ms, worst ${sorted(opened).at(-1)!.toFixed(1)} ms over ${RUNS} runs (goal ≤ 400 ms)`,
+      `shell: Files tab opened → visible diff drawn: median ${pct(opened, 50).toFixed(1)} ms, worst ${Math.max(...opened).toFixed(1)} ms over ${RUNS} runs (goal ≤ 400 ms)`,
     )
 
     await b.execute(async () => {
