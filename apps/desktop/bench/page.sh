@@ -10,7 +10,7 @@
 #     after that paint; median of MEM_RUNS (default 3) each: the shell on its first page, and the shell
 #     started signed in on Home against a devserver (e2e/desktop/bench/home-profile.ts signs in once
 #     through the form; HOME_BENCH=0 leaves this out), both against the floor.
-# Each figure prints as floor, shell and shell/floor.
+# Each figure prints as floor, shell and shell/floor, both programs in the same rendering mode.
 # Usage: QUILLBANK_BIN=<build>/quillbank FLOOR_BIN=<build>/qb_floor bench/page.sh
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,6 +26,15 @@ if [[ -z "${QB_BENCH_INNER:-}" ]]; then
   export QB_BENCH_INNER=1
   exec xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" dbus-run-session -- "$here/page.sh" "$@"
 fi
+
+# Both programs draw the same way. Without a GPU the shell has WebKit paint on the CPU with compositing off
+# (platform/gtk/application_gtk.cpp), so the floor gets that mode too; a caller's own choice holds for both.
+if [[ -z "${WEBKIT_SKIA_ENABLE_CPU_RENDERING:-}" && -z "${WEBKIT_DISABLE_COMPOSITING_MODE:-}" ]]; then
+  gpu=0
+  if [[ -z "${LIBGL_ALWAYS_SOFTWARE:-}" || "${LIBGL_ALWAYS_SOFTWARE}" == 0 ]] && compgen -G '/dev/dri/renderD*' >/dev/null; then gpu=1; fi
+  ((gpu)) || export WEBKIT_SKIA_ENABLE_CPU_RENDERING=1 WEBKIT_DISABLE_COMPOSITING_MODE=1
+fi
+echo "rendering, both programs: CPU painting ${WEBKIT_SKIA_ENABLE_CPU_RENDERING:-unset}, compositing off ${WEBKIT_DISABLE_COMPOSITING_MODE:-unset}"
 
 # The built-in file nearest to 2 KB, by the path the page fetches it at.
 dist=$root/apps/desktop/frontend/dist
