@@ -27,14 +27,6 @@ import { wireAppEvents } from './appEvents'
 import { createAppRouter } from '@/app/router'
 import { installChunkReloadRecovery } from '@/app/router/chunkReload'
 import { useAuthStore } from '@/features/session'
-import { setBoardIssueHooks } from '@/features/boards'
-import { issueBoardHooks } from '@/features/issues'
-import { sprintBoardHooks } from '@/features/sprints'
-
-// Board cards open in the app's issue sheet, and a board files new issues through the new-issue sheet.
-setBoardIssueHooks(issueBoardHooks)
-// The board's sprint filter reads the active sprint from the sprint options.
-setBoardIssueHooks(sprintBoardHooks)
 
 declare module 'vue' {
   interface ComponentCustomProperties {
